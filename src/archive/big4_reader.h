@@ -1,0 +1,63 @@
+// The BIG4 archive reader. One object per run: it owns the open archive, so a
+// second run started inside the first (while messages are pumped) has its own
+// reader and cannot close the first run's file.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "archive/page_buffer.h"
+#include "platform/platform.h"
+
+namespace quarnel {
+
+// Reverses the four bytes of a 32-bit value (11 22 33 44 -> 44 33 22 11).
+constexpr std::uint32_t SwapBytes32(std::uint32_t value) {
+    return (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) | (value << 24);
+}
+
+inline constexpr std::size_t kNameFieldSize = 256;
+
+// The record of the entry being processed.
+struct ArchivedFile {
+    std::uint32_t Size = 0;   // stored bytes
+    std::uint32_t Addr = 0;   // offset of the data in the archive
+    std::uint32_t USize = 0;  // unpacked size; 0 when stored plain (set by the run)
+    char Name[kNameFieldSize] = {};  // NUL bytes after the name; a 256-character name has none
+
+    // The name: the characters up to the first NUL, at most 256.
+    std::string_view NameText() const { return {Name, strnlen(Name, kNameFieldSize)}; }
+};
+
+struct ArchiveHeader {
+    std::uint32_t ArchiveSize = 0;   // little-endian in the file
+    std::uint32_t FileCount = 0;     // big-endian
+    std::uint32_t FileInfoSize = 0;  // big-endian
+};
+
+class Big4Reader {
+public:
+    explicit Big4Reader(Platform& platform);
+    ~Big4Reader();  // closes a file left open by a failure, without raising
+    Big4Reader(const Big4Reader&) = delete;
+    Big4Reader& operator=(const Big4Reader&) = delete;
+
+    // Opens the archive and reads the magic. True for "BIG4"; the file stays
+    // open in both cases until CloseArchive.
+    bool OpenArchive(const std::string& path);
+    ArchiveHeader ReadArchiveHeader();
+    // Fills Addr, Size and Name (after zeroing the record) and returns the
+    // entry's stored bytes. A Size of 0 gives an empty buffer. A Size for which
+    // no buffer can be had raises an Error naming the entry; nothing is read.
+    PageBuffer ReadArchivedFile(ArchivedFile& record);
+    void CloseArchive();
+
+private:
+    Platform& platform_;
+    FileHandle file_ = kNoFile;
+    std::uint64_t actualSize_ = 0;
+};
+
+}  // namespace quarnel

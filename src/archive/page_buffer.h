@@ -1,0 +1,63 @@
+// A buffer of committed, zero-filled pages from the platform, released when
+// the owner is done with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace quarnel {
+
+class PageBuffer {
+public:
+    PageBuffer() = default;
+    // Takes pages for `size` bytes plus `spare`; data() is null when the
+    // platform refuses, or when size + spare is 0.
+    static PageBuffer Obtain(Platform& platform, std::uint64_t size, std::uint64_t spare = 0) {
+        PageBuffer buffer;
+        buffer.platform_ = &platform;
+        buffer.size_ = size;
+        buffer.capacity_ = size + spare;
+        if (buffer.capacity_ != 0)
+            buffer.data_ = static_cast<std::uint8_t*>(platform.AllocatePages(buffer.capacity_));
+        return buffer;
+    }
+    ~PageBuffer() { Release(); }
+    PageBuffer(PageBuffer&& other) noexcept { *this = std::move(other); }
+    PageBuffer& operator=(PageBuffer&& other) noexcept {
+        if (this != &other) {
+            Release();
+            platform_ = std::exchange(other.platform_, nullptr);
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+        }
+        return *this;
+    }
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+
+    // True when the buffer holds what was asked: pages were obtained, or no
+    // bytes were asked for at all.
+    bool ok() const { return data_ != nullptr || capacity_ == 0; }
+    std::uint8_t* data() { return data_; }
+    const std::uint8_t* data() const { return data_; }
+    std::uint64_t size() const { return size_; }          // the bytes that count
+    std::uint64_t capacity() const { return capacity_; }  // size plus spare room
+
+    void Release() {
+        if (data_ != nullptr) platform_->ReleasePages(data_);
+        data_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
+private:
+    Platform* platform_ = nullptr;
+    std::uint8_t* data_ = nullptr;
+    std::uint64_t size_ = 0;
+    std::uint64_t capacity_ = 0;
+};
+
+}  // namespace quarnel

@@ -1,0 +1,28 @@
+// The co-op map title list and its file, mod.str.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace quarnel {
+
+inline constexpr std::size_t kModStringsLineCount = 116;
+
+// The fixed list: 116 lines, three groups of nine maps.
+extern const std::array<const char*, kModStringsLineCount> modStrings;
+
+// The file's exact text: every line followed by CR LF, nothing else.
+std::string ModStringsText();
+
+// The path of mod.str for an archive path: its folder part + "mod.str".
+std::string ModStringsPath(const std::string& archivePath);
+
+// Writes the list as mod.str into the archive's folder, opened without
+// sharing. Raises Error("Cannot create file \"<absolute path>\". <OS text>")
+// when the file cannot be created, and Error("Stream write error") on a short
+// write; the file is closed in both cases.
+void SaveModStrings(Platform& platform, const std::string& archivePath);
+
+}  // namespace quarnel

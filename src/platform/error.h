@@ -1,0 +1,53 @@
+// The one error type for what the user reads.
+//
+// An Error carries its message exactly as the error box shows it before the
+// full-stop rule, plus the I/O code when it is an I/O failure (0 otherwise).
+// The window shows it with WithFullStop(); the command-line tool prints the
+// same text and exits 1.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace quarnel {
+
+class Error : public std::exception {
+public:
+    explicit Error(std::string message, int ioCode = 0)
+        : message_(std::move(message)), ioCode_(ioCode) {}
+
+    const std::string& message() const noexcept { return message_; }
+    // The code of an I/O failure; 0 for every other error.
+    int ioCode() const noexcept { return ioCode_; }
+    bool isIoFailure() const noexcept { return ioCode_ != 0; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+    int ioCode_;
+};
+
+// Codes that the file layer raises itself, whatever the OS.
+inline constexpr int kIoReadBeyondEnd = 100;  // a read that moved fewer bytes than asked
+inline constexpr int kIoDiskFull = 101;       // a write that moved fewer bytes than asked
+inline constexpr int kIoFileNotOpen = 103;    // an operation on a file that is not open
+// Windows' ERROR_NEGATIVE_SEEK: a position at or beyond 2^31 cannot be reached.
+inline constexpr int kIoNegativeSeek = 131;
+
+// The message of the I/O failure for a code: "File not found", "Disk full",
+// ..., "I/O error %d" for any code without a text of its own.
+std::string IoFailureMessage(int code);
+
+// The I/O failure for a code, ready to throw.
+Error IoFailure(int code);
+
+// The error box's full-stop rule: a full stop is appended when the message is
+// not empty and its last character's code, as an unsigned byte, is above '.'.
+std::string WithFullStop(const std::string& message);
+
+// The text of the progress bar's range error, raised when a maximum below the
+// minimum is set: "TProgressBar property out of range".
+inline constexpr const char* kProgressRangeError = "TProgressBar property out of range";
+
+}  // namespace quarnel

@@ -1,0 +1,115 @@
+// An in-memory Platform for tests and fuzz targets.
+//
+// It behaves like a small Windows machine: paths compare without regard to
+// letter case, "\" and "/" both separate, relative paths resolve against the
+// current folder (default "C:\work\"), and a file can only be created in a
+// folder that exists. It records every trace line, hands out at most
+// `pageLimit` bytes of page buffers (64 MiB by default, so a hostile size is a
+// clean refusal), and can inject a failure into any operation.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quarnel {
+
+enum class Op {
+    OpenRead, Create, Read, Write, Size, Position, Seek, Close,
+    AllocatePages, CreateFolder, FileExists, FolderExists, FreeBytes,
+};
+
+// One injected failure. It fires on the `nth` call (1-based) of `op` whose path
+// contains `pathContains` (compared without regard to case; empty matches
+// every call, and calls on a handle match by the path it was opened with).
+struct Fault {
+    Op op;
+    int nth = 1;
+    int code = 5;                // the I/O code the failed call raises
+    std::string pathContains;
+    // For Read and Write: the bytes moved before the failure. The short read or
+    // write then raises the layer's own 100 or 101 instead of `code`, unless
+    // `code` is set explicitly with `useCode`.
+    std::optional<std::size_t> partial;
+    bool useCode = false;
+};
+
+class MemoryPlatform : public Platform {
+public:
+    MemoryPlatform();
+    ~MemoryPlatform() override;
+
+    // --- Setting the scene -----------------------------------------------
+    void AddFile(const std::string& path, std::vector<std::uint8_t> bytes);
+    void AddFile(const std::string& path, const std::string& text);
+    void AddFolder(const std::string& path);  // creates every missing level
+    void SetCurrentFolder(const std::string& folder);
+    void SetFreeBytes(const std::string& driveRoot, std::int64_t bytes);
+    void SetPageLimit(std::uint64_t bytes);
+    // Total bytes all files may hold; a write beyond it moves what fits and
+    // then fails as a short write (101). Unlimited by default.
+    void SetDiskCapacity(std::uint64_t bytes);
+    void SetAppDataFolder(const std::string& path);
+    void SetMachineString(const std::string& key, const std::string& name, const std::string& value);
+    void SetMachineKey(const std::string& key);  // a key that exists, without values
+    void SetMachineValueOfWrongType(const std::string& key, const std::string& name);
+    void InjectFault(const Fault& fault);
+    // Holds a file open without sharing, as another program might: opening or
+    // creating it fails with 32 (the sharing violation).
+    void LockFile(const std::string& path);
+
+    // --- Looking at the outcome ------------------------------------------
+    bool HasFile(const std::string& path) const;
+    bool HasFolder(const std::string& path) const;
+    std::vector<std::uint8_t> FileBytes(const std::string& path) const;  // throws if missing
+    std::string FileText(const std::string& path) const;
+    std::vector<std::string> FilePaths() const;  // every file, in its canonical form
+    const std::vector<std::string>& TraceLines() const { return trace_; }
+    void ClearTrace() { trace_.clear(); }
+    std::size_t OpenFileCount() const { return open_.size(); }
+    std::uint64_t PagesInUse() const { return pagesInUse_; }
+    std::uint64_t PeakPagesInUse() const { return peakPagesInUse_; }
+    // Every path that was passed to Create, in call order, canonical form.
+    const std::vector<std::string>& CreatedPaths() const { return created_; }
+    // The canonical absolute form of a path: upper-cased drive letter, "\"
+    // separators, "." and ".." resolved, relative paths made absolute.
+    std::string Canonical(const std::string& path) const;
+
+    // --- Platform --------------------------------------------------------
+    FileHandle OpenRead(const std::string& path) override;
+    FileHandle Create(const std::string& path, ShareMode share) override;
+    void Read(FileHandle file, void* buffer, std::size_t count) override;
+    void Write(FileHandle file, const void* buffer, std::size_t count) override;
+    std::uint64_t Size(FileHandle file) override;
+    std::int32_t Position(FileHandle file) override;
+    void Seek(FileHandle file, std::uint32_t position) override;
+    void Close(FileHandle file) override;
+    void* AllocatePages(std::uint64_t bytes) override;
+    void ReleasePages(void* pages) override;
+    void Trace(const std::string& line) override;
+    bool FileExists(const std::string& path) override;
+    bool FolderExists(const std::string& path) override;
+    bool CreateFolder(const std::string& path) override;
+    std::int64_t FreeBytes(const std::string& driveRoot) override;
+    std::string AbsolutePath(const std::string& path) override;
+    std::string SystemErrorText(int code) override;
+    std::string AppDataFolder() override;
+    bool ReadMachineString(const std::string& key, const std::string& name,
+                           std::string& value) override;
+
+private:
+    struct Impl;
+    std::vector<std::string> trace_;
+    std::vector<std::string> created_;
+    std::map<FileHandle, std::string> open_;  // handle -> canonical path
+    std::uint64_t pagesInUse_ = 0;
+    std::uint64_t peakPagesInUse_ = 0;
+    Impl* impl_;
+};
+
+}  // namespace quarnel

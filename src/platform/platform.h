@@ -1,0 +1,100 @@
+// The one door from the portable core to the operating system.
+//
+// The core (refpack, archive, maplist and the readiness logic) never calls the
+// OS itself: it holds a Platform& and goes through it. There are three
+// implementations: win32_platform (the real program), posix_platform (the
+// command-line tool and the native tests) and MemoryPlatform (tests and fuzz
+// targets, with fault injection).
+//
+// Paths are single-byte strings with backslash separators, as the core forms
+// them. The POSIX layer turns "\" into "/" where it meets the file system.
+//
+// Every file operation tests its outcome at once and throws quarnel::Error
+// built by IoFailure(code) when it fails; a read or write that moves fewer
+// bytes than asked fails with 100 or 101. The codes are Windows' error codes
+// on every backend (2 file not found, 3 path not found, 5 access denied, ...).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quarnel {
+
+// An open file. Operations go through the Platform that opened it.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+enum class ShareMode {
+    ReadWrite,  // other openers may read and write while the file is open
+    None,       // no other opener while it is open
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- Files -----------------------------------------------------------
+    // Opens an existing file for reading only, shared for reading and writing.
+    virtual FileHandle OpenRead(const std::string& path) = 0;
+    // Creates a file or replaces (empties) an existing one, opened for reading
+    // and writing, with normal attributes.
+    virtual FileHandle Create(const std::string& path, ShareMode share) = 0;
+    // Reads exactly `count` bytes; fewer raises the I/O failure 100.
+    virtual void Read(FileHandle file, void* buffer, std::size_t count) = 0;
+    // Writes exactly `count` bytes; fewer raises the I/O failure 101.
+    virtual void Write(FileHandle file, const void* buffer, std::size_t count) = 0;
+    // The file's size in bytes.
+    virtual std::uint64_t Size(FileHandle file) = 0;
+    // The read/write position. Positions are signed 32-bit offsets.
+    virtual std::int32_t Position(FileHandle file) = 0;
+    // Moves to an absolute position. A position at or above 2^31 cannot be
+    // reached: it raises the I/O failure 131 on every backend.
+    virtual void Seek(FileHandle file, std::uint32_t position) = 0;
+    virtual void Close(FileHandle file) = 0;
+
+    // --- Page buffers ----------------------------------------------------
+    // Committed, zero-filled, readable and writable memory in whole 4096-byte
+    // pages. Returns nullptr when the request cannot be met (never throws).
+    // A request of 0 bytes returns nullptr.
+    virtual void* AllocatePages(std::uint64_t bytes) = 0;
+    virtual void ReleasePages(void* pages) = 0;
+
+    // --- Debug trace -----------------------------------------------------
+    // One call per line, no line terminator.
+    virtual void Trace(const std::string& line) = 0;
+
+    // --- File system queries ---------------------------------------------
+    // The time-stamp query: true when the path names an existing file (not a
+    // folder) that has a time stamp.
+    virtual bool FileExists(const std::string& path) = 0;
+    // True when the path names an existing folder; a trailing separator makes
+    // no difference.
+    virtual bool FolderExists(const std::string& path) = 0;
+    // Creates one folder level. Reports whether it succeeded; callers that
+    // must not care ignore the result.
+    virtual bool CreateFolder(const std::string& path) = 0;
+    // Bytes free for the current user on the drive whose root is given
+    // ("C:\"), or -1 when the query fails.
+    virtual std::int64_t FreeBytes(const std::string& driveRoot) = 0;
+    // The path resolved against the current folder.
+    virtual std::string AbsolutePath(const std::string& path) = 0;
+    // The OS's own text for an error code (as FormatMessage gives it).
+    virtual std::string SystemErrorText(int code) = 0;
+
+    // --- Start-up defaults -----------------------------------------------
+    // The user's roaming application-data folder, or "" when there is none.
+    virtual std::string AppDataFolder() = 0;
+    // Reads a text value of a key under HKEY_LOCAL_MACHINE (the 32-bit view,
+    // where the game's installer writes). Returns false when the key cannot
+    // be opened. A missing value reads as "". A value of another type raises
+    // Error("Invalid data type for '<name>'").
+    virtual bool ReadMachineString(const std::string& key, const std::string& name,
+                                   std::string& value) = 0;
+};
+
+// The platform of the machine the program was built for (Win32 or POSIX).
+std::unique_ptr<Platform> MakeNativePlatform();
+
+}  // namespace quarnel

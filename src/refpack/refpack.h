@@ -1,0 +1,54 @@
+// RefPack: the probe and the decoder, and the encoder used by the fixture
+// maker and the tests.
+//
+// Contract of the decoder, whatever the bytes say:
+//   - it reads only src[0, srcLen) and never looks beyond it;
+//   - it writes only dst[0, dstCapacity) and never beyond it;
+//   - a match never reaches back before dst[0];
+//   - bytes of dst beyond the returned count keep what they held.
+// Each command is checked whole before any byte of it is written: its command
+// bytes and literal bytes must be in the source, its literals and match must
+// fit in the room left in the destination, and its distance must not exceed
+// the bytes written so far. When a check fails, or the source ends without a
+// stop command, decoding stops and the count written so far (before that
+// command) is returned. A null source, or one shorter than its header, gives
+// 0. For a well-formed stream the result equals the declared unpacked size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quarnel {
+
+// The declared unpacked size of a stream that begins 10 FB (3-byte size) or
+// 90 FB (4-byte size); 0 for anything else, and for an entry shorter than the
+// header its signature announces. Reads at most min(srcLen, 6) bytes.
+std::uint32_t RefPackUnpackedSize(const std::uint8_t* src, std::size_t srcLen);
+
+// Decodes a whole stream (header included) into dst. See the contract above.
+// Uses the fast path where it is safe, and gives exactly the bytes and the
+// count of RefPackDecompressSimple on every input.
+std::size_t RefPackDecompress(std::uint8_t* dst, std::size_t dstCapacity,
+                              const std::uint8_t* src, std::size_t srcLen);
+
+// The reference decoder: the same contract, one byte at a time.
+std::size_t RefPackDecompressSimple(std::uint8_t* dst, std::size_t dstCapacity,
+                                    const std::uint8_t* src, std::size_t srcLen);
+
+struct RefPackEncodeOptions {
+    // 0 = literals only, 1 = greedy, 9 = best (lazy matching, longer chains).
+    int level = 9;
+    // Use the 90 FB header with 4-byte sizes even when 3 bytes would do.
+    bool fourByteSizes = false;
+    // Add the compressed-size field (flags bit 0x01). The probe does not accept
+    // such streams, so the extraction stores them as they are.
+    bool compressedSizeField = false;
+};
+
+// Encodes data as one RefPack stream, header included. Data of 2^24 bytes or
+// more always get the 4-byte header.
+std::vector<std::uint8_t> RefPackCompress(const std::uint8_t* data, std::size_t size,
+                                          const RefPackEncodeOptions& options = {});
+
+}  // namespace quarnel
