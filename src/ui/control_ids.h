@@ -1,0 +1,20 @@
+// Control ids of the main window. They are fixed so that the end-to-end
+// driver can find each control with GetDlgItem. None is 1 or 2: Enter and
+// Esc send IDOK and IDCANCEL.
+#pragma once
+
+namespace quarnel::ids {
+
+inline constexpr int kExtractBtn = 100;
+inline constexpr int kMapsPath = 101;
+inline constexpr int kMapsBrowseBtn = 102;
+inline constexpr int kBigBrowseBtn = 103;
+inline constexpr int kBigPath = 104;
+inline constexpr int kBigProgress = 105;
+inline constexpr int kModStrings = 106;
+inline constexpr int kLblMaps = 110;
+inline constexpr int kLblBig = 111;
+inline constexpr int kLblAuthor = 112;
+inline constexpr int kLblStatus = 113;
+
+}  // namespace quarnel::ids
