@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what the builds and tests need from Debian's packages.
+#   install-deps.sh native   the native build, its tests and benchmarks
+#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64 and Wine
+set -euo pipefail
+
+what=${1:-all}
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
+if [ "$what" = all ]; then
+  packages+=(clang libclang-rt-14-dev
+             g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+             wine wine64 fonts-wine xvfb xauth imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine and runs every test: the native unit tests,
+# the same tests under ASan/UBSan, bounded fuzz runs, the Windows cross build
+# and the end-to-end tests of Quarnel.exe under Wine.
+#   FUZZ_SECONDS=N   time for each fuzz target (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+step() { printf '\n==== %s ====\n' "$*"; }
+
+step "Installing packages"
+bash scripts/install-deps.sh all
+
+step "Native build and unit tests"
+cmake --preset native
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
+
+step "Fuzz targets, ${FUZZ_SECONDS:-60} s each"
+bash fuzz/run_all.sh "${FUZZ_SECONDS:-60}"
+
+step "Windows build"
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+
+step "End-to-end tests of Quarnel.exe under Wine"
+bash tests/e2e/run.sh build/windows build/native
