@@ -1,0 +1,62 @@
+#include "ui/readiness.h"
+
+namespace quarnel {
+namespace {
+
+constexpr const char* kAwaiting = "Status: Awaiting proper pathes...";
+constexpr const char* kReady = "Status: Ready to go!";
+constexpr const char* kArchiveError =
+    "Status: Archive processing error! Check output debug strings for more detailed information.";
+constexpr const char* kExtracting = "Status: Extracting Maps...";
+constexpr const char* kDone = "Status: All Done!";
+
+std::string NotEnoughSpace(char drive) {
+    return std::string("Status: Not enough free space on the ") + drive +
+           " partition! (600mb required)";
+}
+
+// Only a to z: the drive letter test must not depend on the code page.
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+ControlStates Unlocked() { return {true, true, true, false}; }
+
+StatusDecision Check(const std::string& bigPath, const std::string& mapsPath,
+                     ControlStates controls, Platform& platform) {
+    // The folder is examined only for a present archive, and the free space
+    // only for a present folder: a maps folder on a slow share costs nothing
+    // while the archive field is still being typed.
+    if (!platform.FileExists(bigPath) || !platform.FolderExists(mapsPath)) {
+        controls.extractEnabled = false;
+        return {controls, kAwaiting};
+    }
+    // An empty text never names a folder, so there is a first character. For a
+    // network path it is a backslash, which names no drive: the query fails.
+    const char drive = AsciiUpper(mapsPath.front());
+    const std::int64_t freeBytes = platform.FreeBytes(std::string(1, drive) + ":\\");
+    // Signed division: a failed query (-1) gives 0 units, not a huge count.
+    if (freeBytes / kFreeSpaceUnit >= kRequiredFreeUnits) return {Unlocked(), kReady};
+    controls.extractEnabled = false;
+    return {controls, NotEnoughSpace(drive)};
+}
+
+}  // namespace
+
+StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
+                            const std::string& mapsPath, const ControlStates& current,
+                            Platform& platform) {
+    switch (mode) {
+    case StatusArchiveError: {
+        ControlStates controls = current;
+        controls.extractEnabled = false;
+        return {controls, kArchiveError};
+    }
+    case StatusExtracting:
+        return {{false, false, false, true}, kExtracting};
+    case StatusDone:
+        return {Unlocked(), kDone};
+    default:
+        return Check(bigPath, mapsPath, current, platform);
+    }
+}
+
+}  // namespace quarnel
