@@ -1,0 +1,480 @@
+#include "platform/memory_platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/error.h"
+
+namespace quarnel {
+namespace {
+
+constexpr std::uint64_t kPageSize = 4096;
+constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
+
+// Windows' own codes for the failures this file system produces.
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kSharingViolation = 32;
+constexpr int kInvalidName = 123;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = Upper(c);
+    return text;
+}
+
+// Characters Windows refuses in a file or folder name.
+bool IsValidName(const std::string& name) {
+    for (unsigned char c : name) {
+        if (c < 0x20 || std::strchr("<>:\"|?*", c) != nullptr) return false;
+    }
+    return true;
+}
+
+// A programmer's mistake, caught even in release builds: the tests that use
+// this platform run optimised, where assert() would be gone.
+[[noreturn]] void Misuse(const char* what) {
+    std::fprintf(stderr, "MemoryPlatform misuse: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+struct MemoryPlatform::Impl {
+    struct File {
+        std::string path;  // canonical, in the letter case it was created with
+        std::vector<std::uint8_t> bytes;
+    };
+    struct Handle {
+        std::string key;
+        std::uint64_t position = 0;
+        bool writable = false;
+        bool exclusive = false;
+    };
+    struct ArmedFault {
+        Fault fault;
+        int seen = 0;
+    };
+    struct MachineValue {
+        std::string text;
+        bool wrongType = false;
+    };
+
+    // Keys are canonical paths in upper case, so lookups ignore letter case.
+    std::map<std::string, File> files;
+    std::map<std::string, std::string> folders;  // key -> canonical path
+    std::set<std::string> locked;
+    std::map<FileHandle, Handle> handles;
+    FileHandle nextHandle = 1;
+    std::string currentFolder = "C:\\work";
+    std::map<std::string, std::int64_t> freeBytes;  // drive root key -> bytes
+    std::uint64_t pageLimit = 64ull << 20;
+    std::optional<std::uint64_t> diskCapacity;
+    std::map<void*, std::uint64_t> pages;  // block -> bytes counted (whole pages)
+    std::string appData;
+    std::map<std::string, std::map<std::string, MachineValue>> machine;  // upper-case keys
+    std::vector<ArmedFault> faults;
+
+    // Counts the call against every fault of its kind and reports the one that
+    // fires, if any.
+    const Fault* Fires(Op op, const std::string& path) {
+        const Fault* fired = nullptr;
+        const std::string upperPath = UpperCase(path);
+        for (ArmedFault& armed : faults) {
+            if (armed.fault.op != op) continue;
+            if (upperPath.find(UpperCase(armed.fault.pathContains)) == std::string::npos) continue;
+            if (++armed.seen == armed.fault.nth && fired == nullptr) fired = &armed.fault;
+        }
+        return fired;
+    }
+
+    std::uint64_t BytesOnDisk() const {
+        std::uint64_t total = 0;
+        for (const auto& [key, file] : files) total += file.bytes.size();
+        return total;
+    }
+
+    bool HeldExclusively(const std::string& key) const {
+        for (const auto& [id, handle] : handles) {
+            if (handle.key == key && handle.exclusive) return true;
+        }
+        return false;
+    }
+
+    bool IsOpen(const std::string& key) const {
+        for (const auto& [id, handle] : handles) {
+            if (handle.key == key) return true;
+        }
+        return false;
+    }
+
+    // The failure Windows gives when a file at `path` is opened: 0 when the
+    // folder exists and the name is usable.
+    int OpenFailure(const std::string& path, const std::string& key) const {
+        const auto cut = key.find_last_of('\\');
+        const std::string parent = key.substr(0, cut == 2 ? 3 : cut);
+        const std::string name = path.substr(path.find_last_of('\\') + 1);
+        if (name.empty() || !IsValidName(name)) return kInvalidName;
+        if (folders.count(key) != 0) return kAccessDenied;
+        if (folders.count(parent) == 0) return kPathNotFound;
+        if (locked.count(key) != 0 || HeldExclusively(key)) return kSharingViolation;
+        return 0;
+    }
+};
+
+MemoryPlatform::MemoryPlatform() : impl_(new Impl) {
+    AddFolder("C:\\work\\");
+}
+
+MemoryPlatform::~MemoryPlatform() {
+    for (const auto& [block, bytes] : impl_->pages) std::free(block);
+    delete impl_;
+}
+
+// Canonical form: "D:\a\b" with no trailing separator except on a drive root.
+// A path without a drive letter resolves against the current folder (or, when
+// it starts with a separator, against the current folder's drive root).
+std::string MemoryPlatform::Canonical(const std::string& path) const {
+    std::string rest = path;
+    std::string drive = impl_->currentFolder.substr(0, 2);
+    bool rooted = false;
+    if (rest.size() >= 2 && rest[1] == ':') {
+        drive = std::string(1, Upper(rest[0])) + ":";
+        rest = rest.substr(2);
+        rooted = true;  // "C:name" counts as "C:\name"; nothing here keeps a per-drive folder
+    }
+    if (!rest.empty() && IsSeparator(rest[0])) rooted = true;
+    if (!rooted) rest = impl_->currentFolder.substr(2) + "\\" + rest;
+
+    std::vector<std::string> parts;
+    std::string part;
+    auto flush = [&] {
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+    };
+    for (char c : rest) {
+        if (IsSeparator(c)) {
+            flush();
+        } else {
+            part += c;
+        }
+    }
+    flush();
+
+    std::string result = drive;
+    for (const std::string& p : parts) result += "\\" + p;
+    if (parts.empty()) result += "\\";
+    return result;
+}
+
+// --- Setting the scene -----------------------------------------------------
+
+void MemoryPlatform::AddFile(const std::string& path, std::vector<std::uint8_t> bytes) {
+    const std::string canonical = Canonical(path);
+    AddFolder(canonical.substr(0, canonical.find_last_of('\\') + 1));
+    impl_->files[UpperCase(canonical)] = Impl::File{canonical, std::move(bytes)};
+}
+
+void MemoryPlatform::AddFile(const std::string& path, const std::string& text) {
+    AddFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void MemoryPlatform::AddFolder(const std::string& path) {
+    const std::string canonical = Canonical(path);
+    // Every prefix that ends before a separator is a level: "C:\", "C:\a", "C:\a\b".
+    impl_->folders.emplace(UpperCase(canonical.substr(0, 3)), canonical.substr(0, 3));
+    for (std::size_t i = 3; i <= canonical.size(); ++i) {
+        if (i == canonical.size() || canonical[i] == '\\') {
+            impl_->folders.emplace(UpperCase(canonical.substr(0, i)), canonical.substr(0, i));
+        }
+    }
+}
+
+void MemoryPlatform::SetCurrentFolder(const std::string& folder) {
+    impl_->currentFolder = Canonical(folder);
+    if (impl_->currentFolder.size() == 3) impl_->currentFolder.pop_back();  // "C:" + "\name"
+}
+
+void MemoryPlatform::SetFreeBytes(const std::string& driveRoot, std::int64_t bytes) {
+    impl_->freeBytes[UpperCase(Canonical(driveRoot).substr(0, 3))] = bytes;
+}
+
+void MemoryPlatform::SetPageLimit(std::uint64_t bytes) { impl_->pageLimit = bytes; }
+void MemoryPlatform::SetDiskCapacity(std::uint64_t bytes) { impl_->diskCapacity = bytes; }
+void MemoryPlatform::SetAppDataFolder(const std::string& path) { impl_->appData = path; }
+
+void MemoryPlatform::SetMachineString(const std::string& key, const std::string& name,
+                                      const std::string& value) {
+    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::MachineValue{value, false};
+}
+
+void MemoryPlatform::SetMachineKey(const std::string& key) { impl_->machine[UpperCase(key)]; }
+
+void MemoryPlatform::SetMachineValueOfWrongType(const std::string& key, const std::string& name) {
+    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::MachineValue{"", true};
+}
+
+void MemoryPlatform::InjectFault(const Fault& fault) { impl_->faults.push_back({fault, 0}); }
+
+void MemoryPlatform::LockFile(const std::string& path) {
+    impl_->locked.insert(UpperCase(Canonical(path)));
+}
+
+// --- Looking at the outcome ------------------------------------------------
+
+bool MemoryPlatform::HasFile(const std::string& path) const {
+    return impl_->files.count(UpperCase(Canonical(path))) != 0;
+}
+
+bool MemoryPlatform::HasFolder(const std::string& path) const {
+    return impl_->folders.count(UpperCase(Canonical(path))) != 0;
+}
+
+std::vector<std::uint8_t> MemoryPlatform::FileBytes(const std::string& path) const {
+    const auto it = impl_->files.find(UpperCase(Canonical(path)));
+    if (it == impl_->files.end()) throw Error("MemoryPlatform: no file " + Canonical(path));
+    return it->second.bytes;
+}
+
+std::string MemoryPlatform::FileText(const std::string& path) const {
+    const std::vector<std::uint8_t> bytes = FileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> MemoryPlatform::FilePaths() const {
+    std::vector<std::string> paths;
+    for (const auto& [key, file] : impl_->files) paths.push_back(file.path);
+    return paths;
+}
+
+// --- Files -----------------------------------------------------------------
+
+FileHandle MemoryPlatform::OpenRead(const std::string& path) {
+    const std::string canonical = Canonical(path);
+    const std::string key = UpperCase(canonical);
+    if (const Fault* fault = impl_->Fires(Op::OpenRead, canonical)) throw IoFailure(fault->code);
+    if (const int code = impl_->OpenFailure(canonical, key)) throw IoFailure(code);
+    if (impl_->files.count(key) == 0) throw IoFailure(kFileNotFound);
+
+    const FileHandle id = impl_->nextHandle++;
+    impl_->handles[id] = Impl::Handle{key, 0, false, false};
+    open_[id] = impl_->files[key].path;
+    return id;
+}
+
+FileHandle MemoryPlatform::Create(const std::string& path, ShareMode share) {
+    const std::string canonical = Canonical(path);
+    const std::string key = UpperCase(canonical);
+    created_.push_back(canonical);
+    if (const Fault* fault = impl_->Fires(Op::Create, canonical)) throw IoFailure(fault->code);
+    if (const int code = impl_->OpenFailure(canonical, key)) throw IoFailure(code);
+    // Asking for no sharing fails while anyone else has the file open.
+    if (share == ShareMode::None && impl_->IsOpen(key)) throw IoFailure(kSharingViolation);
+
+    auto [it, added] = impl_->files.try_emplace(key, Impl::File{canonical, {}});
+    if (!added) it->second.bytes.clear();  // the name keeps its first letter case, as on Windows
+    const FileHandle id = impl_->nextHandle++;
+    impl_->handles[id] = Impl::Handle{key, 0, true, share == ShareMode::None};
+    open_[id] = it->second.path;
+    return id;
+}
+
+void MemoryPlatform::Read(FileHandle file, void* buffer, std::size_t count) {
+    const auto h = impl_->handles.find(file);
+    if (h == impl_->handles.end()) throw IoFailure(kIoFileNotOpen);
+    Impl::Handle& handle = h->second;
+    const std::vector<std::uint8_t>& bytes = impl_->files[handle.key].bytes;
+
+    std::size_t wanted = count;
+    const Fault* fault = impl_->Fires(Op::Read, open_[file]);
+    if (fault != nullptr && !fault->partial) throw IoFailure(fault->code);
+    if (fault != nullptr) wanted = std::min(count, *fault->partial);
+
+    const std::uint64_t available = handle.position < bytes.size() ? bytes.size() - handle.position : 0;
+    const std::size_t moved = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, available));
+    if (moved > 0) std::memcpy(buffer, bytes.data() + handle.position, moved);
+    handle.position += moved;
+
+    if (fault != nullptr && fault->useCode) throw IoFailure(fault->code);
+    if (moved < count) throw IoFailure(kIoReadBeyondEnd);
+}
+
+void MemoryPlatform::Write(FileHandle file, const void* buffer, std::size_t count) {
+    const auto h = impl_->handles.find(file);
+    if (h == impl_->handles.end()) throw IoFailure(kIoFileNotOpen);
+    Impl::Handle& handle = h->second;
+    if (!handle.writable) throw IoFailure(kAccessDenied);  // a handle opened for reading only
+    std::vector<std::uint8_t>& bytes = impl_->files[handle.key].bytes;
+
+    std::size_t wanted = count;
+    const Fault* fault = impl_->Fires(Op::Write, open_[file]);
+    if (fault != nullptr && !fault->partial) throw IoFailure(fault->code);
+    if (fault != nullptr) wanted = std::min(count, *fault->partial);
+
+    // The furthest this file may reach with every other file's bytes kept.
+    std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+    if (impl_->diskCapacity) {
+        const std::uint64_t others = impl_->BytesOnDisk() - bytes.size();
+        limit = *impl_->diskCapacity > others ? *impl_->diskCapacity - others : 0;
+    }
+    const std::uint64_t room = handle.position < limit ? limit - handle.position : 0;
+    const std::size_t moved = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, room));
+    if (moved > 0) {
+        const std::uint64_t end = handle.position + moved;
+        if (end > bytes.size()) bytes.resize(static_cast<std::size_t>(end));  // a gap reads as zeros
+        std::memcpy(bytes.data() + handle.position, buffer, moved);
+        handle.position = end;
+    }
+
+    if (fault != nullptr && fault->useCode) throw IoFailure(fault->code);
+    if (moved < count) throw IoFailure(kIoDiskFull);
+}
+
+std::uint64_t MemoryPlatform::Size(FileHandle file) {
+    const auto h = impl_->handles.find(file);
+    if (h == impl_->handles.end()) throw IoFailure(kIoFileNotOpen);
+    if (const Fault* fault = impl_->Fires(Op::Size, open_[file])) throw IoFailure(fault->code);
+    return impl_->files[h->second.key].bytes.size();
+}
+
+std::int32_t MemoryPlatform::Position(FileHandle file) {
+    const auto h = impl_->handles.find(file);
+    if (h == impl_->handles.end()) throw IoFailure(kIoFileNotOpen);
+    if (const Fault* fault = impl_->Fires(Op::Position, open_[file])) throw IoFailure(fault->code);
+    // Seek stops below 2^31, but a read or write can carry the position past it.
+    if (h->second.position >= kFirstUnreachablePosition) throw IoFailure(kIoNegativeSeek);
+    return static_cast<std::int32_t>(h->second.position);
+}
+
+void MemoryPlatform::Seek(FileHandle file, std::uint32_t position) {
+    const auto h = impl_->handles.find(file);
+    if (h == impl_->handles.end()) throw IoFailure(kIoFileNotOpen);
+    if (const Fault* fault = impl_->Fires(Op::Seek, open_[file])) throw IoFailure(fault->code);
+    if (position >= kFirstUnreachablePosition) throw IoFailure(kIoNegativeSeek);
+    h->second.position = position;  // beyond the end is allowed, as on Windows
+}
+
+// A Close that fails leaves the file open, so a test can see what a failing
+// close leaves behind.
+void MemoryPlatform::Close(FileHandle file) {
+    if (impl_->handles.count(file) == 0) throw IoFailure(kIoFileNotOpen);
+    if (const Fault* fault = impl_->Fires(Op::Close, open_[file])) throw IoFailure(fault->code);
+    impl_->handles.erase(file);
+    open_.erase(file);
+}
+
+// --- Page buffers ----------------------------------------------------------
+
+void* MemoryPlatform::AllocatePages(std::uint64_t bytes) {
+    if (impl_->Fires(Op::AllocatePages, "") != nullptr) return nullptr;
+    if (bytes == 0 || bytes > std::numeric_limits<std::uint64_t>::max() - (kPageSize - 1)) return nullptr;
+    const std::uint64_t whole = (bytes + kPageSize - 1) / kPageSize * kPageSize;
+    if (whole > impl_->pageLimit || pagesInUse_ > impl_->pageLimit - whole) return nullptr;
+    if (whole > std::numeric_limits<std::size_t>::max()) return nullptr;
+
+    void* block = std::calloc(static_cast<std::size_t>(whole), 1);
+    if (block == nullptr) return nullptr;
+    impl_->pages[block] = whole;
+    pagesInUse_ += whole;
+    peakPagesInUse_ = std::max(peakPagesInUse_, pagesInUse_);
+    return block;
+}
+
+// Releasing nullptr is refused quietly, as VirtualFree refuses it; any other
+// pointer this platform did not hand out is a bug in the caller.
+void MemoryPlatform::ReleasePages(void* pages) {
+    if (pages == nullptr) return;
+    const auto it = impl_->pages.find(pages);
+    if (it == impl_->pages.end()) Misuse("ReleasePages of a block that AllocatePages did not return");
+    pagesInUse_ -= it->second;
+    std::free(pages);
+    impl_->pages.erase(it);
+}
+
+void MemoryPlatform::Trace(const std::string& line) { trace_.push_back(line); }
+
+// --- File system queries ---------------------------------------------------
+
+bool MemoryPlatform::FileExists(const std::string& path) {
+    const std::string canonical = Canonical(path);
+    if (impl_->Fires(Op::FileExists, canonical) != nullptr) return false;
+    return !path.empty() && impl_->files.count(UpperCase(canonical)) != 0;
+}
+
+bool MemoryPlatform::FolderExists(const std::string& path) {
+    const std::string canonical = Canonical(path);
+    if (impl_->Fires(Op::FolderExists, canonical) != nullptr) return false;
+    return !path.empty() && impl_->folders.count(UpperCase(canonical)) != 0;
+}
+
+bool MemoryPlatform::CreateFolder(const std::string& path) {
+    const std::string canonical = Canonical(path);
+    const std::string key = UpperCase(canonical);
+    if (impl_->Fires(Op::CreateFolder, canonical) != nullptr) return false;
+    if (path.empty() || canonical.size() == 3) return false;  // no name, or a drive root
+    const std::string name = canonical.substr(canonical.find_last_of('\\') + 1);
+    const std::string parent = key.substr(0, std::max<std::size_t>(key.find_last_of('\\'), 3));
+    if (!IsValidName(name) || impl_->folders.count(parent) == 0) return false;
+    if (impl_->folders.count(key) != 0 || impl_->files.count(key) != 0) return false;
+    impl_->folders[key] = canonical;
+    return true;
+}
+
+// Like GetDiskFreeSpaceEx, any existing folder of the drive will do.
+std::int64_t MemoryPlatform::FreeBytes(const std::string& driveRoot) {
+    const std::string canonical = Canonical(driveRoot);
+    if (impl_->Fires(Op::FreeBytes, canonical) != nullptr) return -1;
+    if (driveRoot.empty() || impl_->folders.count(UpperCase(canonical)) == 0) return -1;
+    const auto it = impl_->freeBytes.find(UpperCase(canonical.substr(0, 3)));
+    return it == impl_->freeBytes.end() ? -1 : it->second;
+}
+
+// As GetFullPathName does, a trailing separator stays.
+std::string MemoryPlatform::AbsolutePath(const std::string& path) {
+    std::string result = Canonical(path);
+    if (!path.empty() && IsSeparator(path.back()) && result.back() != '\\') result += '\\';
+    return result;
+}
+
+std::string MemoryPlatform::SystemErrorText(int code) {
+    switch (code) {
+    case 2: return "The system cannot find the file specified.";
+    case 3: return "The system cannot find the path specified.";
+    case 4: return "The system cannot open the file.";
+    case 5: return "Access is denied.";
+    case 32: return "The process cannot access the file because it is being used by another process.";
+    case 112: return "There is not enough space on the disk.";
+    case 123: return "The filename, directory name, or volume label syntax is incorrect.";
+    default: return "Unknown error " + std::to_string(code);
+    }
+}
+
+// --- Start-up defaults -----------------------------------------------------
+
+std::string MemoryPlatform::AppDataFolder() { return impl_->appData; }
+
+bool MemoryPlatform::ReadMachineString(const std::string& key, const std::string& name,
+                                       std::string& value) {
+    const auto k = impl_->machine.find(UpperCase(key));
+    if (k == impl_->machine.end()) return false;
+    const auto v = k->second.find(UpperCase(name));
+    if (v == k->second.end()) {
+        value.clear();
+        return true;
+    }
+    if (v->second.wrongType) throw Error("Invalid data type for '" + name + "'");
+    value = v->second.text;
+    return true;
+}
+
+}  // namespace quarnel

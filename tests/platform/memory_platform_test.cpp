@@ -1,0 +1,378 @@
+// The in-memory platform is what every core test stands on: when it is more
+// forgiving than Windows, faults in the core pass unnoticed.
+#include "platform/memory_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace quarnel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Fault FaultOn(Op op, int nth = 1, int code = 5, std::string pathContains = "") {
+    Fault fault{};
+    fault.op = op;
+    fault.nth = nth;
+    fault.code = code;
+    fault.pathContains = std::move(pathContains);
+    return fault;
+}
+
+// Runs `action` and returns the I/O code it raised (0 when nothing was raised),
+// checking that the message is the one the code's table gives.
+int IoCodeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), IoFailureMessage(e.ioCode()));
+        return e.ioCode();
+    }
+    return 0;
+}
+
+TEST(MemoryPlatformPaths, CanonicalResolvesDotsSeparatorsDriveCaseAndCurrentFolder) {
+    MemoryPlatform fs;  // current folder C:\work
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"c:\\Maps\\a\\..\\b.map", "C:\\Maps\\b.map"},
+        {"d:/Games//Data/./x.big", "D:\\Games\\Data\\x.big"},
+        {"MapsCampaign.big", "C:\\work\\MapsCampaign.big"},
+        {"..\\up.txt", "C:\\up.txt"},
+        {"\\rooted\\f", "C:\\rooted\\f"},
+        {"C:\\..\\..\\x", "C:\\x"},
+        {"C:\\folder\\", "C:\\folder"},
+        {"c:", "C:\\"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs.Canonical(c.in), c.out) << c.in;
+
+    fs.SetCurrentFolder("d:\\games\\");
+    EXPECT_EQ(fs.Canonical("mod.str"), "D:\\games\\mod.str");
+    EXPECT_EQ(fs.AbsolutePath("sub\\"), "D:\\games\\sub\\");
+}
+
+TEST(MemoryPlatformPaths, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\Data\\MapsCampaign.big", "BIG4");
+    EXPECT_TRUE(fs.FileExists("c:/DATA/mapscampaign.BIG"));
+
+    FileHandle f = fs.OpenRead("C:\\DATA\\MAPSCAMPAIGN.BIG");
+    char magic[4];
+    fs.Read(f, magic, 4);
+    fs.Close(f);
+    EXPECT_EQ(std::string(magic, 4), "BIG4");
+
+    f = fs.Create("c:\\data\\MAPSCAMPAIGN.BIG", ShareMode::ReadWrite);
+    fs.Close(f);
+    EXPECT_EQ(fs.FilePaths(), std::vector<std::string>{"C:\\Data\\MapsCampaign.big"});
+    EXPECT_EQ(fs.CreatedPaths(), std::vector<std::string>{"C:\\data\\MAPSCAMPAIGN.BIG"});
+}
+
+TEST(MemoryPlatformFiles, OpeningFailsWithTheCodeWindowsGives) {
+    const struct {
+        const char* what;
+        bool create;
+        const char* path;
+        int code;
+    } cases[] = {
+        {"missing file", false, "C:\\data\\none.big", 2},
+        {"missing folder, read", false, "C:\\nowhere\\x.big", 3},
+        {"missing folder, create", true, "C:\\nowhere\\x.map", 3},
+        {"parent is a file", true, "C:\\data\\held.big\\x", 3},
+        {"folder, read", false, "C:\\data", 5},
+        {"folder, create", true, "C:\\data\\", 5},
+        {"held by another program, read", false, "c:\\DATA\\held.big", 32},
+        {"held by another program, create", true, "C:\\data\\held.big", 32},
+        {"character Windows refuses", true, "C:\\data\\a:b", 123},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform fs;
+        fs.AddFile("C:\\data\\held.big", "old");
+        fs.LockFile("C:\\data\\held.big");
+        const int code = IoCodeOf([&] {
+            c.create ? fs.Create(c.path, ShareMode::ReadWrite) : fs.OpenRead(c.path);
+        });
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(fs.OpenFileCount(), 0u) << c.what;
+        EXPECT_EQ(fs.FileText("C:\\data\\held.big"), "old") << c.what;
+        EXPECT_EQ(fs.FilePaths().size(), 1u) << c.what;
+    }
+}
+
+TEST(MemoryPlatformFiles, CreateEmptiesAnExistingFile) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\work\\mod.str", "a much longer old content");
+    const FileHandle f = fs.Create("mod.str", ShareMode::None);
+    EXPECT_EQ(fs.Size(f), 0u);
+    fs.Write(f, "new", 3);
+    fs.Close(f);
+    EXPECT_EQ(fs.FileText("C:\\work\\mod.str"), "new");
+}
+
+TEST(MemoryPlatformFiles, ShortReadMovesWhatIsThereThenFailsWith100) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\a.bin", Bytes{1, 2, 3, 4, 5});
+    const FileHandle f = fs.OpenRead("C:\\a.bin");
+    fs.Seek(f, 2);
+    std::uint8_t buffer[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    try {
+        fs.Read(f, buffer, 5);
+        FAIL() << "a read past the end must fail";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.ioCode(), 100);
+        EXPECT_EQ(e.message(), "Read beyond end of file");
+    }
+    EXPECT_EQ(Bytes(buffer, buffer + 6), (Bytes{3, 4, 5, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(fs.Position(f), 5);
+}
+
+TEST(MemoryPlatformFiles, WriteBeyondDiskCapacityWritesWhatFitsThenFailsWith101) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\work\\other.map", "1234");  // 4 of the 10 bytes
+    fs.SetDiskCapacity(10);
+    // Replacing a file gives its bytes back before the new ones count.
+    FileHandle f = fs.Create("other.map", ShareMode::ReadWrite);
+    fs.Write(f, "0123456789", 10);
+    fs.Close(f);
+
+    fs.AddFile("C:\\work\\other.map", "1234");
+    f = fs.Create("new.map", ShareMode::ReadWrite);
+    try {
+        fs.Write(f, "abcdefgh", 8);
+        FAIL() << "a write beyond the capacity must fail";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.ioCode(), 101);
+        EXPECT_EQ(e.message(), "Disk full");
+    }
+    EXPECT_EQ(fs.FileText("new.map"), "abcdef");
+}
+
+TEST(MemoryPlatformFiles, SeekAtOrBeyondTwoGigabytesFailsWith131AndKeepsPosition) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\a.bin", "x");
+    const FileHandle f = fs.OpenRead("C:\\a.bin");
+    fs.Seek(f, 0x7FFFFFFFu);
+    EXPECT_EQ(fs.Position(f), 0x7FFFFFFF);
+    for (const std::uint32_t position : {0x80000000u, 0xFFFFFFFFu}) {
+        try {
+            fs.Seek(f, position);
+            FAIL() << position;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.ioCode(), 131);
+            EXPECT_EQ(e.message(), "I/O error 131");
+        }
+        EXPECT_EQ(fs.Position(f), 0x7FFFFFFF);
+    }
+}
+
+TEST(MemoryPlatformFiles, NoSharingRefusesEveryOtherOpenUntilClosed) {
+    MemoryPlatform fs;
+    const FileHandle f = fs.Create("C:\\work\\mod.str", ShareMode::None);
+    EXPECT_EQ(IoCodeOf([&] { fs.OpenRead("C:\\WORK\\MOD.STR"); }), 32);
+    EXPECT_EQ(IoCodeOf([&] { fs.Create("mod.str", ShareMode::ReadWrite); }), 32);
+    fs.Close(f);
+
+    const FileHandle reader = fs.OpenRead("mod.str");
+    EXPECT_EQ(IoCodeOf([&] { fs.Create("mod.str", ShareMode::None); }), 32);
+    const FileHandle shared = fs.Create("mod.str", ShareMode::ReadWrite);
+    EXPECT_EQ(fs.OpenFileCount(), 2u);
+    fs.Close(reader);
+    fs.Close(shared);
+    EXPECT_EQ(fs.OpenFileCount(), 0u);
+}
+
+TEST(MemoryPlatformFiles, WriteThroughAReadOnlyHandleIsRefused) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\a.bin", "abc");
+    const FileHandle f = fs.OpenRead("C:\\a.bin");
+    EXPECT_EQ(IoCodeOf([&] { fs.Write(f, "x", 1); }), 5);
+    EXPECT_EQ(fs.FileText("C:\\a.bin"), "abc");
+}
+
+TEST(MemoryPlatformFiles, OperationsOnAHandleThatIsNotOpenFailWith103) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\a.bin", "abc");
+    const FileHandle closed = fs.OpenRead("C:\\a.bin");
+    fs.Close(closed);
+    char byte = 0;
+    const std::function<void(FileHandle)> ops[] = {
+        [&](FileHandle f) { fs.Read(f, &byte, 1); },
+        [&](FileHandle f) { fs.Write(f, &byte, 1); },
+        [&](FileHandle f) { fs.Size(f); },
+        [&](FileHandle f) { fs.Position(f); },
+        [&](FileHandle f) { fs.Seek(f, 0); },
+        [&](FileHandle f) { fs.Close(f); },
+    };
+    for (const auto& op : ops) {
+        EXPECT_EQ(IoCodeOf([&] { op(closed); }), 103);
+        EXPECT_EQ(IoCodeOf([&] { op(kNoFile); }), 103);
+    }
+}
+
+TEST(MemoryPlatformFaults, FireOnTheNthMatchingCallOnly) {
+    MemoryPlatform fs;
+    // Only creates under a MAP_MP_COOP_ folder count; the second of them fails.
+    fs.InjectFault(FaultOn(Op::Create, 2, 112, "map_mp_coop_"));
+    fs.AddFolder("C:\\maps\\MAP_MP_COOP_1");
+    const char* paths[] = {"C:\\maps\\MAP_MP_COOP_1\\a.map", "C:\\maps\\other.txt",
+                           "C:\\maps\\MAP_MP_COOP_1\\b.map", "C:\\maps\\MAP_MP_COOP_1\\c.map"};
+    std::vector<int> codes;
+    for (const char* path : paths) {
+        codes.push_back(IoCodeOf([&] { fs.Close(fs.Create(path, ShareMode::ReadWrite)); }));
+    }
+    EXPECT_EQ(codes, (std::vector<int>{0, 0, 112, 0}));
+    EXPECT_FALSE(fs.HasFile(paths[2]));
+}
+
+TEST(MemoryPlatformFaults, PartialMovesRaiseTheShortCodeOrTheGivenOne) {
+    const struct {
+        Op op;
+        bool useCode;
+        int code;
+    } cases[] = {
+        {Op::Read, false, 100},
+        {Op::Read, true, 1117},
+        {Op::Write, false, 101},
+        {Op::Write, true, 112},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform fs;
+        fs.AddFile("C:\\a.bin", "0123456789");
+        Fault fault = FaultOn(c.op, 1, c.code, "A.BIN");
+        fault.partial = 3;
+        fault.useCode = c.useCode;
+        fs.InjectFault(fault);
+        const FileHandle f = c.op == Op::Read ? fs.OpenRead("C:\\a.bin") : fs.Create("C:\\a.bin", ShareMode::None);
+        char buffer[8] = {};
+        EXPECT_EQ(IoCodeOf([&] {
+                      if (c.op == Op::Read) {
+                          fs.Read(f, buffer, 8);
+                      } else {
+                          fs.Write(f, "abcdefgh", 8);
+                      }
+                  }),
+                  c.code);
+        EXPECT_EQ(fs.Position(f), 3);
+        if (c.op == Op::Read) {
+            EXPECT_EQ(std::string(buffer), "012");
+        } else {
+            EXPECT_EQ(fs.FileText("C:\\a.bin"), "abc");
+        }
+    }
+}
+
+TEST(MemoryPlatformFaults, QueriesThatFailReportAbsenceInsteadOfThrowing) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\a.big", "x");
+    fs.SetFreeBytes("C:\\", 1000);
+    fs.InjectFault(FaultOn(Op::FileExists));
+    fs.InjectFault(FaultOn(Op::FolderExists));
+    fs.InjectFault(FaultOn(Op::CreateFolder));
+    fs.InjectFault(FaultOn(Op::FreeBytes));
+    fs.InjectFault(FaultOn(Op::AllocatePages));
+    EXPECT_FALSE(fs.FileExists("C:\\a.big"));
+    EXPECT_FALSE(fs.FolderExists("C:\\work"));
+    EXPECT_FALSE(fs.CreateFolder("C:\\new"));
+    EXPECT_EQ(fs.FreeBytes("C:\\"), -1);
+    EXPECT_EQ(fs.AllocatePages(4096), nullptr);
+    // Each fault fires once; the second call succeeds.
+    EXPECT_TRUE(fs.FileExists("C:\\a.big"));
+    EXPECT_TRUE(fs.FolderExists("C:\\work"));
+    EXPECT_TRUE(fs.CreateFolder("C:\\new"));
+    EXPECT_EQ(fs.FreeBytes("C:\\"), 1000);
+    void* pages = fs.AllocatePages(4096);
+    EXPECT_NE(pages, nullptr);
+    fs.ReleasePages(pages);
+}
+
+TEST(MemoryPlatformPages, AccountingInWholePagesUnderTheLimit) {
+    MemoryPlatform fs;
+    fs.SetPageLimit(3 * 4096);
+    EXPECT_EQ(fs.AllocatePages(0), nullptr);
+    auto* a = static_cast<std::uint8_t*>(fs.AllocatePages(1));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(fs.PagesInUse(), 4096u);
+    auto* b = static_cast<std::uint8_t*>(fs.AllocatePages(4097));  // two pages
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(fs.PagesInUse(), 3 * 4096u);
+    EXPECT_EQ(fs.AllocatePages(1), nullptr);  // the limit is reached
+    EXPECT_EQ(fs.AllocatePages(0xFFFFFFFFFFFFFFFFull), nullptr);  // rounding up must not wrap
+    EXPECT_EQ(a[4095], 0);
+    EXPECT_EQ(b[0] | b[8191], 0);
+    b[8191] = 1;  // the whole last page is usable
+    fs.ReleasePages(a);
+    fs.ReleasePages(b);
+    EXPECT_EQ(fs.PagesInUse(), 0u);
+    EXPECT_EQ(fs.PeakPagesInUse(), 3 * 4096u);
+}
+
+TEST(MemoryPlatformPagesDeathTest, ReleasingABlockItDidNotHandOutIsABug) {
+    MemoryPlatform fs;
+    int notPages = 0;
+    EXPECT_DEATH(fs.ReleasePages(&notPages), "ReleasePages");
+}
+
+TEST(MemoryPlatformQueries, FilesAndFoldersAreTellApartAndCreateFolderMakesOneLevel) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\games\\ra3\\MapsCampaign.big", "BIG4");
+    EXPECT_TRUE(fs.FolderExists("c:\\GAMES\\ra3\\"));
+    EXPECT_TRUE(fs.FolderExists("C:\\games\\ra3"));
+    EXPECT_FALSE(fs.FolderExists("C:\\games\\ra3\\MapsCampaign.big"));
+    EXPECT_FALSE(fs.FileExists("C:\\games\\ra3"));
+    EXPECT_FALSE(fs.FileExists(""));
+    EXPECT_FALSE(fs.FolderExists(""));
+
+    EXPECT_FALSE(fs.CreateFolder("C:\\maps\\official"));  // its parent is missing
+    EXPECT_TRUE(fs.CreateFolder("C:\\maps"));
+    EXPECT_FALSE(fs.CreateFolder("c:\\MAPS\\"));  // exists already
+    EXPECT_TRUE(fs.CreateFolder("C:\\maps\\official\\"));
+    EXPECT_FALSE(fs.CreateFolder("C:\\games\\ra3\\MapsCampaign.big"));  // a file has the name
+    EXPECT_TRUE(fs.HasFolder("C:\\maps\\official"));
+}
+
+TEST(MemoryPlatformQueries, FreeBytesPerDriveAndMinusOneWhenUnknown) {
+    MemoryPlatform fs;
+    fs.SetFreeBytes("c:\\", 629145600);
+    EXPECT_EQ(fs.FreeBytes("C:\\"), 629145600);
+    EXPECT_EQ(fs.FreeBytes("C:\\work\\"), 629145600);  // any folder of the drive
+    EXPECT_EQ(fs.FreeBytes("C:\\missing\\"), -1);
+    fs.AddFolder("D:\\");
+    EXPECT_EQ(fs.FreeBytes("D:\\"), -1);
+}
+
+TEST(MemoryPlatformQueries, MachineStringsLikeTheRegistry) {
+    const std::string key = "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3";
+    MemoryPlatform fs;
+    std::string value = "untouched";
+    EXPECT_FALSE(fs.ReadMachineString(key, "Install Dir", value));
+
+    fs.SetMachineKey(key);
+    EXPECT_TRUE(fs.ReadMachineString(key, "Install Dir", value));
+    EXPECT_EQ(value, "");
+
+    fs.SetMachineString(key, "Install Dir", "D:\\Games\\RA3\\");
+    EXPECT_TRUE(fs.ReadMachineString("software\\electronic arts\\electronic arts\\red alert 3",
+                                      "INSTALL DIR", value));
+    EXPECT_EQ(value, "D:\\Games\\RA3\\");
+
+    fs.SetMachineValueOfWrongType(key, "Install Dir");
+    try {
+        fs.ReadMachineString(key, "Install Dir", value);
+        FAIL() << "a value of another type must raise";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Invalid data type for 'Install Dir'");
+        EXPECT_FALSE(e.isIoFailure());
+    }
+}
+
+}  // namespace
+}  // namespace quarnel
