@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/page_buffer.h"
 #include "platform/platform.h"
@@ -55,9 +56,19 @@ public:
     void CloseArchive();
 
 private:
+    // The table is read through a read-ahead window so that a name does not
+    // cost one system call per byte; what is traced and where the end of the
+    // file fails stay as if it were read a byte at a time.
+    std::uint8_t NextTableByte();
+    std::uint32_t NextTableWord();  // four bytes, big-endian
+    void FillTableWindow();
+
     Platform& platform_;
     FileHandle file_ = kNoFile;
     std::uint64_t actualSize_ = 0;
+    std::vector<std::uint8_t> table_;   // the window's bytes
+    std::uint64_t tableStart_ = 0;      // file offset of table_[0]
+    std::uint64_t tableCursor_ = 16;    // file offset of the next table byte
 };
 
 }  // namespace quarnel

@@ -3,12 +3,16 @@
 // title list. Everything the window would answer is asked of the host.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "archive/extraction_host.h"
 #include "platform/platform.h"
 
 namespace quarnel {
+
+class Big4Reader;
 
 // How a run ended without raising. The window says nothing for the two quiet
 // endings; the command-line tool reports them.
@@ -40,9 +44,17 @@ public:
     // Runs to the end, or raises quarnel::Error at the step that failed.
     RunOutcome Run();
 
+    // What the last Run did with the entries, for a host that reports it.
+    std::uint32_t EntriesWritten() const { return written_; }
+    std::uint32_t EntriesSkipped() const { return skipped_; }  // not a plain relative path
+
 private:
+    void ExtractEntry(Big4Reader& reader, std::uint32_t index);
+
     Platform& platform_;
     ExtractionHost& host_;
+    std::uint32_t written_ = 0;
+    std::uint32_t skipped_ = 0;
 };
 
 }  // namespace quarnel

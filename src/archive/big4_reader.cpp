@@ -1,0 +1,137 @@
+#include "archive/big4_reader.h"
+
+#include <algorithm>
+
+#include "archive/trace.h"
+#include "platform/error.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'B', 'I', 'G', '4'};
+constexpr std::uint64_t kTableOffset = 16;  // the table follows the 16-byte header
+// Large enough that a whole campaign table arrives in one or two reads, small
+// enough not to matter beside the entry buffers.
+constexpr std::uint64_t kTableWindow = 64 * 1024;
+
+std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
+
+// A field read as four bytes in the machine's order, as the archive's
+// big-endian numbers are, and then turned round.
+std::uint32_t ReadBigEndian32(Platform& platform, FileHandle file) {
+    std::uint8_t bytes[4];
+    platform.Read(file, bytes, sizeof bytes);
+    return SwapBytes32(LittleEndian32(bytes));
+}
+
+}  // namespace
+
+Big4Reader::Big4Reader(Platform& platform) : platform_(platform) {}
+
+Big4Reader::~Big4Reader() {
+    // Only a failure leaves the file open; its error is already on its way,
+    // so a second one from the close must not replace it.
+    if (file_ == kNoFile) return;
+    try {
+        platform_.Close(file_);
+    } catch (...) {
+    }
+}
+
+bool Big4Reader::OpenArchive(const std::string& path) {
+    platform_.Trace(trace::OpeningArchive(path));
+    file_ = platform_.OpenRead(path);
+    std::uint8_t magic[4];
+    platform_.Read(file_, magic, sizeof magic);
+    if (!std::equal(std::begin(magic), std::end(magic), std::begin(kMagic))) return false;
+    platform_.Trace(trace::HeaderOk());
+    return true;
+}
+
+ArchiveHeader Big4Reader::ReadArchiveHeader() {
+    ArchiveHeader header;
+    std::uint8_t bytes[4];
+    platform_.Read(file_, bytes, sizeof bytes);
+    header.ArchiveSize = LittleEndian32(bytes);  // the one little-endian field
+    platform_.Trace(trace::ArchiveSize(header.ArchiveSize));
+
+    actualSize_ = platform_.Size(file_);
+    if (actualSize_ != header.ArchiveSize)
+        platform_.Trace(trace::ArchiveSizeMismatch(actualSize_, header.ArchiveSize));
+
+    header.FileCount = ReadBigEndian32(platform_, file_);
+    platform_.Trace(trace::FoundFiles(header.FileCount));
+    header.FileInfoSize = ReadBigEndian32(platform_, file_);
+    platform_.Trace(trace::FileInfoBlockSize(header.FileInfoSize));
+    // Compared as 32-bit values, as the header states it; a file of 4 GiB or
+    // more cannot be smaller than any FileInfoSize.
+    if (actualSize_ <= 0xFFFFFFFFu && header.FileInfoSize > actualSize_)
+        platform_.Trace(trace::HeaderBiggerThanArchive(header.FileInfoSize, actualSize_));
+
+    table_.clear();
+    tableStart_ = tableCursor_ = kTableOffset;
+    return header;
+}
+
+void Big4Reader::FillTableWindow() {
+    if (tableCursor_ >= actualSize_) throw IoFailure(kIoReadBeyondEnd);
+    const std::uint64_t count = std::min(kTableWindow, actualSize_ - tableCursor_);
+    table_.resize(static_cast<std::size_t>(count));
+    // The entry data moved the file's position; the table goes on where it left off.
+    platform_.Seek(file_, static_cast<std::uint32_t>(std::min<std::uint64_t>(tableCursor_, 0xFFFFFFFFu)));
+    platform_.Read(file_, table_.data(), table_.size());
+    tableStart_ = tableCursor_;
+}
+
+std::uint8_t Big4Reader::NextTableByte() {
+    if (tableCursor_ < tableStart_ || tableCursor_ - tableStart_ >= table_.size()) FillTableWindow();
+    return table_[static_cast<std::size_t>(tableCursor_++ - tableStart_)];
+}
+
+std::uint32_t Big4Reader::NextTableWord() {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | NextTableByte();
+    return value;
+}
+
+PageBuffer Big4Reader::ReadArchivedFile(ArchivedFile& record) {
+    record = ArchivedFile{};
+    record.Addr = NextTableWord();
+    record.Size = NextTableWord();
+    platform_.Trace(trace::CopyingName());
+
+    // A NUL ends the name and is not stored; after 256 stored bytes no further
+    // byte is looked at, so a NUL right behind them is the next entry's.
+    for (std::size_t stored = 0; stored < kNameFieldSize; ++stored) {
+        const std::uint8_t byte = NextTableByte();
+        if (byte == 0) break;
+        record.Name[stored] = static_cast<char>(byte);
+    }
+    platform_.Trace(trace::ReadingData());
+
+    platform_.Seek(file_, record.Addr);
+    // Decided before any memory is taken, so that a hostile Size in a small
+    // archive fails the same way as the short read it would lead to, without
+    // first committing gigabytes.
+    if (record.Size != 0 && std::uint64_t{record.Addr} + record.Size > actualSize_)
+        throw IoFailure(kIoReadBeyondEnd);
+
+    PageBuffer stored = PageBuffer::Obtain(platform_, record.Size);
+    if (!stored.ok())
+        throw Error("Not enough memory to read archived file \"" + std::string(record.NameText()) + "\" (" +
+                    std::to_string(record.Size) + " bytes)");
+    if (record.Size != 0) platform_.Read(file_, stored.data(), record.Size);
+    return stored;
+}
+
+void Big4Reader::CloseArchive() {
+    if (file_ == kNoFile) return;
+    const FileHandle file = std::exchange(file_, kNoFile);
+    platform_.Close(file);
+}
+
+}  // namespace quarnel

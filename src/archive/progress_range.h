@@ -1,0 +1,38 @@
+// A portable model of the window's progress bar, for the hosts that have no
+// window: the command-line tool and the tests. It refuses a range whose
+// maximum would lie below its minimum, as the window's bar does, and keeps
+// the position inside the range.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/error.h"
+
+namespace quarnel {
+
+class ProgressRange {
+public:
+    void SetMax(std::int32_t max) {
+        if (max < min_) throw Error(kProgressRangeError);
+        max_ = max;
+        position_ = std::clamp(position_, min_, max_);
+    }
+    void SetMin(std::int32_t min) {
+        if (min > max_) throw Error(kProgressRangeError);
+        min_ = min;
+        position_ = std::clamp(position_, min_, max_);
+    }
+    void SetPosition(std::int32_t position) { position_ = std::clamp(position, min_, max_); }
+
+    std::int32_t Min() const { return min_; }
+    std::int32_t Max() const { return max_; }
+    std::int32_t Position() const { return position_; }
+
+private:
+    std::int32_t min_ = 0;
+    std::int32_t max_ = 100;
+    std::int32_t position_ = 0;
+};
+
+}  // namespace quarnel

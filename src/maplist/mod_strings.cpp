@@ -1,0 +1,183 @@
+#include "maplist/mod_strings.h"
+
+#include "platform/error.h"
+
+namespace quarnel {
+
+// Three groups of nine maps; a record is label, title, END. One empty line
+// between records, four between groups.
+const std::array<const char*, kModStringsLineCount> modStrings = {
+    "// Soviet Union Titles",
+    "MAP:MAP_MP_COOP_s01_leningradcanals_tulm",
+    "\"C1: Soviets 01 - Leningrad Canals\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_s02_krasna45_tulm",
+    "\"C1: Soviets 02 - Krasna-45\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_s03_vladivostok_oskel",
+    "\"C1: Soviets 03 - Vladivostok\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_s04_geneva_brenv",
+    "\"C1: Soviets 04 - Geneva\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_s05_mykonos_faxen",
+    "\"C1: Soviets 05 - Mykonos\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_s06_iceland_brenv",
+    "\"C1: Soviets 06 - Iceland\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_s07_mountfuji_quorp",
+    "\"C1: Soviets 07 - Mount Fuji\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_s08_easterisland_lidrey",
+    "\"C1: Soviets 08 - Easter Island\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_s09_newyork_tulm",
+    "\"C1: Soviets 09 - New York\"",
+    "END",
+    "",
+    "",
+    "",
+    "",
+    "// Allies Titles",
+    "MAP:MAP_MP_COOP_a01_brightonbeach_faxen",
+    "\"C2: Allies 01 - Brighton Beach\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_a02_cannes_faxen",
+    "\"C2: Allies 02 - Cannes\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_a03_heidelberg_faxen",
+    "\"C2: Allies 03 - Heidelberg\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_a04_gibraltar_zanet",
+    "\"C2: Allies 04 - Gibraltar\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_a05_northsea_quorp",
+    "\"C2: Allies 05 - North Sea\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_a06_mountrushmore_quorp",
+    "\"C2: Allies 06 - Mount Rushmore\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_a07_tokyoharbor_oskel",
+    "\"C2: Allies 07 - Tokyo Harbor\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_a08_havana_tulm",
+    "\"C2: Allies 08 - Havana\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_a09_leningrad_tulm",
+    "\"C2: Allies 09 - Leningrad\"",
+    "END",
+    "",
+    "",
+    "",
+    "",
+    "// Japanese Titles",
+    "MAP:MAP_MP_COOP_j01_russianvillage_quorp",
+    "\"C3: Japanese 01 - Russian Village\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_j02_stalingrad_lidrey",
+    "\"C3: Japanese 02 - Stalingrad\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_j03_odessa_lidrey",
+    "\"C3: Japanese 03 - Odessa\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_j04_pearlharbor_oskel",
+    "\"C3: Japanese 04 - Pearl Harbor\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_j05_deepocean_oskel",
+    "\"C3: Japanese 05 - Deep Ocean\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_j06_losangeles_quorp",
+    "\"C3: Japanese 06 - Los Angeles\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_j07_yokohama_lidrey",
+    "\"C3: Japanese 07 - Yokohama\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_j08_kremlin_lidrey",
+    "\"C3: Japanese 08 - Kremlin\"",
+    "END",
+    "",
+    "MAP:MAP_MP_COOP_j09_amsterdam_brenv",
+    "\"C3: Japanese 09 - Amsterdam\"",
+    "END",
+};
+
+std::string ModStringsText() {
+    std::string text;
+    for (const char* line : modStrings) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string ModStringsPath(const std::string& archivePath) {
+    const std::size_t last = archivePath.find_last_of("\\:");
+    const std::string folder = last == std::string::npos ? std::string() : archivePath.substr(0, last + 1);
+    return folder + "mod.str";
+}
+
+namespace {
+
+// The OS's texts end in a full stop and a line break; the message adds its
+// own ending.
+std::string TrimSystemText(std::string text) {
+    while (!text.empty()) {
+        const auto last = static_cast<unsigned char>(text.back());
+        if (last > ' ' && last != '.' && last != 0x7F) break;
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+void SaveModStrings(Platform& platform, const std::string& archivePath) {
+    const std::string path = ModStringsPath(archivePath);
+    FileHandle file = kNoFile;
+    try {
+        file = platform.Create(path, ShareMode::None);
+    } catch (const Error& error) {
+        if (!error.isIoFailure()) throw;
+        throw Error("Cannot create file \"" + platform.AbsolutePath(path) + "\". " +
+                    TrimSystemText(platform.SystemErrorText(error.ioCode())));
+    }
+
+    const std::string text = ModStringsText();
+    try {
+        platform.Write(file, text.data(), text.size());
+    } catch (const Error&) {
+        // Whatever reached the file stays; the close must not hide the write error.
+        try {
+            platform.Close(file);
+        } catch (...) {
+        }
+        throw Error("Stream write error");
+    }
+    platform.Close(file);
+}
+
+}  // namespace quarnel
