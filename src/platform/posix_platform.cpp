@@ -1,0 +1,314 @@
+#include "platform/posix_platform.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace quarnel {
+namespace {
+
+constexpr std::uint64_t kPageSize = 4096;
+constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
+// Linux moves at most about 2 GiB in one read() or write(); smaller chunks keep
+// every call well inside that.
+constexpr std::size_t kChunk = std::size_t{1} << 30;
+
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidHandle = 6;
+constexpr int kGeneralFailure = 31;
+constexpr int kSharingViolation = 32;
+constexpr int kFileExists = 80;
+constexpr int kDiskFullOs = 112;
+constexpr int kNameTooLong = 206;
+constexpr int kDeviceIoError = 1117;
+
+std::string NativePath(const std::string& path) {
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+}
+
+bool IsFolder(const std::string& nativePath) {
+    struct stat st {};
+    return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder part of a native path; "." for a bare name.
+std::string ParentOf(const std::string& nativePath) {
+    std::string trimmed = nativePath;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const auto cut = trimmed.find_last_of('/');
+    if (cut == std::string::npos) return ".";
+    return cut == 0 ? "/" : trimmed.substr(0, cut);
+}
+
+[[noreturn]] void RaiseErrno(int error, const std::string& nativePath = "") {
+    throw IoFailure(WindowsCodeOfErrno(error, nativePath));
+}
+
+}  // namespace
+
+int WindowsCodeOfErrno(int error, const std::string& nativePath) {
+    switch (error) {
+    case ENOENT:
+        return nativePath.empty() || IsFolder(ParentOf(nativePath)) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return kAccessDenied;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EBADF: return kInvalidHandle;
+    case ENOSPC: return kDiskFullOs;
+    case EEXIST: return kFileExists;
+    case ENAMETOOLONG: return kNameTooLong;
+    case EBUSY:
+    case ETXTBSY:
+    case EWOULDBLOCK: return kSharingViolation;
+    case EIO: return kDeviceIoError;
+    default: return kGeneralFailure;
+    }
+}
+
+PosixPlatform::~PosixPlatform() {
+    for (const int fd : open_) ::close(fd);
+    for (const auto& [block, length] : pages_) ::munmap(block, length);
+}
+
+int PosixPlatform::Descriptor(FileHandle file) const {
+    if (file < 0 || file > std::numeric_limits<int>::max() || open_.count(static_cast<int>(file)) == 0) {
+        throw IoFailure(kIoFileNotOpen);
+    }
+    return static_cast<int>(file);
+}
+
+// The file is truncated only once the lock is ours: truncating at open() would
+// empty a file that another opener holds without sharing.
+FileHandle PosixPlatform::Open(const std::string& path, int flags, int lock, bool truncate) {
+    const std::string native = NativePath(path);
+    int fd;
+    do {
+        fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) RaiseErrno(errno, native);
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        // Windows refuses to open a folder as a file.
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        RaiseErrno(error, native);
+    }
+    int locked;
+    do {
+        locked = ::flock(fd, lock | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    // A file system without flock() support opens without the lock.
+    if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
+        const int error = errno;
+        ::close(fd);
+        RaiseErrno(error, native);
+    }
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        RaiseErrno(error, native);
+    }
+    open_.insert(fd);
+    return fd;
+}
+
+FileHandle PosixPlatform::OpenRead(const std::string& path) {
+    return Open(path, O_RDONLY, LOCK_SH, false);
+}
+
+FileHandle PosixPlatform::Create(const std::string& path, ShareMode share) {
+    return Open(path, O_RDWR | O_CREAT, share == ShareMode::None ? LOCK_EX : LOCK_SH, true);
+}
+
+void PosixPlatform::Read(FileHandle file, void* buffer, std::size_t count) {
+    const int fd = Descriptor(file);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    while (count > 0) {
+        const ssize_t got = ::read(fd, out, std::min(count, kChunk));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) RaiseErrno(errno);
+        if (got == 0) throw IoFailure(kIoReadBeyondEnd);
+        out += got;
+        count -= static_cast<std::size_t>(got);
+    }
+}
+
+void PosixPlatform::Write(FileHandle file, const void* buffer, std::size_t count) {
+    const int fd = Descriptor(file);
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    while (count > 0) {
+        const ssize_t put = ::write(fd, in, std::min(count, kChunk));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) RaiseErrno(errno);
+        if (put == 0) throw IoFailure(kIoDiskFull);
+        in += put;
+        count -= static_cast<std::size_t>(put);
+    }
+}
+
+std::uint64_t PosixPlatform::Size(FileHandle file) {
+    struct stat st {};
+    if (::fstat(Descriptor(file), &st) != 0) RaiseErrno(errno);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::int32_t PosixPlatform::Position(FileHandle file) {
+    const off_t position = ::lseek(Descriptor(file), 0, SEEK_CUR);
+    if (position < 0) RaiseErrno(errno);
+    // Reading or writing can carry the position past what a signed 32-bit
+    // offset holds; Windows' 32-bit position query fails there too.
+    if (position >= static_cast<off_t>(kFirstUnreachablePosition)) throw IoFailure(kIoNegativeSeek);
+    return static_cast<std::int32_t>(position);
+}
+
+void PosixPlatform::Seek(FileHandle file, std::uint32_t position) {
+    const int fd = Descriptor(file);
+    if (position >= kFirstUnreachablePosition) throw IoFailure(kIoNegativeSeek);
+    if (::lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) RaiseErrno(errno);
+}
+
+// Linux releases the descriptor even when close() reports an error, so it
+// leaves the open set either way.
+void PosixPlatform::Close(FileHandle file) {
+    const int fd = Descriptor(file);
+    open_.erase(fd);
+    if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno);
+}
+
+void* PosixPlatform::AllocatePages(std::uint64_t bytes) {
+    if (bytes == 0 || bytes > std::numeric_limits<std::size_t>::max() - (kPageSize - 1)) return nullptr;
+    const auto length = static_cast<std::size_t>((bytes + kPageSize - 1) / kPageSize * kPageSize);
+    // Anonymous mappings come zero-filled, like VirtualAlloc's committed pages.
+    void* block = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    pages_[block] = length;
+    return block;
+}
+
+// nullptr is refused quietly, as VirtualFree refuses it; any other block this
+// platform did not hand out is a bug in the caller.
+void PosixPlatform::ReleasePages(void* pages) {
+    if (pages == nullptr) return;
+    const auto it = pages_.find(pages);
+    if (it == pages_.end()) {
+        std::fprintf(stderr, "PosixPlatform misuse: ReleasePages of a block that AllocatePages did not return\n");
+        std::abort();
+    }
+    ::munmap(it->first, it->second);
+    pages_.erase(it);
+}
+
+void PosixPlatform::Trace(const std::string& line) {
+    if (traceSink_) traceSink_(line);
+}
+
+bool PosixPlatform::FileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PosixPlatform::FolderExists(const std::string& path) {
+    return !path.empty() && IsFolder(NativePath(path));
+}
+
+bool PosixPlatform::CreateFolder(const std::string& path) {
+    return !path.empty() && ::mkdir(NativePath(path).c_str(), 0777) == 0;
+}
+
+std::int64_t PosixPlatform::FreeBytes(const std::string& driveRoot) {
+    struct statvfs fs {};
+    if (driveRoot.empty() || ::statvfs(NativePath(driveRoot).c_str(), &fs) != 0) return -1;
+    const unsigned long long unit = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    const unsigned long long blocks = fs.f_bavail;
+    constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());
+    if (unit != 0 && blocks > kMax / unit) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(blocks * unit);
+}
+
+std::string PosixPlatform::AbsolutePath(const std::string& path) {
+    std::string native = NativePath(path);
+    if (native.empty() || native[0] != '/') {
+        std::vector<char> cwd(4096);
+        while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+            if (errno != ERANGE) return native;  // no current folder to resolve against
+            cwd.resize(cwd.size() * 2);
+        }
+        native = std::string(cwd.data()) + "/" + native;
+    }
+    const bool trailing = native.back() == '/';
+
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= native.size()) {
+        std::size_t end = native.find('/', start);
+        if (end == std::string::npos) end = native.size();
+        const std::string part = native.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts) result += "/" + part;
+    if (result.empty() || trailing) result += "/";
+    return result;
+}
+
+std::string PosixPlatform::SystemErrorText(int code) {
+    static const struct {
+        int code;
+        int error;
+    } kErrnoOfCode[] = {
+        {kFileNotFound, ENOENT},     {kPathNotFound, ENOENT},   {kTooManyOpenFiles, EMFILE},
+        {kAccessDenied, EACCES},     {kInvalidHandle, EBADF},   {kSharingViolation, EWOULDBLOCK},
+        {kFileExists, EEXIST},       {kDiskFullOs, ENOSPC},     {kNameTooLong, ENAMETOOLONG},
+        {kDeviceIoError, EIO},
+    };
+    for (const auto& entry : kErrnoOfCode) {
+        if (entry.code == code) return std::strerror(entry.error);
+    }
+    return "Unknown error " + std::to_string(code);
+}
+
+std::string PosixPlatform::AppDataFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && *config != '\0' && IsFolder(config)) return config;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0' && IsFolder(std::string(home) + "/.config")) {
+        return std::string(home) + "/.config";
+    }
+    return "";
+}
+
+bool PosixPlatform::ReadMachineString(const std::string&, const std::string&, std::string&) {
+    return false;
+}
+
+std::unique_ptr<Platform> MakeNativePlatform() { return std::make_unique<PosixPlatform>(); }
+
+}  // namespace quarnel

@@ -1,0 +1,86 @@
+// The Platform on Linux and other POSIX systems: the command-line tool and the
+// native tests run on it.
+//
+// Paths: every "\" becomes "/" where a path meets the file system; nothing
+// else is translated. A drive path such as "C:\maps" has no meaning here and is
+// taken as given ("C:/maps", a relative path), so callers on POSIX pass POSIX
+// paths with either separator.
+//
+// Failures raise the Windows error code that best matches errno, so the core's
+// messages ("File not found", "I/O error 32", ...) read the same on every
+// backend.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace quarnel {
+
+class PosixPlatform : public Platform {
+public:
+    using TraceSink = std::function<void(const std::string&)>;
+
+    PosixPlatform() = default;
+    ~PosixPlatform() override;
+    PosixPlatform(const PosixPlatform&) = delete;
+    PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+    // Where trace lines go. There is no debug channel on POSIX, so by default
+    // they go nowhere; the command-line tool installs its own sink.
+    void SetTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
+
+    // Files are opened with an flock() lock: shared by OpenRead and by Create
+    // with ShareMode::ReadWrite, exclusive by Create with ShareMode::None. A
+    // conflict fails with 32 as on Windows, but only against other openers
+    // that take flock() locks too: the lock is advisory.
+    FileHandle OpenRead(const std::string& path) override;
+    FileHandle Create(const std::string& path, ShareMode share) override;
+    void Read(FileHandle file, void* buffer, std::size_t count) override;
+    void Write(FileHandle file, const void* buffer, std::size_t count) override;
+    std::uint64_t Size(FileHandle file) override;
+    std::int32_t Position(FileHandle file) override;
+    void Seek(FileHandle file, std::uint32_t position) override;
+    void Close(FileHandle file) override;
+
+    void* AllocatePages(std::uint64_t bytes) override;
+    void ReleasePages(void* pages) override;
+    void Trace(const std::string& line) override;
+
+    bool FileExists(const std::string& path) override;
+    bool FolderExists(const std::string& path) override;
+    bool CreateFolder(const std::string& path) override;
+    // POSIX has no drive roots: any existing folder is accepted, and the space
+    // of the file system that holds it is reported (so callers pass the maps
+    // folder itself).
+    std::int64_t FreeBytes(const std::string& driveRoot) override;
+    // Joined with the current folder and "." and ".." resolved by name only
+    // (links are not followed), in the OS's own form with "/" separators. A
+    // trailing separator stays.
+    std::string AbsolutePath(const std::string& path) override;
+    // strerror()'s text for the errno that the code stands for.
+    std::string SystemErrorText(int code) override;
+    // $XDG_CONFIG_HOME, else $HOME/.config, when the folder exists; else "".
+    std::string AppDataFolder() override;
+    // There is no registry: always false.
+    bool ReadMachineString(const std::string& key, const std::string& name,
+                           std::string& value) override;
+
+private:
+    int Descriptor(FileHandle file) const;  // raises 103 for a file that is not open
+    FileHandle Open(const std::string& path, int flags, int lock, bool truncate);
+
+    TraceSink traceSink_;
+    std::set<int> open_;
+    std::map<void*, std::size_t> pages_;  // munmap needs the length
+};
+
+// The Windows code for an errno value. `nativePath` (with "/" separators) tells
+// a missing file (2) from a missing folder (3) when errno is ENOENT.
+int WindowsCodeOfErrno(int error, const std::string& nativePath = "");
+
+}  // namespace quarnel

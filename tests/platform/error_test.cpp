@@ -1,0 +1,64 @@
+#include "platform/error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quarnel {
+namespace {
+
+TEST(IoFailureMessage, EachCodeGetsItsOwnTextAndTheRestTheNumberedOne) {
+    const struct {
+        int code;
+        const char* message;
+    } cases[] = {
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {103, "I/O error 103"},
+        {131, "I/O error 131"},
+        {32, "I/O error 32"},
+        {1, "I/O error 1"},
+        {-1, "I/O error -1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IoFailureMessage(c.code), c.message) << c.code;
+        const Error error = IoFailure(c.code);
+        EXPECT_EQ(error.message(), c.message);
+        EXPECT_EQ(error.ioCode(), c.code);
+        EXPECT_TRUE(error.isIoFailure());
+    }
+    EXPECT_FALSE(Error("Invalid data type for 'Install Dir'").isIoFailure());
+}
+
+TEST(WithFullStop, OnlyACharacterAboveTheFullStopGetsOne) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"", ""},
+        {"Disk full", "Disk full."},
+        {"I/O error 131", "I/O error 131."},
+        {"Ready?", "Ready?."},
+        {"Done.", "Done."},
+        {"Stop!", "Stop!"},
+        {"(see trace)", "(see trace)"},
+        {"Cannot create file \"C:\\mod.str\"", "Cannot create file \"C:\\mod.str\""},
+        {"trailing space ", "trailing space "},
+        {"dash-", "dash-"},
+        {"slash/", "slash/."},
+        // Bytes of the ANSI code page above 0x7F compare as unsigned: a signed
+        // char would make them negative and lose the stop.
+        {"Caf\xE9", "Caf\xE9."},
+        {"\xFF", "\xFF."},
+        {"\x80", "\x80."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithFullStop(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace quarnel
