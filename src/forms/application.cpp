@@ -1,0 +1,66 @@
+#include "forms/application.h"
+
+#include <exception>
+
+#include "forms/form.h"
+#include "platform/error.h"
+
+namespace forms {
+
+Application& App() {
+    static Application application;
+    return application;
+}
+
+void Application::SetMainForm(Form& form) { mainForm_ = &form; }
+
+void Application::Run(int showCommand) {
+    if (mainForm_ == nullptr) return;
+    ShowWindow(mainForm_->hwnd(), showCommand);
+    UpdateWindow(mainForm_->hwnd());
+    MSG message;
+    while (!terminated_) {
+        if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;
+        Dispatch(message);
+    }
+    mainForm_->Destroy();
+}
+
+void Application::ProcessMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            terminated_ = true;
+            return;
+        }
+        Dispatch(message);
+    }
+}
+
+void Application::Dispatch(MSG& message) {
+    // The dialog manager gives the main form Tab and arrow-key navigation.
+    HWND main = mainForm_ != nullptr ? mainForm_->hwnd() : nullptr;
+    if (main != nullptr && IsDialogMessageA(main, &message)) return;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+}
+
+void Application::ShowError(const std::string& message) const {
+    HWND owner = GetActiveWindow();
+    UINT flags = MB_OK | MB_ICONSTOP;
+    // Without an active window, keep every window of the thread disabled instead.
+    if (owner == nullptr) flags |= MB_TASKMODAL;
+    MessageBoxA(owner, quarnel::WithFullStop(message).c_str(), title_.c_str(), flags);
+}
+
+void Application::ShowException() const {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+    } catch (...) {
+        ShowError("Unexpected error");
+    }
+}
+
+}  // namespace forms

@@ -1,0 +1,48 @@
+// The application object: its title, its main form and its message loop.
+//
+// Everything runs on one thread. A handler may drain the queue in the middle
+// of its work (ProcessMessages), so a close request can arrive while a handler
+// still runs: it only marks the application to end, and the loop ends once
+// that handler has returned.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace forms {
+
+class Form;
+
+class Application {
+public:
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& title) { title_ = title; }
+
+    // The form that Run shows and destroys; closing it ends the loop.
+    void SetMainForm(Form& form);
+    // Shows the main form and dispatches messages until Terminate.
+    void Run(int showCommand);
+    // Dispatches every message that is waiting; returns when none is left.
+    void ProcessMessages();
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+
+    // The error box: the message (with the full-stop rule), the title as
+    // caption, an OK button and the stop icon, modal to our windows.
+    void ShowError(const std::string& message) const;
+    // Shows the exception that is being handled. Call only inside a catch block.
+    void ShowException() const;
+
+private:
+    void Dispatch(MSG& message);
+
+    std::string title_;
+    Form* mainForm_ = nullptr;
+    bool terminated_ = false;
+};
+
+// The one application object.
+Application& App();
+
+}  // namespace forms

@@ -1,0 +1,93 @@
+// Thin wrappers over the system's controls. Each is created on a form, keeps
+// nothing the control itself does not hold (except the progress bar's range,
+// which it checks), and reports its events through a callback.
+//
+// Controls are created in tab order: the z-order follows creation, and the
+// dialog manager's Tab key follows the z-order.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/form.h"
+#include "forms/wnd.h"
+
+namespace forms {
+
+class Control : public Wnd {
+protected:
+    // Ids 1 and 2 are IDOK and IDCANCEL, which Enter and Esc send.
+    void CreateControl(Form& parent, const char* windowClass, DWORD style, DWORD exStyle, int id,
+                       Bounds bounds, const std::string& text);
+
+    Form* parent_ = nullptr;
+};
+
+// A single-line text that always takes the size of its text.
+class Label : public Control {
+public:
+    void Create(Form& parent, int id, int left, int top, const std::string& text,
+                bool enabled = true);
+    void SetText(const std::string& text);
+
+private:
+    void AutoSize();
+};
+
+// A single-line edit field. onChange fires on every change of its text: the
+// user's edits, and text set by the program that differs from the text there.
+class Edit : public Control {
+public:
+    std::function<void()> onChange;
+
+    void Create(Form& parent, int id, Bounds bounds);
+    void SetText(const std::string& text);
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+
+    void OnCommand(WORD code) override;
+};
+
+class Button : public Control {
+public:
+    std::function<void()> onClick;
+
+    void Create(Form& parent, int id, Bounds bounds, const std::string& caption,
+                bool enabled = true);
+    void OnCommand(WORD code) override;
+};
+
+// A smooth bar. The range is checked here, as the run relies on it: a maximum
+// below the minimum raises quarnel::Error(kProgressRangeError), and a position
+// outside the range is clamped into it.
+class ProgressBar : public Control {
+public:
+    void Create(Form& parent, int id, Bounds bounds);
+    std::int32_t Min() const { return min_; }
+    std::int32_t Max() const { return max_; }
+    std::int32_t Position() const { return position_; }
+    void SetMin(std::int32_t min);
+    void SetMax(std::int32_t max);
+    void SetPosition(std::int32_t position);
+
+private:
+    void SetRange(std::int32_t min, std::int32_t max);
+
+    std::int32_t min_ = 0;
+    std::int32_t max_ = 100;
+    std::int32_t position_ = 0;
+};
+
+// A multi-line text of lines, without word wrap; hidden unless asked.
+class Memo : public Control {
+public:
+    void Create(Form& parent, int id, Bounds bounds, bool visible);
+    void SetLines(const std::vector<std::string>& lines);
+    std::vector<std::string> Lines() const;
+};
+
+}  // namespace forms

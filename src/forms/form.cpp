@@ -1,0 +1,139 @@
+#include "forms/form.h"
+
+#include "forms/application.h"
+
+namespace forms {
+namespace {
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+// Tahoma 8 pt: 11 pixels of character height at 96 dpi.
+HFONT MakeFont(int dpi) {
+    return CreateFontA(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+}
+
+void RegisterFormClass(const FormArgs& args, HINSTANCE instance, WNDPROC windowProc) {
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExA(instance, args.className, &existing)) return;
+
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = args.className;
+    if (args.iconId != 0) {
+        wc.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(args.iconId), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXICON),
+                                                 GetSystemMetrics(SM_CYICON), 0));
+        wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(args.iconId),
+                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), 0));
+    }
+    RegisterClassExA(&wc);
+}
+
+}  // namespace
+
+Form::~Form() {
+    Destroy();
+    if (font_ != nullptr) DeleteObject(font_);
+}
+
+void Form::Create(const FormArgs& args) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    RegisterFormClass(args, instance, WindowProc);
+
+    dpi_ = ScreenDpi();
+    font_ = MakeFont(dpi_);
+    const int width = Scale(args.width);
+    const int height = Scale(args.height);
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    // WS_EX_CONTROLPARENT lets the dialog manager's Tab key walk the controls.
+    CreateWindowExA(WS_EX_CONTROLPARENT, args.className, args.caption.c_str(),
+                    WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left, top, width, height, nullptr,
+                    nullptr, instance, this);
+    CreateControls();
+    try {
+        OnCreate();
+    } catch (...) {
+        App().ShowException();
+    }
+}
+
+void Form::Destroy() {
+    if (hwnd_ != nullptr && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    hwnd_ = nullptr;
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    Form* self = nullptr;
+    if (message == WM_NCCREATE) {
+        self = static_cast<Form*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+        self->Attach(hwnd);
+    } else {
+        self = static_cast<Form*>(FromHandle(hwnd));
+    }
+    if (self == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
+    // The dispatch boundary: nothing may unwind through the system's frames
+    // into DispatchMessage. The error is shown and the window goes on working.
+    try {
+        return self->HandleMessage(message, wparam, lparam);
+    } catch (...) {
+        App().ShowException();
+        return 0;
+    }
+}
+
+LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_COMMAND: {
+        HWND child = reinterpret_cast<HWND>(lparam);
+        // IDOK and IDCANCEL from the dialog manager's Enter and Esc come without
+        // a control; no button is the default or the cancel button.
+        if (child != nullptr && GetParent(child) == hwnd_) {
+            if (Wnd* control = FromHandle(child)) control->OnCommand(HIWORD(wparam));
+        }
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wparam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(hwnd_, focus)) lastFocus_ = focus;
+        } else {
+            RestoreFocus();
+        }
+        return 0;
+    case WM_CLOSE:
+        // The main form closes by ending the application's loop, which may have
+        // to wait for a handler that is still running.
+        App().Terminate();
+        return 0;
+    default:
+        return DefWindowProcA(hwnd_, message, wparam, lparam);
+    }
+}
+
+// The control that had the focus gets it back; without one (or when it can no
+// longer take it) the first enabled control in tab order does.
+void Form::RestoreFocus() {
+    HWND target = lastFocus_;
+    if (target == nullptr || !IsWindow(target) || !IsWindowEnabled(target) ||
+        !IsWindowVisible(target)) {
+        target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    }
+    if (target != nullptr) SetFocus(target);
+}
+
+}  // namespace forms

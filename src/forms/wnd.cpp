@@ -1,0 +1,39 @@
+#include "forms/wnd.h"
+
+namespace forms {
+
+Wnd::~Wnd() {
+    // The object may go before its window (a form closed by the message loop's
+    // end); the window must then stop finding it.
+    if (hwnd_ != nullptr && IsWindow(hwnd_)) SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+}
+
+Wnd* Wnd::FromHandle(HWND hwnd) {
+    if (hwnd == nullptr) return nullptr;
+    return reinterpret_cast<Wnd*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+void Wnd::Attach(HWND hwnd) {
+    hwnd_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+std::string Wnd::Text() const {
+    const int length = GetWindowTextLengthA(hwnd_);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(hwnd_, text.data(), length + 1);
+    text.resize(static_cast<size_t>(copied < 0 ? 0 : copied));
+    return text;
+}
+
+void Wnd::SetRawText(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }
+
+bool Wnd::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
+
+void Wnd::SetEnabled(bool enabled) {
+    if (Enabled() != enabled) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+}
+
+bool Wnd::Visible() const { return (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+}  // namespace forms

@@ -1,0 +1,140 @@
+#include "ui/m_extract.h"
+
+#include <vector>
+
+#include "archive/extraction_host.h"
+#include "archive/extraction_run.h"
+#include "forms/application.h"
+#include "maplist/mod_strings.h"
+#include "ui/control_ids.h"
+#include "ui/readiness.h"
+#include "ui/res/resource.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+using quarnel::StatusCheck;
+namespace ids = quarnel::ids;
+
+constexpr const char* kGameKey = "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3";
+constexpr const char* kInstallDir = "Install Dir";
+
+// What the extraction run asks of the window, answered at the moment it asks:
+// a path edited in the middle of a run reaches the rest of that run.
+class WindowHost final : public quarnel::ExtractionHost {
+public:
+    explicit WindowHost(TMainForm& form) : form_(form) {}
+
+    std::string ArchivePath() override { return form_.bigPath.Text(); }
+    std::string MapsPath() override { return form_.mapsPath.Text(); }
+    void SetStatus(quarnel::StatusMode mode) override { UpdateStatus(mode); }
+    void SetProgressMax(std::int32_t max) override { form_.bigProgress.SetMax(max); }
+    void SetProgressMin(std::int32_t min) override { form_.bigProgress.SetMin(min); }
+    void SetProgressPosition(std::int32_t position) override {
+        form_.bigProgress.SetPosition(position);
+    }
+    void ProcessMessages() override { forms::App().ProcessMessages(); }
+    void SaveTitleList(const std::string& archivePath) override {
+        quarnel::SaveModStrings(form_.platform(), archivePath);
+    }
+
+private:
+    TMainForm& form_;
+};
+
+}  // namespace
+
+TMainForm::TMainForm(quarnel::Platform& platform) : platform_(platform) {}
+
+void TMainForm::Create() {
+    forms::Form::Create({"TMainForm", "Quarnel - Red Alert 3 Co-op Campaign Maps", 617, 215,
+                         IDI_QUARNEL});
+}
+
+void TMainForm::CreateControls() {
+    extractBtn.Create(*this, ids::kExtractBtn, {200, 148, 209, 25},
+                      "Extract && Rebuild Campaign Maps!", false);
+    mapsPath.Create(*this, ids::kMapsPath, {24, 35, 481, 21});
+    mapsBrowseBtn.Create(*this, ids::kMapsBrowseBtn, {511, 33, 75, 25}, "Browse");
+    bigBrowseBtn.Create(*this, ids::kBigBrowseBtn, {511, 81, 75, 25}, "Browse");
+    bigPath.Create(*this, ids::kBigPath, {24, 83, 481, 21});
+    bigProgress.Create(*this, ids::kBigProgress, {24, 126, 562, 11});
+    modStrings.Create(*this, ids::kModStrings, {473, 143, 113, 34}, false);
+    modStrings.SetLines(std::vector<std::string>(quarnel::modStrings.begin(),
+                                                 quarnel::modStrings.end()));
+    lblMaps.Create(*this, ids::kLblMaps, 24, 16, "Custom Maps Folder Path:");
+    lblBig.Create(*this, ids::kLblBig, 24, 64, "\"MapsCampaign.big\"  File Path:");
+    lblAuthor.Create(*this, ids::kLblAuthor, 24, 160, "Quarnel 1.0", false);
+    lblStatus.Create(*this, ids::kLblStatus, 24, 110, "");
+
+    bigOpenDialog.title = "Select \"MapsCampaign.big\" file...";
+    bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {"Big4 Files", "*.big"}};
+
+    extractBtn.onClick = [this] { extractBtnClick(); };
+    mapsPath.onChange = [this] { mapsPathChange(); };
+    mapsBrowseBtn.onClick = [this] { mapsBrowseBtnClick(); };
+    bigBrowseBtn.onClick = [this] { bigBrowseBtnClick(); };
+    bigPath.onChange = [this] { bigPathChange(); };
+}
+
+// Each change of a path below runs the check at once; only the outcome of the
+// last call is ever seen, as the window is shown afterwards.
+void TMainForm::FormCreate() {
+    const std::string appData = platform_.AppDataFolder();
+    if (!appData.empty() && platform_.FolderExists(appData)) {
+        mapsPath.SetText(appData + "\\Red Alert 3\\Maps\\");
+    }
+    std::string installDir;
+    if (platform_.ReadMachineString(kGameKey, kInstallDir, installDir)) {
+        // The value is expected to end with a backslash; none is added.
+        bigPath.SetText(installDir + "Data\\MapsCampaign.big");
+        if (!platform_.FileExists(bigPath.Text())) bigPath.SetText("");
+        std::string dialogFolder;
+        platform_.ReadMachineString(kGameKey, kInstallDir, dialogFolder);
+        bigOpenDialog.initialDir = dialogFolder;
+    }
+    UpdateStatus(StatusCheck);
+}
+
+void TMainForm::mapsPathChange() { UpdateStatus(StatusCheck); }
+
+void TMainForm::bigPathChange() { UpdateStatus(StatusCheck); }
+
+// The check runs even when the chosen path equals the text already there, so
+// the status is refreshed though no change event fired.
+void TMainForm::mapsBrowseBtnClick() {
+    const auto folder = forms::BrowseForFolder(hwnd(), "Select Custom Maps Folder");
+    if (!folder) return;
+    mapsPath.SetText(*folder);
+    UpdateStatus(StatusCheck);
+}
+
+void TMainForm::bigBrowseBtnClick() {
+    HWND owner = GetActiveWindow();
+    if (!bigOpenDialog.Execute(owner != nullptr ? owner : hwnd())) return;
+    bigPath.SetText(bigOpenDialog.fileName);
+    UpdateStatus(StatusCheck);
+}
+
+// The run asks the window for everything through the host. Its quiet endings
+// (archive not found, not a BIG4 file) have already said all the window says;
+// an error it raises is shown by the window's dispatch.
+void TMainForm::extractBtnClick() {
+    WindowHost host(*this);
+    quarnel::ExtractionRun run(platform_, host);
+    run.Run();
+}
+
+void UpdateStatus(std::int32_t mode) {
+    TMainForm& form = *MainForm;
+    const quarnel::ControlStates current{form.extractBtn.Enabled(), form.mapsBrowseBtn.Enabled(),
+                                         form.bigBrowseBtn.Enabled(), form.mapsPath.ReadOnly()};
+    const quarnel::StatusDecision decision = quarnel::DecideStatus(
+        mode, form.bigPath.Text(), form.mapsPath.Text(), current, form.platform());
+    form.extractBtn.SetEnabled(decision.controls.extractEnabled);
+    form.mapsBrowseBtn.SetEnabled(decision.controls.mapsBrowseEnabled);
+    form.bigBrowseBtn.SetEnabled(decision.controls.bigBrowseEnabled);
+    form.mapsPath.SetReadOnly(decision.controls.mapsPathReadOnly);
+    form.lblStatus.SetText(decision.statusText);
+}

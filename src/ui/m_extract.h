@@ -1,0 +1,56 @@
+// The main window: the two paths, the status line, the extract button and the
+// progress bar; and UpdateStatus, the routine that writes the status line.
+#pragma once
+
+#include <cstdint>
+
+#include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/form.h"
+#include "platform/platform.h"
+
+class TMainForm : public forms::Form {
+public:
+    explicit TMainForm(quarnel::Platform& platform);
+
+    // Makes the window (hidden), its controls, and runs FormCreate.
+    void Create();
+    quarnel::Platform& platform() { return platform_; }
+
+    // Declared in tab order, which is also the order of creation.
+    forms::Button extractBtn;
+    forms::Edit mapsPath;
+    forms::Button mapsBrowseBtn;
+    forms::Button bigBrowseBtn;
+    forms::Edit bigPath;
+    forms::ProgressBar bigProgress;
+    forms::Memo modStrings;
+    forms::Label lblMaps;
+    forms::Label lblBig;
+    forms::Label lblAuthor;
+    forms::Label lblStatus;
+    forms::OpenDialog bigOpenDialog;
+
+    void FormCreate();
+    void mapsPathChange();
+    void bigPathChange();
+    void mapsBrowseBtnClick();
+    void bigBrowseBtnClick();
+    void extractBtnClick();
+
+protected:
+    void CreateControls() override;
+    void OnCreate() override { FormCreate(); }
+
+private:
+    quarnel::Platform& platform_;
+};
+
+// The one main window. It is set before the window's creation handler runs,
+// since UpdateStatus reaches the window through it from inside that handler.
+extern TMainForm* MainForm;
+
+// Applies a status mode (StatusCheck, StatusArchiveError, StatusExtracting or
+// StatusDone; any other value acts as StatusCheck) to MainForm's controls and
+// status line. Raises nothing.
+void UpdateStatus(std::int32_t mode);
