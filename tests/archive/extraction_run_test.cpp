@@ -1,0 +1,399 @@
+#include "archive/extraction_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "archive/big4_fixture.h"
+#include "archive/recording_host.h"
+#include "maplist/mod_strings.h"
+#include "platform/error.h"
+#include "platform/memory_platform.h"
+
+namespace quarnel {
+namespace {
+
+using testing::Bytes;
+using testing::BuildBig4;
+using testing::FixtureEntry;
+using testing::RecordingHost;
+using testing::ToBytes;
+using ::testing::ElementsAre;
+
+constexpr const char* kArchive = "C:\\Data\\MapsCampaign.big";
+constexpr const char* kMaps = "C:\\Maps\\";
+
+class RunTest : public ::testing::Test {
+protected:
+    RunTest() {
+        platform.AddFolder("C:\\Data");
+        platform.AddFolder(kMaps);
+    }
+
+    void PutArchive(const std::vector<FixtureEntry>& entries) { platform.AddFile(kArchive, BuildBig4(entries)); }
+
+    RunOutcome Run() {
+        ExtractionRun run(platform, host);
+        return run.Run();
+    }
+
+    // Runs and gives the error's message; "" when none was raised.
+    std::string RunForError() {
+        try {
+            Run();
+        } catch (const Error& error) {
+            return error.message();
+        }
+        return "";
+    }
+
+    MemoryPlatform platform;
+    RecordingHost host{platform, kArchive, kMaps};
+};
+
+TEST_F(RunTest, GoodArchiveIsTracedStepByStepAndEveryEntryWritten) {
+    PutArchive({
+        {"data\\maps\\official\\camp_x01_sample\\camp_x01_sample.map", testing::AbracadabraStream()},
+        {"data\\maps\\official\\Camp_x01_sample\\notes.txt", ToBytes("hello")},
+        {"data\\maps\\official\\misc\\empty.txt", {}},
+    });
+    // An older, longer file at an output path is replaced whole.
+    platform.AddFolder("C:\\Maps\\MAP_MP_COOP_x01_sample");
+    platform.AddFile("C:\\Maps\\MAP_MP_COOP_x01_sample\\notes.txt", std::string(100, 'o'));
+
+    EXPECT_EQ(Run(), RunOutcome::Done);
+
+    EXPECT_THAT(
+        platform.TraceLines(),
+        ElementsAre(
+            "BIG4 -> Initializing Extraction...", "BIG4 -> Opening archive: C:\\Data\\MapsCampaign.big",
+            "BIG4 -> Header OK", "BIG4 -> Archive size: 206 bytes.", "BIG4 -> Found 3 archived files.",
+            "BIG4 -> File Information block size: 0xAE", "BIG4 -> Processing 3 files:",
+            // A compressed entry.
+            "BIG4 -> Copying archived file name.", "BIG4 -> Reading archived file data.",
+            "BIG4 -> ArchivedFile.Name = data\\maps\\official\\camp_x01_sample\\camp_x01_sample.map",
+            "BIG4 -> ArchivedFile.Addr = 0xAE", "BIG4 -> ArchivedFile.Size = 0x1B", "BIG4 -> ArchivedFile.USize = 0x1F",
+            "BIG4 -> Decompressing archived file.", "BIG4 -> Creating directories.",
+            "BIG4 -> Output File Name: C:\\Maps\\MAP_MP_COOP_x01_sample\\MAP_MP_COOP_x01_sample.map",
+            "BIG4 -> Saving file.", "BIG4 -> Freeing memory.",
+            // Stored plain: no USize line, but "Decompressing" all the same.
+            "BIG4 -> Copying archived file name.", "BIG4 -> Reading archived file data.",
+            "BIG4 -> ArchivedFile.Name = data\\maps\\official\\Camp_x01_sample\\notes.txt",
+            "BIG4 -> ArchivedFile.Addr = 0xC9", "BIG4 -> ArchivedFile.Size = 0x5", "BIG4 -> Decompressing archived file.",
+            "BIG4 -> Creating directories.", "BIG4 -> Output File Name: C:\\Maps\\MAP_MP_COOP_x01_sample\\notes.txt",
+            "BIG4 -> Saving file.", "BIG4 -> Freeing memory.",
+            // Nothing stored at all.
+            "BIG4 -> Copying archived file name.", "BIG4 -> Reading archived file data.",
+            "BIG4 -> ArchivedFile.Name = data\\maps\\official\\misc\\empty.txt", "BIG4 -> ArchivedFile.Addr = 0xCE",
+            "BIG4 -> ArchivedFile.Size = 0x0", "BIG4 -> Decompressing archived file.", "BIG4 -> Creating directories.",
+            "BIG4 -> Output File Name: C:\\Maps\\misc\\empty.txt", "BIG4 -> Saving file.",
+            "BIG4 -> Freeing memory."));
+
+    EXPECT_THAT(host.events, ElementsAre("max 2", "min 0", "position 0", "status 2",                  //
+                                         "position 0", "messages", "position 1", "messages",          //
+                                         "position 2", "messages",                                    //
+                                         "title list C:\\Data\\MapsCampaign.big", "status 3"));
+    EXPECT_EQ(host.progress.Max(), 2);
+    EXPECT_EQ(host.progress.Position(), 2);
+
+    EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_x01_sample\\MAP_MP_COOP_x01_sample.map"), testing::kAbracadabra);
+    EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_x01_sample\\notes.txt"), "hello");
+    EXPECT_EQ(platform.FileText("C:\\Maps\\misc\\empty.txt"), "");
+    EXPECT_EQ(platform.FileText("C:\\Data\\mod.str"), ModStringsText());
+    EXPECT_EQ(platform.OpenFileCount(), 0u);
+    EXPECT_EQ(platform.PagesInUse(), 0u);
+}
+
+TEST_F(RunTest, MissingArchiveEndsTheRunBeforeAnythingIsOpened) {
+    for (const std::string path : {"C:\\Data\\Missing.big", "C:\\Data", ""}) {
+        platform.ClearTrace();
+        host.events.clear();
+        host.archivePath = path;
+        EXPECT_EQ(Run(), RunOutcome::ArchiveNotFound) << path;
+        EXPECT_THAT(platform.TraceLines(),
+                    ElementsAre("BIG4 -> Initializing Extraction...", "BIG4 -> Error, archive not found."));
+        EXPECT_THAT(host.events, ElementsAre("status 1"));
+    }
+    EXPECT_TRUE(platform.CreatedPaths().empty());
+    EXPECT_EQ(host.progress.Max(), 100);
+}
+
+TEST_F(RunTest, WrongMagicClosesTheArchiveAndChangesNothing) {
+    platform.AddFile(kArchive, ToBytes("big4 and more"));
+    EXPECT_EQ(Run(), RunOutcome::NotBig4);
+    EXPECT_THAT(platform.TraceLines(),
+                ElementsAre("BIG4 -> Initializing Extraction...", "BIG4 -> Opening archive: C:\\Data\\MapsCampaign.big"));
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(platform.OpenFileCount(), 0u);
+}
+
+TEST_F(RunTest, EntryCountWithoutAProgressRangeEndsTheRunBeforeExtracting) {
+    const struct {
+        std::uint32_t count;
+        const char* max;
+    } cases[] = {{0, "max -1"}, {0x80000001u, "max -2147483648"}};
+    for (const auto& c : cases) {
+        Bytes archive = BuildBig4({});
+        archive[8] = static_cast<std::uint8_t>(c.count >> 24);
+        archive[11] = static_cast<std::uint8_t>(c.count);
+        platform.AddFile(kArchive, archive);
+        host.events.clear();
+        EXPECT_EQ(RunForError(), "TProgressBar property out of range");
+        EXPECT_THAT(host.events, ElementsAre(c.max));
+    }
+    EXPECT_TRUE(platform.CreatedPaths().empty());
+    EXPECT_FALSE(platform.HasFile("C:\\Data\\mod.str"));
+}
+
+TEST_F(RunTest, ShortDecoderOutputIsAWarningAndTheFileKeepsTheDeclaredSize) {
+    Bytes stream = testing::AbracadabraStream();
+    stream[4] = 40;  // declares 40 bytes; the commands produce 31
+    PutArchive({{"short.bin", stream}});
+    EXPECT_EQ(Run(), RunOutcome::Done);
+
+    const auto& trace = platform.TraceLines();
+    const auto decompressing = std::find(trace.begin(), trace.end(), "BIG4 -> Decompressing archived file.");
+    ASSERT_NE(decompressing, trace.end());
+    EXPECT_EQ(*(decompressing + 1),
+              "BIG4 -> Warning: Decompressed data size (31) does not match expected header size (40).");
+    EXPECT_EQ(platform.FileText("C:\\work\\short.bin"), testing::kAbracadabra + std::string(9, '\0'));
+}
+
+TEST_F(RunTest, DeclaredSizeWithoutMemoryIsAnErrorNamingTheEntry) {
+    // 90 FB: a 4-byte size of 0xFFFFFFFF. With the spare room that is more
+    // than 32 bits can hold; a wrapped sum would ask for a tiny buffer.
+    PutArchive({{"data\\maps\\official\\huge.map", {0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}}});
+    EXPECT_EQ(RunForError(), "Not enough memory to unpack archived file \"data\\maps\\official\\huge.map\" "
+                             "(4294971391 bytes)");
+    EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Decompressing archived file.");
+    EXPECT_LT(platform.PeakPagesInUse(), 1u << 20);
+    EXPECT_EQ(platform.OpenFileCount(), 0u);
+    EXPECT_EQ(platform.PagesInUse(), 0u);
+}
+
+TEST_F(RunTest, NameLongerThan250CharactersIsWarnedBeforeItsNameLine) {
+    for (const std::size_t length : {250u, 251u}) {
+        const std::string name = "data\\maps\\official\\" + std::string(length - 23, 'n') + ".txt";
+        ASSERT_EQ(name.size(), length);
+        PutArchive({{name, ToBytes("x")}});
+        platform.ClearTrace();
+        EXPECT_EQ(Run(), RunOutcome::Done);
+        const auto& trace = platform.TraceLines();
+        const auto nameLine = std::find(trace.begin(), trace.end(), "BIG4 -> ArchivedFile.Name = " + name);
+        ASSERT_NE(nameLine, trace.end());
+        const bool warned = *(nameLine - 1) == "BIG4 -> Warning: Archived file name exceeded 250 characters!";
+        EXPECT_EQ(warned, length > 250) << length;
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                [](const std::string& line) { return line.find("Warning") != std::string::npos; }),
+                  length > 250 ? 1 : 0);
+    }
+}
+
+TEST(MakeOutputNameTest, MapsThePrefixAndEveryCampFolderIgnoringCase) {
+    const struct {
+        const char* name;
+        const char* maps;
+        const char* expected;
+    } cases[] = {
+        {"data\\maps\\official\\camp_x01_sample\\camp_x01_sample.map", "C:\\Maps\\",
+         "C:\\Maps\\MAP_MP_COOP_x01_sample\\MAP_MP_COOP_x01_sample.map"},
+        {"Data\\Maps\\Official\\Camp_x01_sample\\notes.txt", "C:\\Maps\\", "C:\\Maps\\MAP_MP_COOP_x01_sample\\notes.txt"},
+        {"data\\maps\\official\\misc\\readme.txt", "C:\\Maps\\", "C:\\Maps\\misc\\readme.txt"},
+        {"data\\other\\camp_x01_sample.ini", "C:\\Maps\\", "data\\other\\MAP_MP_COOP_x01_sample.ini"},
+        // Inserted texts keep their own case, the rest the entry's.
+        {"DATA\\MAPS\\OFFICIAL\\CAMP_X01\\Readme.TXT", "C:\\Maps\\", "C:\\Maps\\MAP_MP_COOP_X01\\Readme.TXT"},
+        // The maps folder's own "\camp_" is replaced too.
+        {"data\\maps\\official\\a.txt", "D:\\Games\\Camp_Stuff\\", "D:\\Games\\MAP_MP_COOP_Stuff\\a.txt"},
+        // A folder without its final backslash gets one.
+        {"data\\maps\\official\\camp_x\\a.map", "C:\\Maps", "C:\\Maps\\MAP_MP_COOP_x\\a.map"},
+        {"data\\maps\\official\\a.txt", "", "a.txt"},
+        // Every occurrence of both patterns, and matches do not overlap.
+        {"data\\maps\\official\\data\\maps\\official\\x", "M:\\", "M:\\M:\\x"},
+        {"x\\camp_camp_\\camp_\\camp_", "C:\\", "x\\MAP_MP_COOP_camp_\\MAP_MP_COOP_\\MAP_MP_COOP_"},
+        {"x\\camp_\\camp_a", "C:\\", "x\\MAP_MP_COOP_\\MAP_MP_COOP_a"},
+        // No pattern: unchanged.
+        {"notes\\campaign.txt", "C:\\Maps\\", "notes\\campaign.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MakeOutputName(c.name, c.maps), c.expected) << c.name << " in " << c.maps;
+}
+
+TEST(PlainRelativePathTest, RefusesRootsDrivesAndParentComponents) {
+    const struct {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"data\\maps\\official\\a.map", true},
+        {"a..b\\...\\c..", true},  // only ".." itself is a parent component
+        {"", true},
+        {"\\windows\\a.txt", false},
+        {"/etc/a.txt", false},
+        {"C:evil.txt", false},
+        {"data\\maps:stream", false},
+        {"..", false},
+        {"..\\a.txt", false},
+        {"data\\..\\..\\a.txt", false},
+        {"data/../a.txt", false},
+        {"data\\..", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPlainRelativePath(c.name), c.plain) << c.name;
+}
+
+TEST(FolderPartTest, EndsAtTheLastBackslashOrColon) {
+    EXPECT_EQ(FolderPart("C:\\Maps\\x\\a.map"), "C:\\Maps\\x\\");
+    EXPECT_EQ(FolderPart("C:a.map"), "C:");
+    EXPECT_EQ(FolderPart("a.map"), "");
+}
+
+TEST_F(RunTest, EntriesThatAreNotPlainRelativePathsAreSkippedAndLaterOnesWritten) {
+    PutArchive({
+        {"\\evil.txt", ToBytes("1")},
+        {"C:\\Windows\\evil.txt", ToBytes("2")},
+        {"data\\maps\\official\\..\\..\\evil.txt", ToBytes("3")},
+        {"data\\maps\\official\\after.txt", ToBytes("4")},
+    });
+    ExtractionRun run(platform, host);
+    EXPECT_EQ(run.Run(), RunOutcome::Done);
+    EXPECT_THAT(platform.CreatedPaths(), ElementsAre("C:\\Maps\\after.txt", "C:\\Data\\mod.str"));
+    EXPECT_EQ(platform.FileText("C:\\Maps\\after.txt"), "4");
+    EXPECT_EQ(run.EntriesWritten(), 1u);
+    EXPECT_EQ(run.EntriesSkipped(), 3u);
+
+    // A skipped entry still names its output path, then frees its memory.
+    const auto& trace = platform.TraceLines();
+    const auto out = std::find(trace.begin(), trace.end(), "BIG4 -> Output File Name: \\evil.txt");
+    ASSERT_NE(out, trace.end());
+    EXPECT_EQ(*(out - 1), "BIG4 -> Creating directories.");
+    EXPECT_EQ(*(out + 1), "BIG4 -> Freeing memory.");
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "BIG4 -> Saving file."), 1);
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "messages"), 4);
+}
+
+TEST_F(RunTest, OnlyTheLastFolderLevelIsCreated) {
+    // The deeper entry is written once an earlier one made the level above it.
+    PutArchive({
+        {"data\\maps\\official\\camp_a\\top.txt", ToBytes("top")},
+        {"data\\maps\\official\\camp_a\\deep\\f.txt", ToBytes("deep")},
+    });
+    EXPECT_EQ(Run(), RunOutcome::Done);
+    EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_a\\deep\\f.txt"), "deep");
+
+    // Alone it fails: the folder creation says nothing, the file creation raises.
+    PutArchive({
+        {"data\\maps\\official\\first.txt", ToBytes("1")},
+        {"data\\maps\\official\\camp_b\\deep\\f.txt", ToBytes("deep")},
+    });
+    platform.ClearTrace();
+    EXPECT_EQ(RunForError(), "Invalid filename");
+    EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Saving file.");
+    EXPECT_FALSE(platform.HasFolder("C:\\Maps\\MAP_MP_COOP_b"));
+    EXPECT_EQ(platform.FileText("C:\\Maps\\first.txt"), "1");
+    EXPECT_EQ(platform.OpenFileCount(), 0u);
+}
+
+TEST_F(RunTest, PathsAreReadWhenNeededSoEditsDuringTheRunCount) {
+    PutArchive({{"data\\maps\\official\\one.txt", ToBytes("1")}, {"data\\maps\\official\\two.txt", ToBytes("2")}});
+    platform.AddFolder("D:\\Other");
+    platform.AddFolder("E:\\Else");
+    host.onMessages = [this] {
+        host.mapsPath = "D:\\Other";
+        host.archivePath = "E:\\Else\\MapsCampaign.big";
+    };
+    EXPECT_EQ(Run(), RunOutcome::Done);
+    EXPECT_TRUE(platform.HasFile("C:\\Maps\\one.txt"));
+    EXPECT_TRUE(platform.HasFile("D:\\Other\\two.txt"));
+    EXPECT_EQ(platform.FileText("E:\\Else\\mod.str"), ModStringsText());
+    EXPECT_FALSE(platform.HasFile("C:\\Data\\mod.str"));
+    EXPECT_EQ(host.mapsPathReads, 2);
+}
+
+TEST_F(RunTest, RunStartedWhileMessagesAreProcessedLeavesTheOuterRunIntact) {
+    const std::vector<FixtureEntry> entries = {
+        {"data\\maps\\official\\camp_a\\a.map", testing::AbracadabraStream()},
+        {"data\\maps\\official\\camp_a\\b.txt", ToBytes("bee")},
+        {"data\\maps\\official\\camp_a\\c.txt", ToBytes("sea")},
+    };
+    PutArchive(entries);
+    platform.AddFolder("C:\\Inner");
+    RecordingHost innerHost(platform, kArchive, "C:\\Inner");
+    bool started = false;
+    RunOutcome inner = RunOutcome::NotBig4;
+    host.onMessages = [&] {
+        if (started) return;
+        started = true;
+        ExtractionRun second(platform, innerHost);
+        inner = second.Run();
+    };
+    EXPECT_EQ(Run(), RunOutcome::Done);
+    EXPECT_EQ(inner, RunOutcome::Done);
+    for (const std::string folder : {"C:\\Maps\\", "C:\\Inner\\"}) {
+        EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\a.map"), testing::kAbracadabra) << folder;
+        EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\b.txt"), "bee") << folder;
+        EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\c.txt"), "sea") << folder;
+    }
+    EXPECT_EQ(host.events.back(), "status 3");
+    EXPECT_EQ(innerHost.events.back(), "status 3");
+    EXPECT_EQ(platform.OpenFileCount(), 0u);
+}
+
+TEST_F(RunTest, OutputPathOverThePlatformLimitIsAnErrorNamingTheEntry) {
+    // A long maps folder and a short name: "C:\" + folder + "\" + "f.txt".
+    PutArchive({{"data\\maps\\official\\f.txt", ToBytes("x")}});
+    for (const std::size_t length : {259u, 260u}) {
+        const std::string maps = "C:\\" + std::string(length - 9, 'm') + "\\";
+        platform.AddFolder(maps);
+        host.mapsPath = maps;
+        platform.ClearTrace();
+        const std::string error = RunForError();
+        if (length <= kMaxPathLength) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(platform.FileText(maps + "f.txt"), "x");
+        } else {
+            EXPECT_EQ(error, "Output path for archived file \"data\\maps\\official\\f.txt\" is longer than 259 characters");
+            EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Output File Name: " + maps + "f.txt");
+            EXPECT_FALSE(platform.HasFile(maps + "f.txt"));
+        }
+    }
+}
+
+TEST_F(RunTest, EmptyNameFailsAtTheFileCreation) {
+    PutArchive({{"", ToBytes("x")}});
+    try {
+        Run();
+        FAIL() << "an empty name was written";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.isIoFailure()) << error.message();
+    }
+    EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Saving file.");
+}
+
+TEST_F(RunTest, FailedWriteEndsTheRunAndLeavesNoFileOpen) {
+    PutArchive({{"data\\maps\\official\\a.txt", ToBytes("a")}, {"data\\maps\\official\\b.txt", ToBytes("b")}});
+    platform.InjectFault(testing::FaultOn(Op::Write, 1, "b.txt"));
+    EXPECT_EQ(RunForError(), "File access denied");
+    EXPECT_EQ(platform.OpenFileCount(), 0u);
+    EXPECT_EQ(platform.FileText("C:\\Maps\\a.txt"), "a");
+    EXPECT_FALSE(platform.HasFile("C:\\Data\\mod.str"));
+    EXPECT_EQ(host.events.back(), "messages");  // after the first entry; StatusExtracting stays
+}
+
+TEST(ProgressRangeTest, RefusesAnInvertedRangeAndClampsThePosition) {
+    ProgressRange range;
+    EXPECT_THROW(range.SetMax(-1), Error);
+    EXPECT_EQ(range.Max(), 100);
+    range.SetPosition(150);
+    EXPECT_EQ(range.Position(), 100);
+    range.SetMax(5);
+    EXPECT_EQ(range.Position(), 5);
+    range.SetPosition(-3);
+    EXPECT_EQ(range.Position(), 0);
+    try {
+        range.SetMin(6);
+        FAIL() << "a minimum above the maximum was taken";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), "TProgressBar property out of range");
+    }
+    range.SetMin(5);
+    EXPECT_EQ(range.Position(), 5);
+}
+
+}  // namespace
+}  // namespace quarnel
