@@ -49,6 +49,8 @@ struct OptionCase {
     std::vector<std::uint8_t> appended;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
 class Big4WriterOption : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(Big4WriterOption, ChangesOnlyItsOwnBytes) {

@@ -213,6 +213,8 @@ struct PackCase {
     Written written;
 };
 
+void PrintTo(const PackCase& c, std::ostream* os) { *os << c.name; }
+
 class ExtractPacked : public testing::TestWithParam<PackCase> {};
 
 TEST_P(ExtractPacked, WritesWhatTheProbeAccepts) {
@@ -259,6 +261,8 @@ struct BadUse {
     std::vector<std::string> args;
     const char* message;  // part of what mkbig must say
 };
+
+void PrintTo(const BadUse& c, std::ostream* os) { *os << c.name; }
 
 class MkbigBadUse : public testing::TestWithParam<BadUse> {};
 

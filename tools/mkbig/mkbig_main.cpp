@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "      Writes the sample campaign archive: the 27 campaign map folders, each\n"
     "      with its map (RefPack-compressed), art (compressed), map.str and\n"
     "      overrides.xml (stored plain). --scale F sizes the content (default 1:\n"
-    "      maps of 1 to 3 MiB, about 55 MiB in all; 0 < F <= 8). --tree DIR also\n"
+    "      maps of 1.25 to 3.25 MiB, about 63 MiB in all; 0 < F <= 8). --tree DIR\n"
     "      writes the files that an extraction into the maps folder DIR must\n"
     "      produce, for comparison byte for byte.\n"
     "  mkbig pack OUT.big NAME=FILE [NAME=FILE ...] [--compress] [--level N] [--size-field]\n"

@@ -35,7 +35,7 @@ std::vector<SampleFile> MakeSampleFiles(double scale) {
         const std::uint64_t seed = SeedFromText(campName);
         FixtureRandom random(seed);
 
-        const double mapSize = (1.0 + 2.0 * random.Unit()) * kMiB * scale;
+        const double mapSize = (1.25 + 2.0 * random.Unit()) * kMiB * scale;
         SampleFile map;
         map.archiveName = inFolder + campName + ".map";
         map.outputName = outFolder + coopName + ".map";

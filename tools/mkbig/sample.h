@@ -43,7 +43,7 @@ struct SampleFile {
     SampleStorage storage = SampleStorage::Plain;
 };
 
-// scale 1 gives maps of 1 to 3 MiB (about 55 MiB unpacked in all); the
+// scale 1 gives maps of 1.25 to 3.25 MiB (about 63 MiB unpacked in all); the
 // content of every file is a pure function of its name and the scale.
 std::vector<SampleFile> MakeSampleFiles(double scale);
 
