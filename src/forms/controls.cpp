@@ -47,10 +47,11 @@ void Label::AutoSize() {
     if (!text.empty()) DrawTextA(dc, text.c_str(), -1, &rect, DT_CALCRECT | DT_SINGLELINE);
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
-    SetWindowPos(hwnd_, nullptr, 0, 0, rect.right, metrics.tmHeight,
+    // The control draws a few pixels wider than DrawText measures (seen with
+    // Tahoma: a trailing "..." lost its last dot), so leave some room.
+    const int width = rect.right > 0 ? rect.right + metrics.tmAveCharWidth / 2 : 0;
+    SetWindowPos(hwnd_, nullptr, 0, 0, width, metrics.tmHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // The static control does not repaint what its old, longer text covered.
-    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 // --- Edit ------------------------------------------------------------------
