@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Whole-extraction benchmark.
+#
+#   bash bench/extraction/run.sh [--strace]
+#
+# 1. Time: quarnel-extract over a generated archive of about 256 MB of output
+#    in the real layout, against the I/O baseline (the same reads and writes,
+#    nothing else) plus the byte-at-a-time decoder alone on the same entries.
+#    Best of RUNS runs each, on a warm cache; each run writes into an emptied
+#    folder, with the file system flushed before it, outside the clock
+#    (replacing files makes the truncation wait for the disk, by amounts that
+#    dwarf the writes). Target: extraction at most 0.8 x (I/O baseline +
+#    simple decoder).
+# 2. Memory: the peak resident set of one extraction of an archive holding one
+#    64 MiB entry among small ones. Target: at most the largest entry's stored
+#    plus unpacked size plus 4096 bytes, plus 16 MiB.
+# --strace adds the system calls of one extraction of the sample, per entry.
+#
+# Environment: BUILD (build folder, default build/native), RUNS (default 5),
+# TARGET_MB (output size of the sample, default 256). The archives are made
+# once and kept in $BUILD/bench-data. A missed target is printed as a
+# "TARGET MISSED" line; the script still exits 0, since a benchmark never fails
+# a build. It exits non-zero only when it cannot measure.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD=${BUILD:-$ROOT/build/native}
+RUNS=${RUNS:-5}
+TARGET_MB=${TARGET_MB:-256}
+DATA=$BUILD/bench-data
+WANT_STRACE=0
+for arg in "$@"; do
+  case $arg in
+    --strace) WANT_STRACE=1 ;;
+    *) echo "usage: $0 [--strace]" >&2; exit 2 ;;
+  esac
+done
+
+# The value of key=value in a line of one of the bench tools.
+field() { sed -n "s/.*[[:space:]]$1=\([^[:space:]]*\).*/\1/p" <<<"$2"; }
+mib() { awk -v b="$1" 'BEGIN { printf "%.1f MiB", b / 1048576 }'; }
+
+if [[ ! -f $BUILD/build.ninja ]]; then
+  cmake --preset native -B "$BUILD" >/dev/null
+fi
+cmake --build "$BUILD" -j2 --target quarnel-extract mkbig bench_extraction_tools >/dev/null
+
+EXTRACT=$BUILD/quarnel-extract
+MKBIG=$BUILD/mkbig
+LAUNCH=$BUILD/bench/extraction/bench_launch
+IO=$BUILD/bench/extraction/bench_io_baseline
+DECODE=$BUILD/bench/extraction/bench_simple_decode
+for tool in "$EXTRACT" "$MKBIG" "$LAUNCH" "$IO" "$DECODE"; do
+  [[ -x $tool ]] || { echo "missing $tool" >&2; exit 1; }
+done
+mkdir -p "$DATA"
+
+# --- The sample archive, made once -----------------------------------------
+SAMPLE=$DATA/sample.big
+if [[ ! -f $SAMPLE ]]; then
+  # The sample's size follows its scale; measure scale 1 and scale up from it.
+  "$MKBIG" sample "$DATA/probe.big" --scale 1 >/dev/null
+  probe_out=$(field output "$("$DECODE" "$DATA/probe.big" 1)")
+  scale=$(awk -v t="$TARGET_MB" -v o="$probe_out" 'BEGIN { printf "%.3f", t * 1e6 / o }')
+  echo "making the sample: scale 1 gives $(mib "$probe_out") of output, using --scale $scale"
+  "$MKBIG" sample "$SAMPLE.tmp" --scale "$scale" >/dev/null
+  mv "$SAMPLE.tmp" "$SAMPLE"
+  rm -f "$DATA/probe.big"
+fi
+
+# Emptied before every run: nothing else may live in them.
+OUT_EXTRACT=$DATA/out-extract
+OUT_IO=$DATA/out-io
+
+echo "== Machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), $(uname -r)"
+echo "   $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "== Sample: $SAMPLE ($(mib "$(stat -c %s "$SAMPLE")") stored)"
+
+# Warm the cache and the output folders: one untimed run of each.
+cat "$SAMPLE" >/dev/null
+"$LAUNCH" 1 --quiet --fresh "$OUT_EXTRACT" -- "$EXTRACT" "$SAMPLE" "$OUT_EXTRACT" >/dev/null
+"$IO" "$SAMPLE" "$OUT_IO" 1 >/dev/null
+
+# The baseline is only a baseline if it writes what the extraction writes.
+if ! diff -r -q "$OUT_EXTRACT" "$OUT_IO" >"$DATA/diff.txt"; then
+  echo "BENCHMARK INVALID: the I/O baseline's files differ from the extraction's (see $DATA/diff.txt)"
+  head -5 "$DATA/diff.txt"
+  exit 1
+fi
+
+# --- Time --------------------------------------------------------------------
+# Each run writes into an emptied maps folder and runs from inside it, so that
+# entries outside the maps prefix land where the baseline puts them as well.
+ext_line=$("$LAUNCH" "$RUNS" --quiet --fresh "$OUT_EXTRACT" -- "$EXTRACT" "$SAMPLE" "$OUT_EXTRACT")
+io_line=$("$IO" "$SAMPLE" "$OUT_IO" "$RUNS")
+simple_line=$("$DECODE" "$SAMPLE" "$RUNS")
+fast_line=$("$DECODE" "$SAMPLE" "$RUNS" --fast)
+
+ext=$(field best "$ext_line")
+io=$(field best "$io_line")
+simple=$(field best "$simple_line")
+fast=$(field best "$fast_line")
+output=$(field output "$simple_line")
+entries=$(field entries "$simple_line")
+compressed=$(field compressed "$simple_line")
+
+echo "== Whole extraction, best of $RUNS, warm cache"
+echo "   entries $entries ($compressed compressed), output $(mib "$output")"
+awk -v e="$ext" -v i="$io" -v s="$simple" -v f="$fast" -v o="$output" 'BEGIN {
+  printf "   quarnel-extract           %8.3f s  %7.1f MB/s of output\n", e, o / e / 1e6
+  printf "   I/O baseline              %8.3f s\n", i
+  printf "   simple decoder alone      %8.3f s  %7.1f MB/s\n", s, o / s / 1e6
+  printf "   fast decoder alone        %8.3f s  (for reference: where the time goes)\n", f
+  printf "   I/O + simple              %8.3f s\n", i + s
+  printf "   extraction / (I/O + simple) = %.3f  (target <= 0.8)\n", e / (i + s)
+  printf "   extraction - (I/O + fast)   = %.3f s of overhead\n", e - (i + f)
+  if (e / (i + s) > 0.8) printf "TARGET MISSED: whole extraction %.3f x (I/O + simple decoder), target 0.8\n", e / (i + s)
+}'
+short=$(field short "$simple_line")
+[[ $short == 0 ]] || echo "   note: $short entries decode short of their declared size"
+
+# --- Memory --------------------------------------------------------------------
+BIGENTRY=$DATA/big-entry.big
+if [[ ! -f $BIGENTRY ]]; then
+  # One 64 MiB entry of map data (the sample's own output, end to end) among
+  # a few small files of the sample.
+  parts=$DATA/big-entry-parts
+  rm -rf "$parts" && mkdir -p "$parts"
+  mapfile -t files < <(find "$OUT_EXTRACT" -type f -name '*.map' | sort)
+  ((${#files[@]} > 0)) || mapfile -t files < <(find "$OUT_EXTRACT" -type f | sort)
+  while (($(stat -c %s "$parts/big.map" 2>/dev/null || echo 0) < 67108864)); do
+    cat "${files[@]}" >>"$parts/big.map"
+  done
+  truncate -s 67108864 "$parts/big.map"
+  specs=("data\\maps\\official\\camp_memory\\camp_memory.map=$parts/big.map")
+  i=0
+  while read -r small; do
+    cp "$small" "$parts/small$i.bin"
+    specs+=("data\\maps\\official\\camp_memory\\small$i.bin=$parts/small$i.bin")
+    i=$((i + 1))
+  done < <(find "$OUT_EXTRACT" -type f -size -64k | sort | head -8)
+  "$MKBIG" pack "$BIGENTRY.tmp" "${specs[@]}" --compress >/dev/null
+  mv "$BIGENTRY.tmp" "$BIGENTRY"
+  rm -rf "$parts"
+fi
+OUT_MEM=$DATA/out-memory
+mem_line=$("$LAUNCH" 1 --quiet --fresh "$OUT_MEM" -- "$EXTRACT" "$BIGENTRY" "$OUT_MEM")
+big_line=$("$DECODE" "$BIGENTRY" 1)
+peak=$(field peak_rss "$mem_line")
+largest=$(field largest "$big_line")
+bound=$((largest + 4096 + 16 * 1048576))
+echo "== Peak memory of one extraction: $BIGENTRY"
+echo "   largest entry stored + unpacked  $(mib "$largest")"
+echo "   peak resident set                $(mib "$peak")"
+echo "   bound (largest + 4096 + 16 MiB)  $(mib "$bound")"
+if ((peak > bound)); then
+  echo "TARGET MISSED: peak memory $(mib "$peak") above the bound $(mib "$bound")"
+else
+  echo "   within the bound, $(mib $((bound - peak))) to spare"
+fi
+
+# --- System calls --------------------------------------------------------------
+if ((WANT_STRACE)); then
+  command -v strace >/dev/null || { echo "strace is not installed (apt-get install -y strace)"; exit 0; }
+  (cd "$OUT_EXTRACT" && strace -c -f -o "$DATA/strace.txt" "$EXTRACT" "$SAMPLE" "$OUT_EXTRACT" >/dev/null 2>&1)
+  echo "== System calls of one extraction of the sample ($entries entries): per entry"
+  # strace -c columns: % time, seconds, usecs/call, calls, [errors], syscall.
+  awk -v n="$entries" '$1 ~ /^[0-9.]+$/ && $4 ~ /^[0-9]+$/ {
+      printf "   %-14s %8d calls  %7.2f per entry\n", $NF, $4, $4 / n
+    }' "$DATA/strace.txt"
+fi
