@@ -231,6 +231,27 @@ TEST_F(ReaderTest, DataAreFoundByAddrWhereverTheyLie) {
     EXPECT_EQ(platform.OpenFileCount(), 0u);
 }
 
+TEST_F(ReaderTest, TableLongerThanOneReadAheadIsReadOnAfterEachEntrysData) {
+    // 400 entries with 250-character names make a table of about 100 KiB, so
+    // the table is read in more than one piece while entry data are read in
+    // between. Each entry's data are its own index.
+    std::vector<testing::FixtureEntry> entries;
+    for (int i = 0; i < 400; ++i) {
+        std::string index = std::to_string(i);
+        entries.push_back({std::string(250 - index.size(), 'n') + index, testing::ToBytes(index)});
+    }
+    Put(testing::BuildBig4(entries));
+    Big4Reader reader(platform);
+    Open(reader);
+    for (const testing::FixtureEntry& entry : entries) {
+        ArchivedFile record;
+        const PageBuffer data = reader.ReadArchivedFile(record);
+        ASSERT_EQ(record.NameText(), entry.name);
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(data.data()), data.size()),
+                  std::string(entry.data.begin(), entry.data.end()));
+    }
+}
+
 TEST_F(ReaderTest, EntryOfSizeZeroGivesAnEmptyBufferWithoutPages) {
     Bytes archive = Header(0, 1, 0);
     PutEntry(archive, 16, 0, std::string("e") + '\0');

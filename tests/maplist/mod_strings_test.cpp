@@ -1,0 +1,118 @@
+#include "maplist/mod_strings.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform/memory_platform.h"
+
+namespace quarnel {
+namespace {
+
+constexpr const char* kArchive = "C:\\Data\\MapsCampaign.big";
+constexpr const char* kModStr = "C:\\Data\\mod.str";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "text after the last line break";
+    return lines;
+}
+
+// The golden file was made from the table of titles, independently of the
+// list in the code, so a typo in either shows here.
+TEST(ModStringsTest, TextIsTheGoldenFileByteForByte) {
+    std::ifstream golden(QUARNEL_SOURCE_DIR "/tests/maplist/mod.str.golden", std::ios::binary);
+    ASSERT_TRUE(golden) << "golden file missing";
+    const std::string expected((std::istreambuf_iterator<char>(golden)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ModStringsText(), expected);
+}
+
+TEST(ModStringsTest, TextHas116CrLfLinesInThreeGroups) {
+    const std::string text = ModStringsText();
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 116u);
+    EXPECT_EQ(text.substr(text.size() - 5), "END\r\n");
+    for (const unsigned char c : text) EXPECT_TRUE((c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n') << int(c);
+    for (int n : {37, 38, 39, 40, 77, 78, 79, 80}) EXPECT_EQ(lines[n - 1], "") << "line " << n;
+    EXPECT_EQ(lines[0], "// Soviet Union Titles");
+    EXPECT_EQ(lines[1], "MAP:MAP_MP_COOP_s01_leningradcanals_tulm");
+    EXPECT_EQ(lines[40], "// Allies Titles");
+    EXPECT_EQ(lines[80], "// Japanese Titles");
+    EXPECT_EQ(lines[113], "MAP:MAP_MP_COOP_j09_amsterdam_brenv");
+}
+
+TEST(ModStringsTest, PathIsTheArchivesFolderPartPlusModStr) {
+    const struct {
+        const char* archive;
+        const char* expected;
+    } cases[] = {
+        {"D:\\Games\\Data\\MapsCampaign.big", "D:\\Games\\Data\\mod.str"},
+        {"C:MapsCampaign.big", "C:mod.str"},
+        {"MapsCampaign.big", "mod.str"},
+        {"a/b/MapsCampaign.big", "mod.str"},  // only backslash and colon end the folder part
+        {"", "mod.str"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ModStringsPath(c.archive), c.expected) << c.archive;
+}
+
+class SaveTest : public ::testing::Test {
+protected:
+    SaveTest() { platform.AddFolder("C:\\Data"); }
+
+    std::string SaveForError(const std::string& archive = kArchive) {
+        try {
+            SaveModStrings(platform, archive);
+        } catch (const Error& error) {
+            return error.message();
+        }
+        return "";
+    }
+
+    MemoryPlatform platform;
+};
+
+TEST_F(SaveTest, LongerOldFileIsReplacedWhole) {
+    platform.AddFile(kModStr, std::string(5000, 'x'));
+    EXPECT_EQ(SaveForError(), "");
+    EXPECT_EQ(platform.FileText(kModStr), ModStringsText());
+    EXPECT_EQ(platform.OpenFileCount(), 0u);
+}
+
+TEST_F(SaveTest, BareArchiveNameWritesIntoTheCurrentFolder) {
+    platform.SetCurrentFolder("C:\\Data");
+    EXPECT_EQ(SaveForError("MapsCampaign.big"), "");
+    EXPECT_EQ(platform.FileText(kModStr), ModStringsText());
+}
+
+TEST_F(SaveTest, FileThatCannotBeCreatedNamesItsFullPathAndTheSystemsReason) {
+    platform.AddFile(kModStr, "old");
+    platform.LockFile(kModStr);
+    platform.SetCurrentFolder("C:\\Data");
+    // A relative archive path: the message shows the path made absolute.
+    EXPECT_EQ(SaveForError("MapsCampaign.big"),
+              "Cannot create file \"C:\\Data\\mod.str\". The process cannot access the file because it is being "
+              "used by another process");
+    EXPECT_EQ(platform.FileText(kModStr), "old");
+
+    EXPECT_EQ(SaveForError("C:\\Missing\\MapsCampaign.big"),
+              "Cannot create file \"C:\\Missing\\mod.str\". The system cannot find the path specified");
+}
+
+TEST_F(SaveTest, ShortWriteIsAStreamWriteErrorAndTheFileIsClosed) {
+    for (const std::size_t written : {std::size_t{0}, std::size_t{100}}) {
+        Fault fault{Op::Write, 1, 5, "mod.str", written, false};
+        platform.InjectFault(fault);
+        EXPECT_EQ(SaveForError(), "Stream write error");
+        EXPECT_EQ(platform.OpenFileCount(), 0u);
+        EXPECT_EQ(platform.FileText(kModStr), ModStringsText().substr(0, written));
+    }
+}
+
+}  // namespace
+}  // namespace quarnel
