@@ -1,0 +1,256 @@
+#include "app.h"
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace e2e {
+
+namespace {
+
+constexpr DWORD kSendTimeoutMs = 5000;
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+bool classIs(HWND w, const char* name) {
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    return lstrcmpA(cls, name) == 0;
+}
+
+struct FindBox {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK findBox(HWND w, LPARAM lp) {
+    auto* f = reinterpret_cast<FindBox*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != f->pid || !IsWindowVisible(w) || !classIs(w, "#32770")) return TRUE;
+    char caption[64] = {};
+    GetWindowTextA(w, caption, sizeof caption);
+    if (lstrcmpA(caption, "Quarnel") != 0) return TRUE;
+    f->found = w;
+    return FALSE;
+}
+
+struct FindMain {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK findMain(HWND w, LPARAM lp) {
+    auto* f = reinterpret_cast<FindMain*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != f->pid || !classIs(w, "TMainForm")) return TRUE;
+    f->found = w;
+    return FALSE;
+}
+
+}  // namespace
+
+void Checks::check(bool ok, const std::string& what) {
+    if (!ok) failures_.push_back(what);
+}
+
+void Checks::expectEq(const std::string& what, const std::string& actual,
+                      const std::string& expected) {
+    if (actual != expected)
+        failures_.push_back(what + ": got " + quoted(actual) + ", expected " + quoted(expected));
+}
+
+void Checks::expectEq(const std::string& what, long long actual, long long expected) {
+    if (actual != expected)
+        failures_.push_back(what + ": got " + std::to_string(actual) + ", expected " +
+                            std::to_string(expected));
+}
+
+void Checks::expectLines(const std::string& what, const std::vector<std::string>& actual,
+                         const std::vector<std::string>& expected) {
+    size_t n = actual.size() < expected.size() ? actual.size() : expected.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (actual[i] != expected[i]) {
+            failures_.push_back(what + ": line " + std::to_string(i + 1) + " is " +
+                                quoted(actual[i]) + ", expected " + quoted(expected[i]));
+            return;
+        }
+    }
+    if (actual.size() > n)
+        failures_.push_back(what + ": " + std::to_string(actual.size() - n) +
+                            " extra line(s), the first " + quoted(actual[n]));
+    else if (expected.size() > n)
+        failures_.push_back(what + ": " + std::to_string(expected.size() - n) +
+                            " line(s) missing, the first " + quoted(expected[n]));
+}
+
+void App::launch(const std::string& workDir) {
+    if (!debuggee_.start(env_.exe, workDir)) throw Abort{debuggee_.error()};
+    bool up = waitFor([&] { return findShownMain() || errorBox() != nullptr; }, 20000);
+    if (!up) throw Abort{"neither the main window nor an error box appeared within 20 s"};
+}
+
+bool App::findShownMain() {
+    FindMain f{debuggee_.processId(), nullptr};
+    EnumWindows(findMain, reinterpret_cast<LPARAM>(&f));
+    main_ = f.found;
+    return main_ && IsWindowVisible(main_);
+}
+
+bool App::waitMainWindow(DWORD ms) {
+    return waitFor([&] { return findShownMain(); }, ms);
+}
+
+HWND App::control(int id) {
+    if (!main_) throw Abort{"no main window"};
+    HWND w = GetDlgItem(main_, id);
+    if (!w) throw Abort{"no control with id " + std::to_string(id)};
+    return w;
+}
+
+void App::sendText(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    DWORD_PTR r = 0;
+    if (!SendMessageTimeoutA(w, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeoutMs, &r))
+        throw Abort{"the window did not answer message " + std::to_string(msg) + " within 5 s"};
+    if (result) *result = static_cast<LRESULT>(r);
+}
+
+std::string App::text(HWND w) {
+    LRESULT len = 0;
+    sendText(w, WM_GETTEXTLENGTH, 0, 0, &len);
+    std::string s(static_cast<size_t>(len) + 1, '\0');
+    LRESULT got = 0;
+    sendText(w, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()), &got);
+    s.resize(static_cast<size_t>(got));
+    return s;
+}
+
+void App::setText(HWND w, const std::string& s) {
+    sendText(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.c_str()), nullptr);
+}
+
+void App::click(HWND button) {
+    if (!enabled(button)) throw Abort{"the button to be pressed is disabled"};
+    PostMessageA(button, BM_CLICK, 0, 0);
+}
+
+bool App::readOnly(HWND edit) const {
+    return (GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) != 0;
+}
+
+std::pair<int, int> App::progressRange() {
+    HWND bar = control(105);
+    LRESULT lo = 0, hi = 0;
+    sendText(bar, PBM_GETRANGE, TRUE, 0, &lo);
+    sendText(bar, PBM_GETRANGE, FALSE, 0, &hi);
+    return {static_cast<int>(lo), static_cast<int>(hi)};
+}
+
+int App::progressPos() {
+    LRESULT pos = 0;
+    sendText(control(105), PBM_GETPOS, 0, 0, &pos);
+    return static_cast<int>(pos);
+}
+
+std::string App::status() { return text(control(113)); }
+
+HWND App::errorBox() const {
+    FindBox f{debuggee_.processId(), nullptr};
+    EnumWindows(findBox, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+std::string App::errorBoxText(HWND box) {
+    HWND msg = GetDlgItem(box, 0xFFFF);
+    if (!msg) throw Abort{"the error box has no message text"};
+    return text(msg);
+}
+
+HWND App::waitErrorBox(DWORD ms) {
+    HWND box = nullptr;
+    if (!waitFor([&] { return (box = errorBox()) != nullptr; }, ms))
+        throw Abort{"no error box within " + std::to_string(ms) + " ms; status " +
+                    quoted(status())};
+    return box;
+}
+
+void App::pressOk(HWND box) {
+    HWND ok = GetDlgItem(box, IDOK);
+    checks_.check(ok != nullptr, "the error box has an OK button");
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+    if (!waitFor([&] { return !IsWindow(box); }, 5000))
+        throw Abort{"the error box did not close on OK"};
+}
+
+bool App::waitFor(const std::function<bool()>& cond, DWORD ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (cond()) return true;
+        if (debuggee_.exited()) throw Abort{"Quarnel.exe ended while the driver waited"};
+        if (std::chrono::steady_clock::now() >= until) return false;
+        Sleep(20);
+    }
+}
+
+void App::waitStatus(const std::string& expected, DWORD ms) {
+    std::string last;
+    bool ok = waitFor(
+        [&] {
+            if (HWND box = errorBox()) throw Abort{"unexpected error box: " + errorBoxText(box)};
+            last = status();
+            return last == expected;
+        },
+        ms);
+    if (!ok) throw Abort{"status stayed " + quoted(last) + ", waited for " + quoted(expected)};
+}
+
+void App::settle(DWORD quietMs) {
+    size_t seen = trace().size();
+    auto quietSince = std::chrono::steady_clock::now();
+    waitFor(
+        [&] {
+            size_t now = trace().size();
+            if (now != seen) {
+                seen = now;
+                quietSince = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - quietSince >=
+                   std::chrono::milliseconds(quietMs);
+        },
+        quietMs * 20);
+}
+
+void App::screenshot(const std::string& name) {
+    if (env_.shotsDir.empty()) return;
+    Sleep(500);  // let the window finish painting
+    std::string req = env_.shotsDir + "\\" + name + ".req";
+    std::string png = env_.shotsDir + "\\" + name + ".png";
+    DeleteFileA(png.c_str());
+    HANDLE h = CreateFileA(req.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        std::printf("  note: cannot request screenshot %s\n", name.c_str());
+        return;
+    }
+    CloseHandle(h);
+    bool done = waitFor([&] { return GetFileAttributesA(req.c_str()) == INVALID_FILE_ATTRIBUTES; },
+                        15000);
+    if (!done) {
+        DeleteFileA(req.c_str());
+        std::printf("  note: screenshot %s was not taken\n", name.c_str());
+    }
+}
+
+void App::close() {
+    if (debuggee_.exited()) return;
+    if (main_) PostMessageA(main_, WM_CLOSE, 0, 0);
+    bool ended = debuggee_.waitExit(10000);
+    checks_.check(ended, "Quarnel.exe ends within 10 s after its window is closed");
+    if (ended) checks_.expectEq("exit code", static_cast<long long>(debuggee_.exitCode()), 0);
+    std::string crash = debuggee_.crash();
+    checks_.check(crash.empty(), "Quarnel.exe died of an " + crash);
+    debuggee_.kill();
+}
+
+}  // namespace e2e

@@ -1,0 +1,100 @@
+// The driver's hands and eyes on the running Quarnel.exe: it finds the main
+// window and its controls, types into fields, presses buttons, reads the
+// status line, the progress bar and the error box, and waits for conditions.
+// Every wait is bounded; a window that stops answering aborts the scenario.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "debuggee.h"
+
+namespace e2e {
+
+// Thrown when a scenario cannot go on (a timeout, a missing window).
+struct Abort {
+    std::string why;
+};
+
+// Collects the failed checks of one scenario.
+class Checks {
+public:
+    void check(bool ok, const std::string& what);
+    void expectEq(const std::string& what, const std::string& actual, const std::string& expected);
+    void expectEq(const std::string& what, long long actual, long long expected);
+    // Compares two line lists and names the first line that differs.
+    void expectLines(const std::string& what, const std::vector<std::string>& actual,
+                     const std::vector<std::string>& expected);
+    const std::vector<std::string>& failures() const { return failures_; }
+
+private:
+    std::vector<std::string> failures_;
+};
+
+struct Env {
+    std::string exe;        // Quarnel.exe, as a Windows path
+    std::string golden;     // the expected mod.str
+    std::string shotsDir;   // where screenshot requests go; empty: no screenshots
+};
+
+class App {
+public:
+    App(Checks& checks, const Env& env) : checks_(checks), env_(env) {}
+
+    // Starts Quarnel.exe and waits until its main window is shown or an
+    // error box is up, whichever comes first.
+    void launch(const std::string& workDir);
+
+    HWND main() const { return main_; }
+    // Looks for the shown main window; false when it is not up within ms.
+    bool waitMainWindow(DWORD ms);
+    HWND control(int id);
+    Debuggee& debuggee() { return debuggee_; }
+    std::vector<std::string> trace() const { return debuggee_.traceLines(); }
+
+    std::string text(HWND w);
+    void setText(HWND w, const std::string& s);
+    // Posts the click: the handler may run long or open a modal box, and the
+    // driver must stay free to watch it.
+    void click(HWND button);
+    bool enabled(HWND w) const { return IsWindowEnabled(w) != FALSE; }
+    bool readOnly(HWND edit) const;
+    std::pair<int, int> progressRange();
+    int progressPos();
+    std::string status();
+
+    // The error box of the program, or null.
+    HWND errorBox() const;
+    std::string errorBoxText(HWND box);
+    HWND waitErrorBox(DWORD ms);
+    void pressOk(HWND box);
+
+    // Polls cond every 20 ms; false on timeout.
+    bool waitFor(const std::function<bool()>& cond, DWORD ms);
+    // Waits for the status text; an error box that appears meanwhile, or
+    // the timeout, aborts the scenario.
+    void waitStatus(const std::string& expected, DWORD ms);
+    // Waits until the trace has stayed the same for quietMs.
+    void settle(DWORD quietMs = 400);
+
+    // Asks the runner script for a screenshot of the screen.
+    void screenshot(const std::string& name);
+
+    // Closes the window and expects the program to end cleanly.
+    void close();
+
+private:
+    bool findShownMain();
+    void sendText(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+
+    Checks& checks_;
+    const Env& env_;
+    Debuggee debuggee_;
+    HWND main_ = nullptr;
+};
+
+}  // namespace e2e

@@ -1,0 +1,145 @@
+#include "debuggee.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace e2e {
+
+namespace {
+
+// The first two are what a debugger must answer DBG_CONTINUE to; anything
+// else (a C++ throw first of all) is the debuggee's own business.
+bool isBreakpoint(DWORD code) {
+    return code == EXCEPTION_BREAKPOINT || code == EXCEPTION_SINGLE_STEP ||
+           code == 0x4000001F /* STATUS_WX86_BREAKPOINT */;
+}
+
+std::string hex(DWORD v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(v));
+    return buf;
+}
+
+}  // namespace
+
+Debuggee::~Debuggee() { kill(); }
+
+bool Debuggee::start(const std::string& exe, const std::string& workDir) {
+    thread_ = std::thread(&Debuggee::loop, this, exe, workDir);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!started_ && !failed_ && std::chrono::steady_clock::now() < until) Sleep(10);
+    if (!started_ && !failed_) {
+        std::lock_guard<std::mutex> lock(mu_);
+        error_ = "CreateProcess did not return within 10 s";
+    }
+    return started_;
+}
+
+void Debuggee::loop(std::string exe, std::string workDir) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + exe + "\"";
+    if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
+                        nullptr, workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
+        std::lock_guard<std::mutex> lock(mu_);
+        error_ = "CreateProcess failed with " + std::to_string(GetLastError()) + " for " + exe;
+        failed_ = true;
+        return;
+    }
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
+    started_ = true;
+
+    while (!exited_) {
+        DEBUG_EVENT ev{};
+        if (!WaitForDebugEvent(&ev, 100)) continue;
+        DWORD answer = DBG_CONTINUE;
+        switch (ev.dwDebugEventCode) {
+        case OUTPUT_DEBUG_STRING_EVENT: {
+            const auto& s = ev.u.DebugString;
+            // The length counts the terminating NUL; cut at the first NUL in
+            // any case so a wrong length cannot smuggle garbage into a line.
+            std::string line;
+            if (s.fUnicode) {
+                std::wstring w(s.nDebugStringLength, L'\0');
+                SIZE_T got = 0;
+                ReadProcessMemory(pi.hProcess, s.lpDebugStringData, w.data(),
+                                  w.size() * sizeof(wchar_t), &got);
+                w.resize(got / sizeof(wchar_t));
+                for (wchar_t c : w) {
+                    if (c == 0) break;
+                    line += static_cast<char>(c < 0x100 ? c : '?');
+                }
+            } else {
+                std::string raw(s.nDebugStringLength, '\0');
+                SIZE_T got = 0;
+                ReadProcessMemory(pi.hProcess, s.lpDebugStringData, raw.data(), raw.size(), &got);
+                raw.resize(got);
+                line = raw.substr(0, raw.find('\0'));
+            }
+            std::lock_guard<std::mutex> lock(mu_);
+            lines_.push_back(std::move(line));
+            break;
+        }
+        case EXCEPTION_DEBUG_EVENT: {
+            const auto& x = ev.u.Exception;
+            DWORD code = x.ExceptionRecord.ExceptionCode;
+            if (!isBreakpoint(code)) {
+                answer = DBG_EXCEPTION_NOT_HANDLED;
+                if (!x.dwFirstChance) {
+                    std::lock_guard<std::mutex> lock(mu_);
+                    if (crash_.empty()) crash_ = "unhandled exception " + hex(code);
+                }
+            }
+            break;
+        }
+        case CREATE_PROCESS_DEBUG_EVENT:
+            if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            if (ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
+            break;
+        case EXIT_PROCESS_DEBUG_EVENT:
+            exitCode_ = ev.u.ExitProcess.dwExitCode;
+            exited_ = true;
+            break;
+        default:
+            break;
+        }
+        ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, answer);
+    }
+}
+
+std::vector<std::string> Debuggee::traceLines() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return lines_;
+}
+
+std::string Debuggee::crash() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return crash_;
+}
+
+std::string Debuggee::error() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return error_;
+}
+
+bool Debuggee::waitExit(DWORD ms) const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!exited_ && std::chrono::steady_clock::now() < until) Sleep(10);
+    return exited_;
+}
+
+void Debuggee::kill() {
+    if (started_ && !exited_ && process_) TerminateProcess(process_, 0xDEAD);
+    if (thread_.joinable()) thread_.join();
+    if (process_) {
+        CloseHandle(process_);
+        process_ = nullptr;
+    }
+}
+
+}  // namespace e2e

@@ -1,0 +1,57 @@
+// Runs Quarnel.exe as a debuggee so that every OutputDebugStringA line it
+// sends reaches the driver, exactly and in order. Windows delivers a debug
+// event only to the thread that created the debuggee, so one thread starts
+// the program and then runs the debug loop until the program ends.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+class Debuggee {
+public:
+    Debuggee() = default;
+    Debuggee(const Debuggee&) = delete;
+    Debuggee& operator=(const Debuggee&) = delete;
+    ~Debuggee();
+
+    // Starts exe with workDir as its current folder. Returns false (with
+    // error() set) when the process could not be created within 10 s.
+    bool start(const std::string& exe, const std::string& workDir);
+
+    std::vector<std::string> traceLines() const;
+    DWORD processId() const { return pid_; }
+    bool exited() const { return exited_; }
+    DWORD exitCode() const { return exitCode_; }
+    // Set when the program died of an exception that nothing handled.
+    std::string crash() const;
+    std::string error() const;
+
+    // Waits for the process to end on its own; false on timeout.
+    bool waitExit(DWORD ms) const;
+    // Ends the process if it still runs and joins the debug thread.
+    void kill();
+
+private:
+    void loop(std::string exe, std::string workDir);
+
+    std::thread thread_;
+    mutable std::mutex mu_;
+    std::vector<std::string> lines_;
+    std::string crash_;
+    std::string error_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> exited_{false};
+    std::atomic<DWORD> pid_{0};
+    std::atomic<DWORD> exitCode_{0};
+    HANDLE process_ = nullptr;
+};
+
+}  // namespace e2e

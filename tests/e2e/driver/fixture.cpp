@@ -1,0 +1,198 @@
+#include "fixture.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "app.h"
+
+namespace e2e {
+
+namespace {
+
+void putBE(Bytes& b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void putLE(Bytes& b, uint32_t v) {
+    for (int shift = 0; shift <= 24; shift += 8) b.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+std::string fmt(const char* f, long long v) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, f, v);
+    return buf;
+}
+
+std::string hexLine(const char* prefix, uint32_t v) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%s0x%X", prefix, static_cast<unsigned>(v));
+    return buf;
+}
+
+}  // namespace
+
+Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes buildBig4(std::vector<Entry>& entries) {
+    uint32_t infoSize = 16;
+    for (const Entry& e : entries) infoSize += 8 + static_cast<uint32_t>(e.name.size()) + 1;
+    uint32_t total = infoSize;
+    for (Entry& e : entries) {
+        e.addr = total;
+        total += static_cast<uint32_t>(e.stored.size());
+    }
+    Bytes b{'B', 'I', 'G', '4'};
+    putLE(b, total);
+    putBE(b, static_cast<uint32_t>(entries.size()));
+    putBE(b, infoSize);
+    for (const Entry& e : entries) {
+        putBE(b, e.addr);
+        putBE(b, static_cast<uint32_t>(e.stored.size()));
+        b.insert(b.end(), e.name.begin(), e.name.end());
+        b.push_back(0);
+    }
+    for (const Entry& e : entries) b.insert(b.end(), e.stored.begin(), e.stored.end());
+    return b;
+}
+
+std::string outputPath(const Entry& e, const std::string& mapsText) {
+    std::string out = e.out;
+    size_t at = out.find("<M>");
+    if (at != std::string::npos) out.replace(at, 3, mapsText);
+    return out;
+}
+
+std::vector<std::string> expectedRunTrace(const std::string& archivePath, uint64_t archiveBytes,
+                                          const std::vector<Entry>& entries,
+                                          const std::string& mapsText) {
+    uint32_t infoSize = 16;
+    for (const Entry& e : entries) infoSize += 8 + static_cast<uint32_t>(e.name.size()) + 1;
+    std::vector<std::string> t = {
+        "BIG4 -> Initializing Extraction...",
+        "BIG4 -> Opening archive: " + archivePath,
+        "BIG4 -> Header OK",
+        fmt("BIG4 -> Archive size: %lld bytes.", static_cast<long long>(archiveBytes)),
+        fmt("BIG4 -> Found %lld archived files.", static_cast<long long>(entries.size())),
+        hexLine("BIG4 -> File Information block size: ", infoSize),
+        fmt("BIG4 -> Processing %lld files:", static_cast<long long>(entries.size())),
+    };
+    for (const Entry& e : entries) {
+        t.push_back("BIG4 -> Copying archived file name.");
+        t.push_back("BIG4 -> Reading archived file data.");
+        if (e.name.size() > 250)
+            t.push_back("BIG4 -> Warning: Archived file name exceeded 250 characters!");
+        t.push_back("BIG4 -> ArchivedFile.Name = " + e.name);
+        t.push_back(hexLine("BIG4 -> ArchivedFile.Addr = ", e.addr));
+        t.push_back(hexLine("BIG4 -> ArchivedFile.Size = ", static_cast<uint32_t>(e.stored.size())));
+        if (e.usize) t.push_back(hexLine("BIG4 -> ArchivedFile.USize = ", e.usize));
+        t.push_back("BIG4 -> Decompressing archived file.");
+        if (e.usize && e.decoded != static_cast<int32_t>(e.usize)) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf,
+                          "BIG4 -> Warning: Decompressed data size (%d) does not match expected "
+                          "header size (%d).",
+                          static_cast<int>(e.decoded), static_cast<int>(e.usize));
+            t.push_back(buf);
+        }
+        t.push_back("BIG4 -> Creating directories.");
+        t.push_back("BIG4 -> Output File Name: " + outputPath(e, mapsText));
+        if (e.written) t.push_back("BIG4 -> Saving file.");
+        t.push_back("BIG4 -> Freeing memory.");
+    }
+    return t;
+}
+
+void writeFile(const std::string& path, const Bytes& data) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw Abort{"cannot create " + path + " (" + std::to_string(GetLastError()) + ")"};
+    DWORD done = 0;
+    BOOL ok = WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &done, nullptr);
+    CloseHandle(h);
+    if (!ok || done != data.size()) throw Abort{"cannot write " + path};
+}
+
+bool readFile(const std::string& path, Bytes& out) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(h, &size);
+    out.assign(static_cast<size_t>(size.QuadPart), 0);
+    DWORD done = 0;
+    BOOL ok = out.empty() || ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &done, nullptr);
+    CloseHandle(h);
+    return ok && done == out.size();
+}
+
+bool fileExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void makeDirs(const std::string& path) {
+    for (size_t i = 3; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\') {
+            std::string part = path.substr(0, i);
+            if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+                throw Abort{"cannot create folder " + part};
+        }
+    }
+}
+
+std::vector<std::string> listFiles(const std::string& root) {
+    std::vector<std::string> found;
+    std::function<void(const std::string&)> walk = [&](const std::string& rel) {
+        WIN32_FIND_DATAA fd;
+        std::string base = rel.empty() ? root : root + "\\" + rel;
+        HANDLE h = FindFirstFileA((base + "\\*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return;
+        do {
+            std::string n = fd.cFileName;
+            if (n == "." || n == "..") continue;
+            std::string r = rel.empty() ? n : rel + "\\" + n;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                walk(r);
+            else
+                found.push_back(r);
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    };
+    walk("");
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void setInstallDir(InstallDir kind, const std::string& text) {
+    if (kind == InstallDir::kNoKey) return;
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3", 0, nullptr,
+                              0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) throw Abort{"cannot create the registry key (" + std::to_string(rc) + ")"};
+    if (kind == InstallDir::kText) {
+        rc = RegSetValueExA(key, "Install Dir", 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(text.c_str()),
+                            static_cast<DWORD>(text.size() + 1));
+    } else if (kind == InstallDir::kDword) {
+        DWORD v = 1;
+        rc = RegSetValueExA(key, "Install Dir", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v),
+                            sizeof v);
+    }
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) throw Abort{"cannot set Install Dir (" + std::to_string(rc) + ")"};
+}
+
+std::string appDataFolder() {
+    char path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, path)))
+        throw Abort{"no application-data folder in this prefix"};
+    return path;
+}
+
+}  // namespace e2e

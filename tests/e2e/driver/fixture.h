@@ -1,0 +1,54 @@
+// What a scenario puts into the Wine prefix before Quarnel.exe starts (the
+// archive, the folders, the registry entry) and what it expects back (the
+// files and the trace of a run).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const std::string& s);
+
+// One archive entry and what a run must make of it.
+struct Entry {
+    std::string name;
+    Bytes stored;             // the bytes in the archive
+    Bytes expected;           // the output file's bytes; unused when !written
+    std::string out;          // output path; "<M>" stands for the maps folder text
+    bool written = true;      // false for names that must not reach the disk
+    uint32_t usize = 0;       // the unpacked size the stored bytes declare, 0 when plain
+    int32_t decoded = 0;      // what the decoder produces, when it differs from usize
+    uint32_t addr = 0;        // set by buildBig4
+};
+
+// Lays the entries out as a BIG4 archive: header, table, then the data in
+// table order. Fills in each entry's addr.
+Bytes buildBig4(std::vector<Entry>& entries);
+
+// The trace of one run over an archive built by buildBig4, from
+// "Initializing Extraction..." to the last "Freeing memory.".
+std::vector<std::string> expectedRunTrace(const std::string& archivePath, uint64_t archiveBytes,
+                                          const std::vector<Entry>& entries,
+                                          const std::string& mapsText);
+
+std::string outputPath(const Entry& e, const std::string& mapsText);
+
+// Windows file helpers; they abort the scenario on failure.
+void writeFile(const std::string& path, const Bytes& data);
+bool readFile(const std::string& path, Bytes& out);
+bool fileExists(const std::string& path);
+void makeDirs(const std::string& path);
+// Every file under root, as paths relative to it, sorted.
+std::vector<std::string> listFiles(const std::string& root);
+
+// The game's registry entry, in the 32-bit view where Quarnel looks.
+enum class InstallDir { kNoKey, kKeyOnly, kText, kDword };
+void setInstallDir(InstallDir kind, const std::string& text = {});
+
+std::string appDataFolder();
+
+}  // namespace e2e

@@ -1,0 +1,62 @@
+// quarnel-e2e: drives the real Quarnel.exe under Wine.
+//   quarnel-e2e list
+//   quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--shots DIR]
+// Exit status 0 when every check of the scenario held, 1 otherwise.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app.h"
+#include "scenarios.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: quarnel-e2e list\n"
+                 "       quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--shots DIR]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A crash of the driver must not wait for a click on a Wine crash dialog.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+
+    auto scenarios = e2e::allScenarios();
+    if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
+        for (const auto& s : scenarios) std::printf("%s\n", s.name.c_str());
+        return 0;
+    }
+    if (argc < 3 || std::strcmp(argv[1], "run") != 0) return usage();
+
+    std::string name = argv[2];
+    e2e::Env env;
+    for (int i = 3; i + 1 < argc; i += 2) {
+        std::string opt = argv[i];
+        if (opt == "--exe") env.exe = argv[i + 1];
+        else if (opt == "--golden") env.golden = argv[i + 1];
+        else if (opt == "--shots") env.shotsDir = argv[i + 1];
+        else return usage();
+    }
+    if (env.exe.empty() || env.golden.empty()) return usage();
+
+    for (const auto& s : scenarios) {
+        if (s.name != name) continue;
+        e2e::Checks checks;
+        try {
+            s.run(checks, env);
+        } catch (const e2e::Abort& a) {
+            checks.check(false, "aborted: " + a.why);
+        }
+        for (const auto& f : checks.failures()) std::printf("  FAILED: %s\n", f.c_str());
+        std::printf("%s %s\n", checks.failures().empty() ? "PASS" : "FAIL", name.c_str());
+        return checks.failures().empty() ? 0 : 1;
+    }
+    std::fprintf(stderr, "no scenario named %s\n", name.c_str());
+    return 2;
+}

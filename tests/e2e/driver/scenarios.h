@@ -1,0 +1,22 @@
+// The table of end-to-end scenarios. Each runs in a Wine prefix of its own:
+// it lays out the game, the registry and the maps folder, starts Quarnel.exe
+// and acts as the user would.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class Checks;
+struct Env;
+
+struct Scenario {
+    std::string name;
+    std::function<void(Checks&, const Env&)> run;
+};
+
+std::vector<Scenario> allScenarios();
+
+}  // namespace e2e
