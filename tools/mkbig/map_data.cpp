@@ -136,6 +136,7 @@ void WriteHeights(ByteSink& sink, FixtureRandom& random, std::size_t budget) {
 // Tile indices follow a texture class per region and a 4x4 pattern inside
 // it, as the editor lays them; a few blend records break the pattern.
 void WriteBlendTiles(ByteSink& sink, FixtureRandom& random, std::size_t budget) {
+    const std::size_t start = sink.Size();
     const std::size_t cells = std::max<std::size_t>(budget * 3 / 4 / 2, 32 * 32);
     const std::uint32_t width = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(cells)));
     const std::uint32_t height = static_cast<std::uint32_t>(cells / width);
@@ -152,7 +153,8 @@ void WriteBlendTiles(ByteSink& sink, FixtureRandom& random, std::size_t budget) 
             sink.U16(static_cast<std::uint16_t>(cls * 64 + (y % 4) * 4 + x % 4));
         }
     }
-    const std::size_t blends = (budget - std::min(budget, sink.Size())) / 16 + 16;
+    const std::size_t used = sink.Size() - start;
+    const std::size_t blends = (budget - std::min(budget, used)) / 16 + 16;
     sink.U32(static_cast<std::uint32_t>(blends));
     for (std::size_t i = 0; i < blends; ++i) {
         sink.U32(random.Below(width * height));
