@@ -1,0 +1,160 @@
+// quarnel-extract: the extraction run of the window, from the command line.
+//
+//   quarnel-extract [--trace] ARCHIVE MAPS_FOLDER
+//
+// Exit status 0 when every entry and the title list are written, 1 otherwise.
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "archive/extraction_run.h"
+#include "archive/progress_range.h"
+#include "cli/trace_platform.h"
+#include "maplist/mod_strings.h"
+#include "platform/error.h"
+
+namespace quarnel {
+namespace {
+
+constexpr const char* kProgram = "quarnel-extract";
+constexpr const char* kSynopsis =
+    "Usage: quarnel-extract [--trace] ARCHIVE MAPS_FOLDER\n"
+    "       quarnel-extract --help | --version\n";
+constexpr const char* kDescription =
+    "\n"
+    "Unpacks every entry of the BIG4 archive ARCHIVE under MAPS_FOLDER, with every\n"
+    "\"camp_\" folder and file name written as \"MAP_MP_COOP_\", and writes the title\n"
+    "list mod.str beside the archive.\n"
+    "\n"
+    "  --trace    print every trace line of the run to stderr\n"
+    "  --help     print this text\n"
+    "  --version  print the version\n";
+
+// The core forms its paths with backslashes and the platform turns them back
+// at the file system, so a path taken from the shell goes in with backslashes
+// (a backslash inside a POSIX file name is therefore not supported).
+std::string ToCorePath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+std::string ToShellPath(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// Answers the run as the window would, without a window: the paths are the
+// arguments, status changes need no display, and there are no messages.
+class CliHost : public ExtractionHost {
+public:
+    CliHost(Platform& platform, std::string archivePath, std::string mapsPath, std::ostream* bar)
+        : platform_(platform), archivePath_(std::move(archivePath)), mapsPath_(std::move(mapsPath)), bar_(bar) {}
+    ~CliHost() override { EndBar(); }
+
+    std::string ArchivePath() override { return archivePath_; }
+    std::string MapsPath() override { return mapsPath_; }
+    void SetStatus(StatusMode) override {}
+    void SetProgressMax(std::int32_t max) override { progress_.SetMax(max); }
+    void SetProgressMin(std::int32_t min) override { progress_.SetMin(min); }
+    void SetProgressPosition(std::int32_t position) override {
+        progress_.SetPosition(position);
+        DrawBar();
+    }
+    void ProcessMessages() override {}
+    void SaveTitleList(const std::string& archivePath) override {
+        SaveModStrings(platform_, archivePath);
+        titleListPath_ = ModStringsPath(archivePath);
+    }
+
+    const std::string& TitleListPath() const { return titleListPath_; }
+    void EndBar() {
+        if (bar_ != nullptr && drawn_) *bar_ << '\n' << std::flush;
+        drawn_ = false;
+    }
+
+private:
+    void DrawBar() {
+        if (bar_ == nullptr) return;
+        constexpr int kWidth = 40;
+        const std::int64_t span = std::int64_t{progress_.Max()} - progress_.Min();
+        const std::int64_t done = std::int64_t{progress_.Position()} - progress_.Min() + 1;
+        const int filled = span < 0 ? 0 : static_cast<int>(done * kWidth / (span + 1));
+        *bar_ << '\r' << '[' << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << done << '/'
+              << span + 1 << std::flush;
+        drawn_ = true;
+    }
+
+    Platform& platform_;
+    std::string archivePath_;
+    std::string mapsPath_;
+    std::ostream* bar_;
+    bool drawn_ = false;
+    ProgressRange progress_;
+    std::string titleListPath_;
+};
+
+int Fail(const std::string& text) {
+    std::cerr << kProgram << ": " << text;
+    if (text.empty() || text.back() != '\n') std::cerr << '\n';
+    return 1;
+}
+
+int Run(const std::vector<std::string>& args) {
+    bool trace = false;
+    std::vector<std::string> paths;
+    for (const std::string& arg : args) {
+        if (arg == "--help") {
+            std::cout << kSynopsis << kDescription;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << kProgram << ' ' << QUARNEL_VERSION << '\n';
+            return 0;
+        }
+        if (arg == "--trace")
+            trace = true;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return Fail("unknown option " + arg + "\n" + kSynopsis);
+        else
+            paths.push_back(arg);
+    }
+    if (paths.size() != 2) return Fail("expected ARCHIVE and MAPS_FOLDER\n" + std::string(kSynopsis));
+    const std::string archivePath = ToCorePath(paths[0]);
+    const std::string mapsPath = ToCorePath(paths[1]);
+
+    const std::unique_ptr<Platform> native = MakeNativePlatform();
+    TracePlatform platform(*native, trace ? &std::cerr : nullptr);
+    // The window refuses to start without a usable maps folder; so does the tool.
+    if (!platform.FolderExists(mapsPath)) return Fail("maps folder not found: " + paths[1]);
+
+    // A bar and trace lines on the same terminal would overwrite each other.
+    const bool showBar = !trace && isatty(STDERR_FILENO) == 1;
+    CliHost host(platform, archivePath, mapsPath, showBar ? &std::cerr : nullptr);
+    ExtractionRun run(platform, host);
+    switch (run.Run()) {
+    case RunOutcome::ArchiveNotFound: return Fail("archive not found: " + paths[0]);
+    case RunOutcome::NotBig4: return Fail(paths[0] + " is not a BIG4 archive");
+    case RunOutcome::Done: break;
+    }
+    host.EndBar();
+    std::cout << kProgram << ": " << run.EntriesWritten() << " entries written, " << run.EntriesSkipped()
+              << " skipped (not a plain relative path), title list " << ToShellPath(host.TitleListPath()) << '\n';
+    return 0;
+}
+
+}  // namespace
+}  // namespace quarnel
+
+int main(int argc, char** argv) {
+    try {
+        return quarnel::Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const quarnel::Error& error) {
+        std::cerr << quarnel::WithFullStop(error.message()) << '\n';
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Out of memory.\n";
+    }
+    return 1;
+}
