@@ -127,6 +127,7 @@ void TMainForm::extractBtnClick() {
 }
 
 void UpdateStatus(std::int32_t mode) {
+    if (MainForm == nullptr) return;
     TMainForm& form = *MainForm;
     const quarnel::ControlStates current{form.extractBtn.Enabled(), form.mapsBrowseBtn.Enabled(),
                                          form.bigBrowseBtn.Enabled(), form.mapsPath.ReadOnly()};
