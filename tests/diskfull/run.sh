@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# A real disk-full run: quarnel-extract unpacks an archive of about 2.3 MiB
+# into a maps folder on a 2 MiB tmpfs. The run must stop at the entry that
+# does not fit with exit status 1 and the disk-full message of the file layer,
+# keep the entries written before it byte for byte, write nothing after it,
+# and write no title list.
+#   tests/diskfull/run.sh BUILD_DIR
+# Exit 0 on success, 1 on a failed check, 77 when the tmpfs cannot be mounted.
+set -uo pipefail
+
+build=${1:?usage: tests/diskfull/run.sh BUILD_DIR}
+
+find_tool() {
+    local name=$1 candidate
+    for candidate in "$build/$name" "$build/src/cli/$name" "$build/tools/mkbig/$name"; do
+        if [[ -x $candidate ]]; then
+            echo "$candidate"
+            return 0
+        fi
+    done
+    return 1
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+extract=$(find_tool quarnel-extract) || fail "quarnel-extract is not built in $build"
+mkbig=$(find_tool mkbig) || fail "mkbig is not built in $build"
+
+work=$(mktemp -d)
+maps=$work/maps
+mounted=0
+cleanup() {
+    if [[ $mounted == 1 ]]; then umount "$maps"; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$maps" "$work/game" "$work/src"
+if [[ $(id -u) != 0 ]] || ! mount -t tmpfs -o size=2m tmpfs "$maps" 2>/dev/null; then
+    echo "SKIP: cannot mount a 2 MiB tmpfs here (needs root and mount rights)"
+    exit 77
+fi
+mounted=1
+
+# Random bytes do not compress and never start with a RefPack signature by
+# more than chance, so every entry is stored plain and takes its full size.
+# part3 crosses the 2 MiB line; part4 would fit after a smaller part3, so its
+# absence shows that the run stopped rather than skipped.
+sizes=(716800 716800 921600 102400)
+entries=()
+for i in 1 2 3 4; do
+    head -c "${sizes[i - 1]}" /dev/urandom >"$work/src/part$i.bin"
+    entries+=("data\\maps\\official\\camp_d01\\part$i.bin=$work/src/part$i.bin")
+done
+archive=$work/game/MapsCampaign.big
+"$mkbig" pack "$archive" "${entries[@]}" || fail "mkbig could not write the archive"
+
+out=$work/out
+mkdir -p "$out"
+timeout 60 "$extract" "$archive" "$maps/" >"$out/stdout" 2>"$out/stderr"
+status=$?
+cat "$out/stdout" "$out/stderr"
+
+[[ $status == 1 ]] || fail "exit status $status, expected 1"
+# A short write is the file layer's 101; a write refused outright with ENOSPC
+# carries Windows' ERROR_DISK_FULL, 112, which has no text of its own.
+grep -qE '(^|: )(Disk full|I/O error 112)\.?$' "$out/stdout" "$out/stderr" \
+    || fail "no disk-full message (\"Disk full\" or \"I/O error 112\")"
+
+written=$maps/MAP_MP_COOP_d01
+for i in 1 2; do
+    cmp -s "$work/src/part$i.bin" "$written/part$i.bin" || fail "part$i.bin, written before the disk filled, differs"
+done
+if [[ -e $written/part3.bin ]]; then
+    kept=$(stat -c %s "$written/part3.bin")
+    ((kept < sizes[2])) || fail "part3.bin holds $kept bytes, more than the disk could take"
+    cmp -s -n "$kept" "$work/src/part3.bin" "$written/part3.bin" || fail "part3.bin does not hold the start of its data"
+fi
+[[ ! -e $written/part4.bin ]] || fail "the run went on after the disk was full"
+[[ ! -e $work/game/mod.str ]] || fail "a run that failed wrote the title list"
+
+echo "PASS: the run stopped at part3.bin with: $(grep -hE 'Disk full|I/O error 112' "$out/stdout" "$out/stderr" | head -1)"

@@ -1,0 +1,569 @@
+// Broken archives and failing file operations, run end to end over the
+// in-memory platform. Every case checks the exact text the user reads and
+// that nothing already written was lost.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/extraction_run.h"
+#include "hardening/big4_fixture.h"
+#include "hardening/recording_host.h"
+#include "maplist/mod_strings.h"
+#include "platform/error.h"
+#include "platform/memory_platform.h"
+#include "refpack/refpack.h"
+
+namespace quarnel::hardening {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testing::HasSubstr;
+
+constexpr char kArchivePath[] = "C:\\game\\Data\\MapsCampaign.big";
+constexpr char kTitleListPath[] = "C:\\game\\Data\\mod.str";
+constexpr char kMapsFolder[] = "C:\\Maps\\";
+const std::string kOldTitleList = "// the list an earlier run left\r\n";
+
+// No entry of these archives needs more than a few pages, so a peak above this
+// means something was allocated from a hostile size.
+constexpr std::uint64_t kSmallPeakBytes = 64 * 1024;
+
+Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// --- The sample archive: three entries, the second RefPack-compressed. ------
+
+struct SampleFile {
+    std::string entryName;
+    std::string outputPath;
+    Bytes content;
+    bool compressed;
+};
+
+const std::vector<SampleFile>& Sample() {
+    static const std::vector<SampleFile> files = {
+        {"data\\maps\\official\\camp_s01\\camp_s01.map",
+         "C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map", PlainBytes(700, 1), false},
+        {"data\\maps\\official\\camp_s01\\camp_s01_art.tga",
+         "C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01_art.tga", RepetitiveBytes(3000), true},
+        {"data\\maps\\official\\camp_s02\\camp_s02.map",
+         "C:\\Maps\\MAP_MP_COOP_s02\\MAP_MP_COOP_s02.map", PlainBytes(500, 2), false},
+    };
+    return files;
+}
+
+const Big4Layout& SampleArchive() {
+    static const Big4Layout layout = [] {
+        std::vector<FixtureEntry> entries;
+        for (const auto& file : Sample()) {
+            entries.push_back({file.entryName, file.compressed
+                                                   ? RefPackCompress(file.content.data(), file.content.size())
+                                                   : file.content});
+        }
+        return BuildBig4(entries);
+    }();
+    return layout;
+}
+
+// --- One run over the in-memory platform. -----------------------------------
+
+struct Outcome {
+    std::optional<RunOutcome> result;
+    std::optional<Error> error;
+};
+
+class Scene {
+public:
+    explicit Scene(const Bytes& archive, const std::string& mapsPath = kMapsFolder)
+        : host(platform, kArchivePath, mapsPath) {
+        platform.AddFolder("C:\\work\\");
+        platform.AddFolder(mapsPath);
+        platform.AddFolder("C:\\game\\Data\\");
+        platform.AddFile(kArchivePath, archive);
+        platform.AddFile(kTitleListPath, kOldTitleList);
+    }
+
+    Outcome Run() {
+        try {
+            return {ExtractionRun(platform, host).Run(), std::nullopt};
+        } catch (const Error& error) {
+            return {std::nullopt, error};
+        }
+    }
+
+    std::uint64_t BytesOnDisk() const {
+        std::uint64_t total = 0;
+        for (const auto& path : platform.FilePaths()) total += platform.FileBytes(path).size();
+        return total;
+    }
+
+    MemoryPlatform platform;
+    RecordingHost host;
+};
+
+// "absent", "complete", "first N bytes" (what reached a file whose write
+// failed) or "corrupt": any other content, which a test never accepts.
+std::string Describe(const MemoryPlatform& platform, const std::string& path, const Bytes& expected) {
+    if (!platform.HasFile(path)) return "absent";
+    const Bytes bytes = platform.FileBytes(path);
+    if (bytes == expected) return "complete";
+    if (bytes.size() < expected.size() && std::equal(bytes.begin(), bytes.end(), expected.begin()))
+        return "first " + std::to_string(bytes.size()) + " bytes";
+    return "corrupt (" + std::to_string(bytes.size()) + " bytes)";
+}
+
+std::vector<std::string> DescribeOutputs(const MemoryPlatform& platform) {
+    std::vector<std::string> states;
+    for (const auto& file : Sample()) states.push_back(Describe(platform, file.outputPath, file.content));
+    return states;
+}
+
+// "old" for the list an earlier run left, "complete" for this run's list.
+std::string DescribeTitleList(const MemoryPlatform& platform) {
+    if (platform.HasFile(kTitleListPath) && platform.FileText(kTitleListPath) == kOldTitleList) return "old";
+    return Describe(platform, kTitleListPath, ToBytes(ModStringsText()));
+}
+
+// The states a run that failed in the middle may leave: some entries written
+// whole, in table order, and none after them.
+bool IsCompletePrefix(const std::vector<std::string>& states) {
+    const auto firstMissing = std::find_if(states.begin(), states.end(),
+                                           [](const std::string& s) { return s != "complete"; });
+    return std::all_of(firstMissing, states.end(), [](const std::string& s) { return s == "absent"; });
+}
+
+const std::vector<std::string> kAllWritten = {"complete", "complete", "complete"};
+
+Fault FaultOn(Op op, const std::string& pathContains, int code, std::optional<std::size_t> partial = {},
+              bool useCode = false, int nth = 1) {
+    Fault fault{};
+    fault.op = op;
+    fault.nth = nth;
+    fault.code = code;
+    fault.pathContains = pathContains;
+    fault.partial = partial;
+    fault.useCode = useCode;
+    return fault;
+}
+
+// --- Failures of the archive's own file operations, each call in turn. ------
+
+struct ArchiveFaultCase {
+    const char* label;
+    Op op;
+    int code;
+    std::optional<std::size_t> partial;
+    std::string message;
+    std::string box;
+    bool mustFire;          // false for an operation the run may not use at all
+    const char* titleList;  // the title list once the fault has fired
+    // The most entries a failure of this operation can leave written: the
+    // sweep must have reached that far. Unset where the run is free to make
+    // the call once or once per entry.
+    std::optional<int> deepest;
+};
+
+void PrintTo(const ArchiveFaultCase& c, std::ostream* os) { *os << c.label; }
+
+class ArchiveFault : public testing::TestWithParam<ArchiveFaultCase> {};
+
+// For nth = 1, 2, ... the nth call of the operation on the archive fails,
+// until the run no longer makes that many calls and completes.
+TEST_P(ArchiveFault, EveryCallFailsWithItsMessageAndKeepsEarlierEntries) {
+    const ArchiveFaultCase& c = GetParam();
+    int fired = 0;
+    int deepest = 0;
+    for (int nth = 1;; ++nth) {
+        ASSERT_LT(nth, 100000) << "the run never completed";
+        SCOPED_TRACE("call " + std::to_string(nth));
+        Scene scene(SampleArchive().bytes);
+        scene.platform.InjectFault(FaultOn(c.op, "MapsCampaign.big", c.code, c.partial, false, nth));
+        const Outcome outcome = scene.Run();
+        if (!outcome.error) {
+            ASSERT_EQ(outcome.result, RunOutcome::Done);
+            EXPECT_EQ(DescribeOutputs(scene.platform), kAllWritten);
+            EXPECT_EQ(DescribeTitleList(scene.platform), "complete");
+            break;
+        }
+        ++fired;
+        EXPECT_EQ(outcome.error->message(), c.message);
+        EXPECT_EQ(WithFullStop(outcome.error->message()), c.box);
+        const auto outputs = DescribeOutputs(scene.platform);
+        EXPECT_TRUE(IsCompletePrefix(outputs)) << testing::PrintToString(outputs);
+        deepest = std::max(deepest, static_cast<int>(std::count(outputs.begin(), outputs.end(), "complete")));
+        EXPECT_EQ(DescribeTitleList(scene.platform), c.titleList);
+        EXPECT_EQ(scene.platform.PagesInUse(), 0u) << "a buffer outlived the failed run";
+        // A close that fails leaves its handle behind in the fake; every other file must be closed.
+        if (c.op != Op::Close) {
+            EXPECT_EQ(scene.platform.OpenFileCount(), 0u) << "a file stayed open after the failed run";
+        }
+    }
+    if (c.mustFire) {
+        EXPECT_GT(fired, 0) << "the run never made this call on the archive";
+    }
+    if (c.deepest) {
+        EXPECT_EQ(deepest, *c.deepest) << "entries left written by the latest failure";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hardening, ArchiveFault,
+    testing::Values(
+        ArchiveFaultCase{"OpenGone", Op::OpenRead, 2, {}, "File not found", "File not found.", true, "old", 0},
+        ArchiveFaultCase{"OpenHeld", Op::OpenRead, 32, {}, "I/O error 32", "I/O error 32.", true, "old", 0},
+        ArchiveFaultCase{"ReadDenied", Op::Read, 5, {}, "File access denied", "File access denied.", true, "old", 2},
+        ArchiveFaultCase{"ReadShort", Op::Read, 5, 0, "Read beyond end of file", "Read beyond end of file.",
+                         true, "old", 2},
+        ArchiveFaultCase{"ReadNetworkGone", Op::Read, 59, {}, "I/O error 59", "I/O error 59.", true, "old", 2},
+        ArchiveFaultCase{"SeekFails", Op::Seek, 6, {}, "I/O error 6", "I/O error 6.", true, "old", 2},
+        ArchiveFaultCase{"SizeFails", Op::Size, 5, {}, "File access denied", "File access denied.", true, "old", {}},
+        ArchiveFaultCase{"PositionFails", Op::Position, 5, {}, "File access denied", "File access denied.", false,
+                         "old", {}},
+        // The archive is closed after the title list has been written.
+        ArchiveFaultCase{"CloseFails", Op::Close, 6, {}, "I/O error 6", "I/O error 6.", true, "complete", 3}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- Failures of an output file and of the title list. -----------------------
+
+struct WriteFaultCase {
+    const char* label;
+    std::function<void(Scene&)> arrange;
+    std::string message;
+    std::string box;
+    std::vector<std::string> outputs;
+    std::string titleList;
+    bool closeFails = false;  // the fake keeps the handle of a close that failed
+};
+
+void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.label; }
+
+class WriteFault : public testing::TestWithParam<WriteFaultCase> {};
+
+TEST_P(WriteFault, StopsWithItsMessageAndLosesNothingWritten) {
+    const WriteFaultCase& c = GetParam();
+    Scene scene(SampleArchive().bytes);
+    c.arrange(scene);
+    const Outcome outcome = scene.Run();
+    ASSERT_TRUE(outcome.error) << "the run did not fail";
+    EXPECT_EQ(outcome.error->message(), c.message);
+    EXPECT_EQ(WithFullStop(outcome.error->message()), c.box);
+    EXPECT_EQ(DescribeOutputs(scene.platform), c.outputs);
+    EXPECT_EQ(DescribeTitleList(scene.platform), c.titleList);
+    EXPECT_EQ(scene.platform.PagesInUse(), 0u) << "a buffer outlived the failed run";
+    if (!c.closeFails) {
+        EXPECT_EQ(scene.platform.OpenFileCount(), 0u) << "a file stayed open after the failed run";
+    }
+}
+
+
+// The second entry (the compressed one) is where output faults strike.
+const std::string kSecondOutput = "MAP_MP_COOP_s01_art.tga";
+
+// A disk that holds what is there now plus `spare` bytes.
+void LimitDisk(Scene& scene, std::uint64_t spare) {
+    scene.platform.SetDiskCapacity(scene.BytesOnDisk() + spare);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hardening, WriteFault,
+    testing::Values(
+        WriteFaultCase{"OutputCreateDenied",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, kSecondOutput, 5)); },
+                       "File access denied", "File access denied.", {"complete", "absent", "absent"}, "old"},
+        WriteFaultCase{"OutputCreateBadName",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, kSecondOutput, 3)); },
+                       "Invalid filename", "Invalid filename.", {"complete", "absent", "absent"}, "old"},
+        WriteFaultCase{"OutputHeldByAnotherProgram",
+                       [](Scene& s) { s.platform.LockFile(Sample()[1].outputPath); },
+                       "I/O error 32", "I/O error 32.", {"complete", "absent", "absent"}, "old"},
+        WriteFaultCase{"OutputWriteDenied",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, kSecondOutput, 5)); },
+                       "File access denied", "File access denied.", {"complete", "first 0 bytes", "absent"}, "old"},
+        WriteFaultCase{"OutputShortWrite",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, kSecondOutput, 5, 1000)); },
+                       "Disk full", "Disk full.", {"complete", "first 1000 bytes", "absent"}, "old"},
+        WriteFaultCase{"OutputWriteNoSpace",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, kSecondOutput, 112, 1000, true)); },
+                       "I/O error 112", "I/O error 112.", {"complete", "first 1000 bytes", "absent"}, "old"},
+        WriteFaultCase{"OutputCloseFails",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Close, kSecondOutput, 5)); },
+                       "File access denied", "File access denied.", {"complete", "complete", "absent"}, "old", true},
+        WriteFaultCase{"DiskFillsInsideAnEntry",
+                       [](Scene& s) { LimitDisk(s, Sample()[0].content.size() + 1000); },
+                       "Disk full", "Disk full.", {"complete", "first 1000 bytes", "absent"}, "old"},
+        // The list has reached the file, but a close that fails may have lost it.
+        WriteFaultCase{"TitleListCloseFails",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Close, "mod.str", 5)); },
+                       "File access denied", "File access denied.", kAllWritten, "complete", true},
+        WriteFaultCase{"TitleListCreateDenied",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, "mod.str", 5)); },
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied",
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied.", kAllWritten, "old"},
+        WriteFaultCase{"TitleListFolderGone",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, "mod.str", 3)); },
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". The system cannot find the path specified",
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". The system cannot find the path specified.",
+                       kAllWritten, "old"},
+        WriteFaultCase{"TitleListHeldByAnotherProgram",
+                       [](Scene& s) { s.platform.LockFile(kTitleListPath); },
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". The process cannot access the file "
+                       "because it is being used by another process",
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". The process cannot access the file "
+                       "because it is being used by another process.",
+                       kAllWritten, "old"},
+        WriteFaultCase{"TitleListShortWrite",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, "mod.str", 5, 100)); },
+                       "Stream write error", "Stream write error.", kAllWritten, "first 100 bytes"},
+        WriteFaultCase{"TitleListWriteDenied",
+                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, "mod.str", 5, 0)); },
+                       "Stream write error", "Stream write error.", kAllWritten, "first 0 bytes"},
+        // The old list is emptied when the file is replaced, so its bytes are
+        // free again for the new one.
+        WriteFaultCase{"DiskFillsInsideTheTitleList",
+                       [](Scene& s) {
+                           std::uint64_t outputs = 0;
+                           for (const auto& file : Sample()) outputs += file.content.size();
+                           s.platform.SetDiskCapacity(SampleArchive().bytes.size() + outputs + 100);
+                       },
+                       "Stream write error", "Stream write error.", kAllWritten, "first 100 bytes"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- The archive cut short at every byte. ------------------------------------
+
+TEST(TruncatedArchive, EveryCutEndsWithReadBeyondEndAndWritesOnlyWholeEntries) {
+    const Big4Layout& layout = SampleArchive();
+    for (std::size_t cut = 0; cut < layout.bytes.size(); ++cut) {
+        SCOPED_TRACE("archive cut to " + std::to_string(cut) + " bytes");
+        Scene scene(Bytes(layout.bytes.begin(), layout.bytes.begin() + cut));
+        const Outcome outcome = scene.Run();
+        ASSERT_TRUE(outcome.error) << "a cut archive completed";
+        EXPECT_EQ(outcome.error->message(), "Read beyond end of file");
+        EXPECT_EQ(outcome.error->ioCode(), kIoReadBeyondEnd);
+
+        // An entry is written when the whole table and its own data lie before the cut.
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < Sample().size(); ++i) {
+            const bool whole = cut >= layout.tableEnd && layout.addr[i] + layout.size[i] <= cut;
+            expected.push_back(whole ? "complete" : "absent");
+        }
+        EXPECT_EQ(DescribeOutputs(scene.platform), expected);
+        EXPECT_EQ(DescribeTitleList(scene.platform), "old");
+        EXPECT_LE(scene.platform.PeakPagesInUse(), kSmallPeakBytes);
+    }
+}
+
+// --- Hostile headers and tables. ---------------------------------------------
+
+struct WrittenFile {
+    std::string path;
+    Bytes content;
+};
+
+struct HostileCase {
+    const char* label;
+    std::function<Bytes()> archive;
+    // The error's message; "" when the run completes. When `namesEntry` is
+    // set the message's wording is free, but it must name this entry.
+    std::string message;
+    bool namesEntry;
+    std::vector<WrittenFile> written;  // every file the run creates, in order, besides the title list
+    std::string mapsPath = kMapsFolder;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.label; }
+
+class HostileArchive : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileArchive, EndsCleanlyWithoutHugeBuffers) {
+    const HostileCase& c = GetParam();
+    Scene scene(c.archive(), c.mapsPath);
+    const Outcome outcome = scene.Run();
+    if (c.message.empty()) {
+        ASSERT_FALSE(outcome.error) << outcome.error->message();
+        EXPECT_EQ(outcome.result, RunOutcome::Done);
+        EXPECT_EQ(DescribeTitleList(scene.platform), "complete");
+    } else {
+        ASSERT_TRUE(outcome.error) << "the run completed";
+        if (c.namesEntry) {
+            EXPECT_THAT(outcome.error->message(), HasSubstr(c.message));
+        } else {
+            EXPECT_EQ(outcome.error->message(), c.message);
+        }
+        EXPECT_EQ(DescribeTitleList(scene.platform), "old");
+    }
+    if (c.message == kProgressRangeError) {
+        EXPECT_THAT(scene.host.statuses, testing::Not(testing::Contains(StatusExtracting)));
+    }
+
+    std::vector<std::string> created;
+    for (const auto& path : scene.platform.CreatedPaths())
+        if (path != scene.platform.Canonical(kTitleListPath)) created.push_back(path);
+    std::vector<std::string> expected;
+    for (const auto& file : c.written) expected.push_back(scene.platform.Canonical(file.path));
+    EXPECT_EQ(created, expected);
+    for (const auto& file : c.written)
+        EXPECT_EQ(Describe(scene.platform, file.path, file.content), "complete") << file.path;
+
+    EXPECT_LE(scene.platform.PeakPagesInUse(), kSmallPeakBytes) << "a buffer was sized from a hostile field";
+    EXPECT_EQ(scene.platform.PagesInUse(), 0u);
+    EXPECT_EQ(scene.platform.OpenFileCount(), 0u);
+}
+
+constexpr std::uint32_t kHeaderSize = 16;
+
+// An archive of one entry with the given Addr and Size; `data` follows the table.
+Bytes OneEntry(std::uint32_t addr, std::uint32_t size, const std::string& name, const Bytes& data) {
+    ByteWriter w;
+    w.Text("BIG4")
+        .LE32(0)   // ArchiveSize: only traced
+        .BE32(1)   // FileCount
+        .BE32(0);  // FileInfoSize: only traced
+    w.BE32(addr).BE32(size).Text(name).Byte(0);
+    return w.Bytes(data).bytes();
+}
+
+const std::string kOneName = "data\\maps\\official\\a.txt";
+const std::string kOneOutput = "C:\\Maps\\a.txt";
+const Bytes kOneData = ToBytes("ABCD");
+// Where OneEntry puts the data of an entry named kOneName.
+const std::uint32_t kOneDataAt = kHeaderSize + 8 + static_cast<std::uint32_t>(kOneName.size()) + 1;
+
+Bytes OneEntryAt(std::uint32_t addr, std::uint32_t size) { return OneEntry(addr, size, kOneName, kOneData); }
+
+// A compressed entry whose RefPack header declares `usize` bytes and whose
+// only command is the stop.
+const std::string kHugeName = "data\\maps\\official\\camp_big\\huge.map";
+Bytes DeclaresUnpacked(std::uint32_t usize) {
+    const Bytes stream = {
+        0x90, 0xFB,  // RefPack signature with 4-byte sizes
+        static_cast<std::uint8_t>(usize >> 24), static_cast<std::uint8_t>(usize >> 16),
+        static_cast<std::uint8_t>(usize >> 8), static_cast<std::uint8_t>(usize),  // unpacked size
+        0xFC,  // stop, no literals
+    };
+    const std::uint32_t dataAt = kHeaderSize + 8 + static_cast<std::uint32_t>(kHugeName.size()) + 1;
+    return OneEntry(dataAt, static_cast<std::uint32_t>(stream.size()), kHugeName, stream);
+}
+
+// Two entries whose data are their own names, so the file ends with the
+// table: any entry counted beyond the two meets the end of the file.
+const std::string kSelfNamedFirst = "data\\maps\\official\\camp_c1\\one.txt";
+const std::string kSelfNamedSecond = "data\\maps\\official\\camp_c1\\two.txt";
+Bytes SelfNamed(std::uint32_t fileCount) {
+    ByteWriter w;
+    w.Text("BIG4").LE32(0).BE32(fileCount).BE32(0);
+    for (const std::string& name : {kSelfNamedFirst, kSelfNamedSecond}) {
+        w.BE32(static_cast<std::uint32_t>(w.size() + 8)).BE32(static_cast<std::uint32_t>(name.size()));
+        w.Text(name).Byte(0);
+    }
+    return w.bytes();
+}
+const std::vector<WrittenFile> kSelfNamedWritten = {
+    {"C:\\Maps\\MAP_MP_COOP_c1\\one.txt", ToBytes(kSelfNamedFirst)},
+    {"C:\\Maps\\MAP_MP_COOP_c1\\two.txt", ToBytes(kSelfNamedSecond)},
+};
+
+Bytes SampleWithCount(std::uint32_t fileCount) {
+    Bytes bytes = SampleArchive().bytes;
+    PutBE32(bytes, 8, fileCount);
+    return bytes;
+}
+
+// A first name of exactly 256 bytes with no NUL: the next entry's Addr starts
+// right behind it.
+const std::string kFullName = "data\\maps\\official\\" + std::string(237, 'n');
+Bytes NameFillsField() {
+    ByteWriter w;
+    w.Text("BIG4").LE32(0).BE32(2).BE32(0);
+    const std::size_t firstAddr = w.size();
+    w.BE32(0).BE32(3).Text(kFullName);  // no NUL
+    const std::size_t secondAddr = w.size();
+    w.BE32(0).BE32(3).Text("data\\maps\\official\\two.txt").Byte(0);
+    Bytes bytes = w.bytes();
+    PutBE32(bytes, firstAddr, static_cast<std::uint32_t>(bytes.size()));
+    PutBE32(bytes, secondAddr, static_cast<std::uint32_t>(bytes.size() + 3));
+    bytes.insert(bytes.end(), {'1', '1', '1', '2', '2', '2'});
+    return bytes;
+}
+
+// A maps folder of 209 characters: its entry's output path is 223 characters
+// before the file name.
+const std::string kLongMaps = "C:\\Maps\\" + std::string(200, 'm') + "\\";
+const std::string kName259 = std::string(32, 'f') + ".map";
+const std::string kName260 = std::string(33, 'f') + ".map";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hardening, HostileArchive,
+    testing::Values(
+        HostileCase{"NoEntries", [] { return BuildBig4({}).bytes; }, kProgressRangeError, false, {}},
+        HostileCase{"CountAboveSignedRange", [] { return SampleWithCount(0x80000001u); }, kProgressRangeError,
+                    false, {}},
+        HostileCase{"CountAllOnes", [] { return SampleWithCount(0xFFFFFFFFu); }, kProgressRangeError, false, {}},
+        HostileCase{"CountAtSignedLimit", [] { return SelfNamed(0x80000000u); }, "Read beyond end of file", false,
+                    kSelfNamedWritten},
+        HostileCase{"CountBeyondFile", [] { return SelfNamed(1000); }, "Read beyond end of file", false,
+                    kSelfNamedWritten},
+        HostileCase{"AddrLastSignedPosition", [] { return OneEntryAt(0x7FFFFFFFu, 1); }, "Read beyond end of file",
+                    false, {}},
+        HostileCase{"AddrPastSignedRange", [] { return OneEntryAt(0x80000000u, 1); }, "I/O error 131", false, {}},
+        HostileCase{"AddrAllOnes", [] { return OneEntryAt(0xFFFFFFFFu, 1); }, "I/O error 131", false, {}},
+        HostileCase{"DataEndsAtFileEnd", [] { return OneEntryAt(kOneDataAt, 4); }, "", false,
+                    {{kOneOutput, kOneData}}},
+        HostileCase{"DataEndsOnePastFileEnd", [] { return OneEntryAt(kOneDataAt + 1, 4); },
+                    "Read beyond end of file", false, {}},
+        HostileCase{"SizeZero", [] { return OneEntryAt(kOneDataAt, 0); }, "", false, {{kOneOutput, {}}}},
+        HostileCase{"SizeAllOnes", [] { return OneEntryAt(kHeaderSize, 0xFFFFFFFFu); }, "Read beyond end of file",
+                    false, {}},
+        // Addr + Size is 2^32 + 1, which wraps to 1 in 32 bits.
+        HostileCase{"AddrPlusSizeWraps", [] { return OneEntryAt(kOneDataAt, 0xFFFFFFFFu - kOneDataAt + 2); },
+                    "Read beyond end of file", false, {}},
+        HostileCase{"USizeAllOnes", [] { return DeclaresUnpacked(0xFFFFFFFFu); }, kHugeName, true, {}},
+        // USize + 4096 is exactly 2^32, which wraps to 0 in 32 bits.
+        HostileCase{"USizePlusSpareWraps", [] { return DeclaresUnpacked(0xFFFFF000u); }, kHugeName, true, {}},
+        HostileCase{"USizeAbovePageLimit", [] { return DeclaresUnpacked(64u << 20); }, kHugeName, true, {}},
+        HostileCase{"NameFillsField", NameFillsField, "", false,
+                    {{"C:\\Maps\\" + std::string(237, 'n'), ToBytes("111")},
+                     {"C:\\Maps\\two.txt", ToBytes("222")}}},
+        HostileCase{"OutputPathAtLimit",
+                    [] { return OneEntry(0, 0, "data\\maps\\official\\camp_x\\" + kName259, {}); },
+                    "", false, {{kLongMaps + "MAP_MP_COOP_x\\" + kName259, {}}}, kLongMaps},
+        HostileCase{"OutputPathOverLimit",
+                    [] { return OneEntry(0, 0, "data\\maps\\official\\camp_x\\" + kName260, {}); },
+                    "data\\maps\\official\\camp_x\\" + kName260, true, {}, kLongMaps}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- Names that would leave the maps folder and the working folder. ---------
+
+class HostileName : public testing::TestWithParam<std::string> {};
+
+TEST_P(HostileName, IsNeverWrittenAndTheNextEntryIs) {
+    const std::string good = "data\\maps\\official\\camp_ok\\ok.txt";
+    const std::string goodOutput = "C:\\Maps\\MAP_MP_COOP_ok\\ok.txt";
+    Scene scene(BuildBig4({{GetParam(), ToBytes("evil")}, {good, ToBytes("good")}}).bytes);
+    std::vector<std::string> before = scene.platform.FilePaths();
+
+    const Outcome outcome = scene.Run();
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
+    EXPECT_EQ(outcome.result, RunOutcome::Done);
+
+    EXPECT_THAT(scene.platform.CreatedPaths(),
+                testing::ElementsAre(scene.platform.Canonical(goodOutput), scene.platform.Canonical(kTitleListPath)));
+    std::vector<std::string> after = scene.platform.FilePaths();
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    EXPECT_THAT(added, testing::ElementsAre(scene.platform.Canonical(goodOutput)));
+    EXPECT_EQ(scene.platform.FileText(goodOutput), "good");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hardening, HostileName,
+                         testing::Values("C:\\x", "C:x", "\\x", "/x", "\\\\server\\share\\x", "..\\x", "../x",
+                                         "a\\..\\..\\x", "a/../../x", "data\\maps\\official\\..\\..\\x",
+                                         "data\\maps\\official\\camp_a\\..\\..\\..\\..\\x", "data\\maps\\official\\.."));
+
+}  // namespace
+}  // namespace quarnel::hardening
