@@ -13,6 +13,7 @@ if [ $# -lt 2 ]; then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 win=$(cd "$1" && pwd)
+native=$(realpath -m "$2")
 shift 2
 
 exe=$win/Quarnel.exe
@@ -83,6 +84,10 @@ if ! WINEPREFIX=$template timeout 300 wine wineboot -i >"$work/wineboot.log" 2>&
   cat "$work/wineboot.log" >&2
   exit 1
 fi
+# A Wine desktop of its own draws the window frames, which Xvfb without a
+# window manager would leave out of the screenshots.
+WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
 WINEPREFIX=$template timeout 60 wineserver -w
 
 # The driver asks for a screenshot by creating NAME.req and waits for it to go.
@@ -99,6 +104,19 @@ WINEPREFIX=$template timeout 60 wineserver -w
   done
 ) &
 shooter_pid=$!
+
+# mkbig's sample archive and the files that extracting it must give.
+sample_args=()
+if [ -x "$native/mkbig" ]; then
+  mkdir -p "$work/sample"
+  if "$native/mkbig" sample "$work/sample/MapsCampaign.big" --scale 0.1 --tree "$work/sample/tree" >/dev/null; then
+    sample_args=(--sample "$(winpath "$work/sample")")
+  else
+    echo "mkbig sample failed; the sample scenario will fail" >&2
+  fi
+else
+  echo "no $native/mkbig (build the native preset); the sample scenario will fail" >&2
+fi
 
 if [ $# -gt 0 ]; then
   scenarios=("$@")
@@ -118,7 +136,8 @@ for s in "${scenarios[@]}"; do
   prefixes+=("$pfx")
   echo "== $s"
   WINEPREFIX=$pfx timeout -k 10 "$scenario_seconds" wine "$drv" run "$s" \
-    --exe "$(winpath "$exe")" --golden "$(winpath "$golden")" --shots "$(winpath "$shots")"
+    --exe "$(winpath "$exe")" --golden "$(winpath "$golden")" --shots "$(winpath "$shots")" \
+    "${sample_args[@]}"
   rc=$?
   [ $rc -eq 124 ] && echo "FAIL $s: timed out after $scenario_seconds s"
   WINEPREFIX=$pfx wineserver -k 2>/dev/null

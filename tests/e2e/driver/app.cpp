@@ -140,6 +140,13 @@ bool App::readOnly(HWND edit) const {
     return (GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) != 0;
 }
 
+HWND App::focus() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    DWORD tid = main_ ? GetWindowThreadProcessId(main_, nullptr) : 0;
+    return tid && GetGUIThreadInfo(tid, &info) ? info.hwndFocus : nullptr;
+}
+
 std::pair<int, int> App::progressRange() {
     HWND bar = control(105);
     LRESULT lo = 0, hi = 0;

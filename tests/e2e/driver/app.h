@@ -39,6 +39,7 @@ struct Env {
     std::string exe;        // Quarnel.exe, as a Windows path
     std::string golden;     // the expected mod.str
     std::string shotsDir;   // where screenshot requests go; empty: no screenshots
+    std::string sampleDir;  // mkbig's sample: MapsCampaign.big and tree\ (expected maps folder)
 };
 
 class App {
@@ -63,6 +64,8 @@ public:
     void click(HWND button);
     bool enabled(HWND w) const { return IsWindowEnabled(w) != FALSE; }
     bool readOnly(HWND edit) const;
+    // The control that has the keyboard focus in the program's thread.
+    HWND focus() const;
     std::pair<int, int> progressRange();
     int progressPos();
     std::string status();

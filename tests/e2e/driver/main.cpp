@@ -1,6 +1,8 @@
 // quarnel-e2e: drives the real Quarnel.exe under Wine.
 //   quarnel-e2e list
-//   quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--shots DIR]
+//   quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--shots DIR] [--sample DIR]
+// --sample names a folder with mkbig's sample archive and the tree of files
+// that extracting it must produce.
 // Exit status 0 when every check of the scenario held, 1 otherwise.
 #include <windows.h>
 
@@ -16,7 +18,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: quarnel-e2e list\n"
-                 "       quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--shots DIR]\n");
+                 "       quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--shots DIR] [--sample DIR]\n");
     return 2;
 }
 
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
         if (opt == "--exe") env.exe = argv[i + 1];
         else if (opt == "--golden") env.golden = argv[i + 1];
         else if (opt == "--shots") env.shotsDir = argv[i + 1];
+        else if (opt == "--sample") env.sampleDir = argv[i + 1];
         else return usage();
     }
     if (env.exe.empty() || env.golden.empty()) return usage();

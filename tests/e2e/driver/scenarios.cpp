@@ -169,6 +169,9 @@ void runStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
             "both Browse buttons enabled");
     c.check(!app.readOnly(app.control(kMapsPath)), "maps folder field editable");
     expectProgress(app, c, 0, 100, 0);
+    // The first enabled control in tab order takes the focus.
+    c.check(app.focus() == app.control(ready ? kExtractBtn : kMapsPath),
+            std::string("focus in ") + (ready ? "the extract button" : "the maps folder field"));
     c.check(app.trace().empty(), "no trace line before a run");
     if (std::string(sc.name) == "startup-ready") app.screenshot("startup");
     app.close();
@@ -524,6 +527,43 @@ void unsafeNames(Checks& c, const Env& env) {
     app.close();
 }
 
+// The fixture maker's sample: real-sized compressed maps next to plain files.
+void sampleArchive(Checks& c, const Env& env) {
+    if (env.sampleDir.empty()) throw Abort{"no sample archive given (mkbig sample, --sample DIR)"};
+    Bytes archive;
+    if (!readFile(env.sampleDir + "\\MapsCampaign.big", archive))
+        throw Abort{"cannot read the sample archive in " + env.sampleDir};
+    installGame(archive);
+    std::string maps = mapsFolder();
+    std::string tree = env.sampleDir + "\\tree";
+    std::vector<std::string> want = listFiles(tree);
+    if (want.empty()) throw Abort{"the sample tree is empty: " + tree};
+
+    App app(c, env);
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    app.click(app.control(kExtractBtn));
+    app.waitStatus(kDone, 4 * kRunMs);
+    app.settle();
+
+    c.expectLines("files under the maps folder", listFiles(maps.substr(0, maps.size() - 1)), want);
+    for (const std::string& rel : want) {
+        Bytes got, expected;
+        readFile(tree + "\\" + rel, expected);
+        c.check(readFile(maps + rel, got) && got == expected, "output file differs: " + rel);
+    }
+    expectGoldenModStr(c, env, kModStr);
+    std::vector<std::string> trace = app.trace();
+    long long saved = std::count(trace.begin(), trace.end(), "BIG4 -> Saving file.");
+    c.expectEq("files saved by the run", saved, static_cast<long long>(want.size()));
+    for (const std::string& line : trace)
+        c.check(line.find("Warning") == std::string::npos, "unexpected trace line: " + line);
+    int n = static_cast<int>(want.size());
+    expectProgress(app, c, 0, n - 1, n - 1);
+    expectUnlocked(app, c, "after the run");
+    app.close();
+}
+
 }  // namespace
 
 std::vector<Scenario> allScenarios() {
@@ -538,6 +578,7 @@ std::vector<Scenario> allScenarios() {
     v.push_back({"mod-str-locked", modStrLocked});
     v.push_back({"edit-during-run", editDuringRun});
     v.push_back({"unsafe-names", unsafeNames});
+    v.push_back({"sample-archive", sampleArchive});
     return v;
 }
 
