@@ -1,6 +1,7 @@
 // quarnel-extract as a program: its arguments, its messages and its exit
 // status. What it extracts is the run's business and tested there.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
