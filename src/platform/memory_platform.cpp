@@ -19,6 +19,10 @@ constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
 constexpr int kSharingViolation = 32;
 constexpr int kInvalidName = 123;
+constexpr int kFilenameTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
+
+// The ANSI file calls take paths shorter than MAX_PATH (260, with the NUL).
+constexpr std::size_t kMaxPath = 260;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -29,7 +33,9 @@ std::string UpperCase(std::string text) {
     return text;
 }
 
-// Characters Windows refuses in a file or folder name.
+// Characters Windows refuses in a file or folder name. NTFS would take "a:b"
+// as the stream "b" of the file "a"; streams are not modelled, so ":" is
+// refused as FAT refuses it.
 bool IsValidName(const std::string& name) {
     for (unsigned char c : name) {
         if (c < 0x20 || std::strchr("<>:\"|?*", c) != nullptr) return false;
@@ -114,14 +120,18 @@ struct MemoryPlatform::Impl {
         return false;
     }
 
-    // The failure Windows gives when a file at `path` is opened: 0 when the
-    // folder exists and the name is usable.
-    int OpenFailure(const std::string& path, const std::string& key) const {
+    // The failure Windows gives when a file is opened by the name `path`
+    // (canonical form `canonical`): 0 when the folder exists and the name is
+    // usable.
+    int OpenFailure(const std::string& path, const std::string& canonical) const {
+        const std::string key = UpperCase(canonical);
         const auto cut = key.find_last_of('\\');
         const std::string parent = key.substr(0, cut == 2 ? 3 : cut);
-        const std::string name = path.substr(path.find_last_of('\\') + 1);
-        if (name.empty() || !IsValidName(name)) return kInvalidName;
+        const std::string name = canonical.substr(cut + 1);
+        if (path.empty()) return kPathNotFound;
         if (folders.count(key) != 0) return kAccessDenied;
+        if (IsSeparator(path.back()) || name.empty() || !IsValidName(name)) return kInvalidName;
+        if (canonical.size() >= kMaxPath) return kFilenameTooLong;
         if (folders.count(parent) == 0) return kPathNotFound;
         if (locked.count(key) != 0 || HeldExclusively(key)) return kSharingViolation;
         return 0;
@@ -137,7 +147,8 @@ MemoryPlatform::~MemoryPlatform() {
     delete impl_;
 }
 
-// Canonical form: "D:\a\b" with no trailing separator except on a drive root.
+// Canonical form: "D:\a\b" with no trailing separator except on a drive root,
+// and, as Windows forms full paths, without dots or spaces that end a name.
 // A path without a drive letter resolves against the current folder (or, when
 // it starts with a separator, against the current folder's drive root).
 std::string MemoryPlatform::Canonical(const std::string& path) const {
@@ -155,6 +166,10 @@ std::string MemoryPlatform::Canonical(const std::string& path) const {
     std::vector<std::string> parts;
     std::string part;
     auto flush = [&] {
+        // Windows drops the dots and spaces that end a name: "x. " is "x".
+        if (part != "." && part != "..") {
+            while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+        }
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {
@@ -263,7 +278,7 @@ FileHandle MemoryPlatform::OpenRead(const std::string& path) {
     const std::string canonical = Canonical(path);
     const std::string key = UpperCase(canonical);
     if (const Fault* fault = impl_->Fires(Op::OpenRead, canonical)) throw IoFailure(fault->code);
-    if (const int code = impl_->OpenFailure(canonical, key)) throw IoFailure(code);
+    if (const int code = impl_->OpenFailure(path, canonical)) throw IoFailure(code);
     if (impl_->files.count(key) == 0) throw IoFailure(kFileNotFound);
 
     const FileHandle id = impl_->nextHandle++;
@@ -277,7 +292,7 @@ FileHandle MemoryPlatform::Create(const std::string& path, ShareMode share) {
     const std::string key = UpperCase(canonical);
     created_.push_back(canonical);
     if (const Fault* fault = impl_->Fires(Op::Create, canonical)) throw IoFailure(fault->code);
-    if (const int code = impl_->OpenFailure(canonical, key)) throw IoFailure(code);
+    if (const int code = impl_->OpenFailure(path, canonical)) throw IoFailure(code);
     // Asking for no sharing fails while anyone else has the file open.
     if (share == ShareMode::None && impl_->IsOpen(key)) throw IoFailure(kSharingViolation);
 

@@ -52,6 +52,7 @@ TEST(MemoryPlatformPaths, CanonicalResolvesDotsSeparatorsDriveCaseAndCurrentFold
         {"C:\\..\\..\\x", "C:\\x"},
         {"C:\\folder\\", "C:\\folder"},
         {"c:", "C:\\"},
+        {"C:\\maps. \\x.map. ", "C:\\maps\\x.map"},
     };
     for (const auto& c : cases) EXPECT_EQ(fs.Canonical(c.in), c.out) << c.in;
 
@@ -81,7 +82,7 @@ TEST(MemoryPlatformFiles, OpeningFailsWithTheCodeWindowsGives) {
     const struct {
         const char* what;
         bool create;
-        const char* path;
+        std::string path;
         int code;
     } cases[] = {
         {"missing file", false, "C:\\data\\none.big", 2},
@@ -92,7 +93,10 @@ TEST(MemoryPlatformFiles, OpeningFailsWithTheCodeWindowsGives) {
         {"folder, create", true, "C:\\data\\", 5},
         {"held by another program, read", false, "c:\\DATA\\held.big", 32},
         {"held by another program, create", true, "C:\\data\\held.big", 32},
-        {"character Windows refuses", true, "C:\\data\\a:b", 123},
+        {"character Windows refuses", true, "C:\\data\\a|b", 123},
+        {"name ends in a separator", true, "C:\\data\\new\\", 123},
+        {"empty path", false, "", 3},
+        {"full path of 260 characters", true, "C:\\data\\" + std::string(252, 'n'), 206},
     };
     for (const auto& c : cases) {
         MemoryPlatform fs;
@@ -106,6 +110,11 @@ TEST(MemoryPlatformFiles, OpeningFailsWithTheCodeWindowsGives) {
         EXPECT_EQ(fs.FileText("C:\\data\\held.big"), "old") << c.what;
         EXPECT_EQ(fs.FilePaths().size(), 1u) << c.what;
     }
+    // One character less fits.
+    MemoryPlatform fs;
+    fs.AddFolder("C:\\data");
+    fs.Close(fs.Create("C:\\data\\" + std::string(251, 'n'), ShareMode::ReadWrite));
+    EXPECT_EQ(fs.FilePaths().size(), 1u);
 }
 
 TEST(MemoryPlatformFiles, CreateEmptiesAnExistingFile) {
