@@ -1,0 +1,57 @@
+// Writes the seed archives of the extraction fuzz target:
+//   make_archive_corpus OUTPUT_FOLDER
+// Each seed is a small valid archive that reaches a different part of the run.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hardening/big4_fixture.h"
+#include "refpack/refpack.h"
+
+namespace {
+
+using quarnel::hardening::BuildBig4;
+using quarnel::hardening::FixtureEntry;
+using quarnel::hardening::PlainBytes;
+using quarnel::hardening::RepetitiveBytes;
+
+std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& data, bool fourByteSizes = false) {
+    quarnel::RefPackEncodeOptions options;
+    options.fourByteSizes = fourByteSizes;
+    return quarnel::RefPackCompress(data.data(), data.size(), options);
+}
+
+bool Write(const std::string& folder, const char* name, const std::vector<FixtureEntry>& entries) {
+    const std::vector<std::uint8_t> bytes = BuildBig4(entries).bytes;
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_archive_corpus OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    bool ok = true;
+    ok &= Write(folder, "maps_plain_and_compressed.big",
+                {{"data\\maps\\official\\camp_s01\\camp_s01.map", PlainBytes(120, 1)},
+                 {"data\\maps\\official\\camp_s01\\camp_s01_art.tga", Compressed(RepetitiveBytes(400))},
+                 {"data\\maps\\official\\camp_s02\\camp_s02.map", PlainBytes(60, 2)}});
+    ok &= Write(folder, "four_byte_header.big",
+                {{"data\\maps\\official\\camp_a01\\map.xml", Compressed(RepetitiveBytes(300), true)}});
+    ok &= Write(folder, "relative_and_skipped_names.big",
+                {{"..\\outside.txt", PlainBytes(8, 4)},
+                 {"C:\\outside.txt", PlainBytes(8, 5)},
+                 {"data\\maps\\official\\readme.txt", {}},
+                 {"data\\other\\camp_x01.ini", PlainBytes(20, 3)}});
+    ok &= Write(folder, "long_name.big",
+                {{"data\\maps\\official\\" + std::string(236, 'n'), PlainBytes(10, 6)},
+                 {"data\\maps\\official\\camp_j01\\camp_j01.map", PlainBytes(10, 7)}});
+    ok &= Write(folder, "no_entries.big", {});
+    return ok ? 0 : 1;
+}
