@@ -372,6 +372,7 @@ struct HostileCase {
     bool namesEntry;
     std::vector<WrittenFile> written;  // every file the run creates, in order, besides the title list
     std::string mapsPath = kMapsFolder;
+    std::uint64_t pageLimit = 0;  // 0 keeps the platform's own
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.label; }
@@ -381,6 +382,7 @@ class HostileArchive : public testing::TestWithParam<HostileCase> {};
 TEST_P(HostileArchive, EndsCleanlyWithoutHugeBuffers) {
     const HostileCase& c = GetParam();
     Scene scene(c.archive(), c.mapsPath);
+    if (c.pageLimit != 0) scene.platform.SetPageLimit(c.pageLimit);
     const Outcome outcome = scene.Run();
     if (c.message.empty()) {
         ASSERT_FALSE(outcome.error) << outcome.error->message();
@@ -520,6 +522,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Addr + Size is 2^32 + 1, which wraps to 1 in 32 bits.
         HostileCase{"AddrPlusSizeWraps", [] { return OneEntryAt(kOneDataAt, 0xFFFFFFFFu - kOneDataAt + 2); },
                     "Read beyond end of file", false, {}},
+        // Lies inside the file, but more than the memory there is.
+        HostileCase{"SizeAbovePageLimit", [] { return OneEntry(kOneDataAt, 10000, kOneName, PlainBytes(10000, 9)); },
+                    kOneName, true, {}, kMapsFolder, 8192},
         HostileCase{"USizeAllOnes", [] { return DeclaresUnpacked(0xFFFFFFFFu); }, kHugeName, true, {}},
         // USize + 4096 is exactly 2^32, which wraps to 0 in 32 bits.
         HostileCase{"USizePlusSpareWraps", [] { return DeclaresUnpacked(0xFFFFF000u); }, kHugeName, true, {}},
