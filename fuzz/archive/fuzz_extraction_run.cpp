@@ -2,6 +2,7 @@
 // platform. Besides not crashing, every run must keep its writes inside the
 // maps folder or the working folder, never reach a path through "..", and
 // give back every page buffer, also when it fails.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
