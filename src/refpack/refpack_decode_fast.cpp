@@ -3,15 +3,17 @@
 // follows two rules:
 //   - every command is checked whole before any byte of it is written, with
 //     the same checks as the simple decoder;
-//   - no copy writes beyond the end of the command that it belongs to. A
-//     wider store past the end would be harmless only if a later command
-//     overwrote it, and the last command of a stream has no later command.
-// Speed comes from whole-word copies that end exactly where the command ends
-// (the last word of a copy overlaps the one before it instead of running
-// over), from pattern replication for short distances, and from a command
-// table that saves the class tests. The source and destination checks are
-// left out while both buffers have more room than one command can use; the
-// rest of the stream goes through the careful loop.
+//   - when decoding stops, no byte past the count differs from what it was.
+//     A wide store past a command's end would be harmless if a later command
+//     overwrote it, but the last command of a stream has no later command.
+// The fast loop runs while both buffers have more room left than one command
+// can use. It copies in whole 16-byte words that may run past the command's
+// end, and when it stops it puts back the bytes past the end (SpillGuard). The careful
+// loop, for the rest, writes exactly: the last word of a copy overlaps the
+// one before it instead of running over. Short distances are written from a
+// pattern held in registers, and a table decodes the command byte.
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "refpack/refpack.h"
@@ -60,6 +62,44 @@ inline void CopyExact(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
     }
 }
 
+inline void Store64(std::uint8_t* d, std::uint64_t v) { std::memcpy(d, &v, 8); }
+
+inline void Store32(std::uint8_t* d, std::uint64_t v) {
+    const std::uint32_t w = std::uint32_t(v);
+    std::memcpy(d, &w, 4);
+}
+
+// For a distance of 1..7: the 8 bytes of the repeating output that begin
+// `offset` bytes (0 <= offset < distance) into the pattern, where `pattern`
+// holds the pattern from offset 0. Byte j of the result is pattern byte
+// (offset + j) % distance: the low part comes from shifting the pattern down,
+// the high part from the same pattern shifted up by distance - offset.
+inline std::uint64_t PatternAt(std::uint64_t pattern, std::size_t distance, std::size_t offset) {
+    if (offset == 0) return pattern;
+    return (pattern >> (8 * offset)) | (pattern << (8 * (distance - offset)));
+}
+
+struct ShortDistance {
+    std::uint8_t stride;       // largest multiple of the distance that is <= 16
+    std::uint8_t phase[16];    // (-r) mod distance, for r = 0..15
+    std::uint8_t mod[16];      // r mod distance, to spare a division per match
+};
+
+struct ShortDistanceTable {
+    ShortDistance entry[8];
+    constexpr ShortDistanceTable() : entry{} {
+        for (unsigned d = 1; d < 8; ++d) {
+            entry[d].stride = std::uint8_t(16 / d * d);
+            for (unsigned r = 0; r < 16; ++r) {
+                entry[d].phase[r] = std::uint8_t((d - r % d) % d);
+                entry[d].mod[r] = std::uint8_t(r % d);
+            }
+        }
+    }
+};
+
+constexpr ShortDistanceTable kShortDistances;
+
 // Writes op[0, length) as the forward byte-at-a-time copy from op - distance
 // would, touching nothing past op + length. The bytes before op are final.
 inline void CopyMatch(std::uint8_t* op, std::size_t distance, std::size_t length) {
@@ -70,67 +110,97 @@ inline void CopyMatch(std::uint8_t* op, std::size_t distance, std::size_t length
         return;
     }
     if (distance >= 8) {
-        // Overlapping, but each 8-byte block reads only bytes that earlier
-        // blocks have finished. Distance 10, length 20: block 0 writes
-        // op[0..8) from op[-10..-2); block 1 writes op[8..16) from op[-2..6),
-        // which block 0 has just written; the last block writes op[12..20)
-        // from op[2..10), rewriting op[12..16) with the same bytes.
+        // Overlapping, but each block reads only bytes that earlier blocks
+        // have finished. Distance 10, length 20, 8-byte blocks: block 0
+        // writes op[0..8) from op[-10..-2); block 1 writes op[8..16) from
+        // op[-2..6), which block 0 has just written; the last block writes
+        // op[12..20) from op[2..10), rewriting op[12..16) with the same bytes.
         std::size_t i = 0;
-        for (; i + 8 < length; i += 8) Copy8(op + i, from + i);
-        Copy8(op + length - 8, from + length - 8);
-        return;
-    }
-    // Distance 1..7: the output repeats the last `distance` bytes, so write
-    // it from a pattern instead of from itself. "ab" with distance 2 and
-    // length 6 gives pattern "abababab...", and op[0..6) = "ababab". Byte i
-    // of the output is pattern[i % distance]; a block that starts at output
-    // i starts at pattern offset i % distance, which is at most 6, so a
-    // 16-byte pattern serves every 8-byte block.
-    std::uint8_t pattern[16];
-    for (std::size_t k = 0; k < distance; ++k) pattern[k] = from[k];
-    for (std::size_t k = distance; k < 16; ++k) pattern[k] = pattern[k - distance];
-    if (length < 8) {
-        // length > distance >= 1, so length is 2..7: pattern offset equals i.
-        if (length >= 4) {
-            Copy4(op, pattern);
-            Copy4(op + length - 4, pattern + length - 4);
+        if (distance >= 16) {
+            for (; i + 16 < length; i += 16) Copy16(op + i, from + i);
+            Copy16(op + length - 16, from + length - 16);
         } else {
-            for (std::size_t i = 0; i < length; ++i) op[i] = pattern[i];
+            for (; i + 8 < length; i += 8) Copy8(op + i, from + i);
+            Copy8(op + length - 8, from + length - 8);
         }
         return;
     }
-    const std::size_t step = 8 % distance;
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i + 8 < length; i += 8) {
-        Copy8(op + i, pattern + offset);
-        offset += step;
-        if (offset >= distance) offset -= distance;
+    if constexpr (std::endian::native != std::endian::little) {
+        for (std::size_t i = 0; i < length; ++i) op[i] = from[i];
+        return;
     }
-    Copy8(op + length - 8, pattern + (length - 8) % distance);
+    // Distance 1..7: the output repeats its last `distance` bytes, so it is
+    // written from a pattern held in registers instead of from itself.
+    // "ab" (distance 2), length 6: pattern "abababab", output "ababab".
+    // The pattern is doubled until it fills 8 bytes: distance 3, "abc" ->
+    // "abcabc" -> "abcabcab".
+    std::uint64_t pattern = 0;
+    for (std::size_t k = 0; k < distance; ++k) pattern |= std::uint64_t(from[k]) << (8 * k);
+    pattern |= pattern << (8 * distance);
+    if (distance < 4) pattern |= pattern << (16 * distance);
+    if (distance < 2) pattern |= pattern << (32 * distance);
+    const ShortDistance& table = kShortDistances.entry[distance];
+    if (length < 8) {
+        // 2..7 bytes (length > distance): whole words would run over.
+        if (length >= 4) {
+            Store32(op, pattern);
+            Store32(op + length - 4, PatternAt(pattern, distance, table.mod[length - 4]));
+        } else {
+            for (std::size_t i = 0; i < length; ++i) op[i] = std::uint8_t(pattern >> (8 * i));
+        }
+        return;
+    }
+    // Two 8-byte words make 16 bytes of pattern. A block written `stride`
+    // bytes (a multiple of the distance) after the last one starts at the
+    // same place in the pattern, so the words never change; the last block
+    // ends exactly at `length`, in the phase that its start calls for.
+    const std::uint64_t second = PatternAt(pattern, distance, table.mod[8]);
+    if (length < 16) {
+        Store64(op, pattern);
+        Store64(op + length - 8, PatternAt(pattern, distance, table.mod[length - 8]));
+        return;
+    }
+    std::size_t i = 0;
+    for (; i + 16 < length; i += table.stride) {
+        Store64(op + i, pattern);
+        Store64(op + i + 8, second);
+    }
+    // i is a multiple of the distance and i >= length - 16, so the last
+    // block starts (i - (length - 16)) bytes before a pattern boundary.
+    const std::size_t phase = table.phase[i - (length - 16)];
+    Store64(op + length - 16, PatternAt(pattern, distance, phase));
+    Store64(op + length - 8, PatternAt(pattern, distance, table.mod[phase + 8]));
 }
 
-// What the command byte alone says. Medium commands take their literal count
-// from c1, so theirs is filled in later.
-enum Kind : std::uint8_t { kShort, kMedium, kLong, kLiteralRun, kStop };
-
+// What the command byte says, laid out so that the three match classes are
+// decoded with the same arithmetic and no branch:
+//   literals = literals | (c1 >> 6 & literalMaskC1)        (medium: from c1)
+//   length   = lengthBase + (c3 & lengthMaskC3)            (long: plus c3)
+//   distance = distanceBase + ((c1 & c1Mask) << c1Shift) + (c2 & c2Mask)
 struct CommandInfo {
-    Kind kind;
     std::uint8_t commandBytes;
     std::uint8_t literals;
-    std::uint16_t lengthBase;     // length without c3 (long) or the whole length
-    std::uint32_t distanceBase;   // high part of distance, plus 1
+    std::uint8_t literalMaskC1;
+    std::uint8_t lengthMaskC3;
+    std::uint8_t c1Mask;
+    std::uint8_t c1Shift;
+    std::uint8_t c2Mask;
+    bool noMatch;                 // literal run or stop
+    std::uint16_t lengthBase;
+    std::uint32_t distanceBase;   // high bits of the distance, plus 1
 };
 
 constexpr CommandInfo Describe(unsigned c0) {
-    if (!(c0 & 0x80))
-        return {kShort, 2, std::uint8_t(c0 & 3), std::uint16_t(((c0 >> 2) & 7) + 3),
-                std::uint32_t(((c0 >> 5) & 3) * 256 + 1)};
-    if (!(c0 & 0x40)) return {kMedium, 3, 0, std::uint16_t((c0 & 0x3F) + 4), 1};
-    if (!(c0 & 0x20))
-        return {kLong, 4, std::uint8_t(c0 & 3), std::uint16_t(((c0 >> 2) & 3) * 256 + 5),
-                std::uint32_t(((c0 >> 4) & 1) * 65536 + 1)};
-    if (c0 >= refpack::kFirstStopCommand) return {kStop, 1, std::uint8_t(c0 & 3), 0, 0};
-    return {kLiteralRun, 1, std::uint8_t(((c0 & 0x1F) + 1) * 4), 0, 0};
+    if (!(c0 & 0x80))  // short: distance (c0 bits 5-6):c1
+        return {2, std::uint8_t(c0 & 3), 0, 0, 0xFF, 0, 0, false,
+                std::uint16_t(((c0 >> 2) & 7) + 3), std::uint32_t(((c0 >> 5) & 3) * 256 + 1)};
+    if (!(c0 & 0x40))  // medium: distance (c1 low 6 bits):c2
+        return {3, 0, 3, 0, 0x3F, 8, 0xFF, false, std::uint16_t((c0 & 0x3F) + 4), 1};
+    if (!(c0 & 0x20))  // long: distance (c0 bit 4):c1:c2
+        return {4, std::uint8_t(c0 & 3), 0, 0xFF, 0xFF, 8, 0xFF, false,
+                std::uint16_t(((c0 >> 2) & 3) * 256 + 5), std::uint32_t(((c0 >> 4) & 1) * 65536 + 1)};
+    if (c0 >= refpack::kFirstStopCommand) return {1, std::uint8_t(c0 & 3), 0, 0, 0, 0, 0, true, 0, 0};
+    return {1, std::uint8_t(((c0 & 0x1F) + 1) * 4), 0, 0, 0, 0, 0, true, 0, 0};
 }
 
 struct CommandTable {
@@ -142,12 +212,114 @@ struct CommandTable {
 
 constexpr CommandTable kCommands;
 
-// One command can use at most 4 command bytes plus 112 literal bytes of
-// source (the fast loop also reads a 4-byte word for 1..3 literals), and at
-// most 3 + 1,028 bytes of destination. With this much room left neither
-// buffer needs a check.
-constexpr std::size_t kSourceMargin = 128;
-constexpr std::size_t kDestMargin = 1040;
+// The fast loop copies in whole words and may store up to kSpill - 1 bytes
+// past the end of a command, so the bytes past the output position that it
+// may have changed are always those of [out, out + kSpill), and nothing from
+// out + kSpill on has been written. SpillGuard keeps the original bytes of
+// that window in registers and puts them back when the fast loop ends.
+//
+// It never reads bytes that the loop has just stored (that would stall on
+// the store buffer): when the window moves on by `step` bytes, the part
+// that it keeps comes from the registers, and the new part from memory that
+// is still untouched. Step 5: new window = old window bytes 5..16, then the
+// first 5 bytes that follow the old window.
+#if defined(__SIZEOF_INT128__)
+constexpr bool kHaveSpillGuard = std::endian::native == std::endian::little;
+__extension__ using Window = unsigned __int128;
+
+constexpr std::size_t kSpill = 16;
+
+class SpillGuard {
+public:
+    SpillGuard(std::uint8_t* dst, std::size_t out) : dst_(dst), base_(out), saved_(Load(dst + out)) {}
+
+    // Before a command whose output ends at `end` writes anything. Without
+    // a branch, which would be mispredicted half the time: `kept` is how
+    // many bytes the window moves on by, at most all 16 of them, and the
+    // fresh bytes are read from max(end, base + 16), which is untouched.
+    void Advance(std::size_t end) {
+        const std::size_t step = end - base_;
+        const std::size_t moved = step < kSpill ? step : kSpill;
+        const Window fresh = Load(dst_ + base_ + kSpill + (step - moved));
+        // Each shift in two halves: moving by 0 (a stop without literals)
+        // or by 16 shifts one side by all 128 bits, which is not defined.
+        const Window kept = (saved_ >> (4 * moved)) >> (4 * moved);
+        const std::size_t freshShift = 4 * (kSpill - moved);
+        saved_ = kept | ((fresh << freshShift) << freshShift);
+        base_ = end;
+        // The window reads ahead of the output into memory that is often
+        // cold; fetching it early keeps the loop from waiting on it.
+        __builtin_prefetch(dst_ + end + 512, 1);
+    }
+
+    // Puts back the window past the last command's end.
+    void Restore() const { std::memcpy(dst_ + base_, &saved_, kSpill); }
+
+private:
+    static Window Load(const std::uint8_t* p) {
+        Window w;
+        std::memcpy(&w, p, kSpill);
+        return w;
+    }
+
+    std::uint8_t* dst_;
+    std::size_t base_;
+    Window saved_;
+};
+#else
+constexpr bool kHaveSpillGuard = false;
+constexpr std::size_t kSpill = 16;
+
+class SpillGuard {
+public:
+    SpillGuard(std::uint8_t*, std::size_t) {}
+    void Advance(std::size_t) {}
+    void Restore() const {}
+};
+#endif
+
+// Copies `length` bytes of match to op, 16 bytes at a time and past the end
+// (less than 16 bytes past it). See CopyMatch for why each distance class
+// reads only finished bytes.
+inline void WildMatch(std::uint8_t* op, std::size_t distance, std::size_t length) {
+    const std::uint8_t* from = op - distance;
+    std::size_t i = 0;
+    if (distance >= 16) {
+        do {
+            Copy16(op + i, from + i);
+            i += 16;
+        } while (i < length);
+        return;
+    }
+    if (distance >= 8) {
+        do {
+            Copy8(op + i, from + i);
+            i += 8;
+        } while (i < length);
+        return;
+    }
+    if constexpr (std::endian::native != std::endian::little) {
+        for (; i < length; ++i) op[i] = from[i];
+        return;
+    }
+    std::uint64_t pattern = 0;
+    for (std::size_t k = 0; k < distance; ++k) pattern |= std::uint64_t(from[k]) << (8 * k);
+    pattern |= pattern << (8 * distance);
+    if (distance < 4) pattern |= pattern << (16 * distance);
+    if (distance < 2) pattern |= pattern << (32 * distance);
+    const ShortDistance& table = kShortDistances.entry[distance];
+    const std::uint64_t second = PatternAt(pattern, distance, table.mod[8]);
+    do {
+        Store64(op + i, pattern);
+        Store64(op + i + 8, second);
+        i += table.stride;
+    } while (i < length);
+}
+
+// Source: 4 command bytes and 112 literals, read 16 bytes at a time.
+// Destination: 3 + 1,028 bytes, plus the spill window past them.
+constexpr std::size_t kSourceMargin = 4 + 112 + 16;
+constexpr std::size_t kDestMargin = 3 + 1028 + kSpill;
 
 // Checked decoding from (in, out) to the end of the stream, for the tail that
 // the fast loop leaves, and for a command that the fast loop refused.
@@ -183,46 +355,44 @@ std::size_t RefPackDecompress(std::uint8_t* dst, std::size_t dstCapacity,
     if (srcLen < in) return 0;
 
     std::size_t out = 0;
-    while (srcLen - in >= kSourceMargin && dstCapacity - out >= kDestMargin) {
-        const std::uint8_t* ip = src + in;
-        const CommandInfo info = kCommands.entry[ip[0]];
-        std::size_t literals = info.literals;
-        std::size_t length = info.lengthBase;
-        std::size_t distance;
-        switch (info.kind) {
-            case kShort:
-                distance = info.distanceBase + ip[1];
-                break;
-            case kMedium:
-                literals = ip[1] >> 6;
-                distance = std::size_t(ip[1] & 0x3F) * 256 + ip[2] + 1;
-                break;
-            case kLong:
-                length += ip[3];
-                distance = info.distanceBase + std::size_t(ip[1]) * 256 + ip[2];
-                break;
-            case kLiteralRun:
-                CopyExact(dst + out, ip + 1, literals);
-                in += 1 + literals;
+    if (kHaveSpillGuard && srcLen - in >= kSourceMargin && dstCapacity >= kDestMargin) {
+        SpillGuard guard(dst, out);
+        // With this much room left in both buffers no command can run out
+        // of either, so only the distance needs a check.
+        while (srcLen - in >= kSourceMargin && dstCapacity - out >= kDestMargin) {
+            const std::uint8_t* ip = src + in;
+            const CommandInfo& info = kCommands.entry[ip[0]];
+            if (info.noMatch) {
+                const std::size_t literals = info.literals;
+                guard.Advance(out + literals);
+                for (std::size_t i = 0; i < literals; i += 16) Copy16(dst + out + i, ip + 1 + i);
                 out += literals;
+                in += 1 + literals;
+                if (ip[0] >= refpack::kFirstStopCommand) {
+                    guard.Restore();
+                    return out;
+                }
                 continue;
-            case kStop:
-            default:
-                for (std::size_t i = 0; i < literals; ++i) dst[out + i] = ip[1 + i];
-                return out + literals;
+            }
+            const std::size_t literals = info.literals | ((ip[1] >> 6) & info.literalMaskC1);
+            const std::size_t length = info.lengthBase + (ip[3] & info.lengthMaskC3);
+            const std::size_t distance = info.distanceBase +
+                                         (std::size_t(ip[1] & info.c1Mask) << info.c1Shift) +
+                                         (ip[2] & info.c2Mask);
+            // A match from before the destination's start: let the careful
+            // loop refuse it, so that both decoders stop at the same place.
+            if (distance > out + literals) break;
+            guard.Advance(out + literals + length);
+            // 0..3 literals go as one 4-byte word. What it writes past them
+            // is overwritten by the match (at least 3 long) before the match
+            // reads it, or lies past the end and is put back.
+            Copy4(dst + out, ip + info.commandBytes);
+            in += info.commandBytes + literals;
+            out += literals;
+            WildMatch(dst + out, distance, length);
+            out += length;
         }
-        // A match from before the destination's start: let the careful loop
-        // refuse it, so that both decoders stop at the same place.
-        if (distance > out + literals) break;
-        // 1..3 literals go as one 4-byte word. The spare byte lands where the
-        // match starts (every match is at least 3 long), and the match
-        // overwrites it before reading it, since a match never reads its own
-        // output ahead of writing it.
-        if (literals != 0) Copy4(dst + out, ip + info.commandBytes);
-        in += info.commandBytes + literals;
-        out += literals;
-        CopyMatch(dst + out, distance, length);
-        out += length;
+        guard.Restore();
     }
     return DecodeCareful(dst, dstCapacity, src, srcLen, in, out);
 }

@@ -15,8 +15,12 @@ namespace {
 
 using namespace refpack;
 
-constexpr std::size_t kMinMatch = kShortMinLength;
+// The chains index 4-byte prefixes: 3-byte matches save a single byte and
+// would crowd the chains, so they are only looked for at the one most recent
+// position with the same 3 bytes.
+constexpr std::size_t kMinMatch = 4;
 constexpr int kHashBits = 16;
+constexpr int kHash3Bits = 12;
 constexpr std::uint32_t kNoPosition = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kWindowMask = kWindowSize - 1;
 static_assert((kWindowSize & kWindowMask) == 0, "the chain table is indexed by position mod window");
@@ -25,19 +29,20 @@ struct LevelParams {
     bool lazy;
     int maxChain;            // candidates looked at per position
     std::size_t niceLength;  // a match this long ends the search
+    std::size_t lazyLength;  // a match this long is taken without looking one byte on
 };
 
 LevelParams ParamsFor(int level) {
     switch (level) {
-        case 1: return {false, 8, 32};
-        case 2: return {false, 16, 64};
-        case 3: return {false, 32, 128};
-        case 4: return {true, 16, 64};
-        case 5: return {true, 32, 128};
-        case 6: return {true, 48, 256};
-        case 7: return {true, 64, 256};
-        case 8: return {true, 96, 512};
-        default: return {true, 128, kLongMaxLength};
+        case 1: return {false, 4, 32, 0};
+        case 2: return {false, 8, 64, 0};
+        case 3: return {false, 12, 96, 0};
+        case 4: return {true, 8, 64, 16};
+        case 5: return {true, 12, 96, 24};
+        case 6: return {true, 16, 128, 32};
+        case 7: return {true, 24, 128, 32};
+        case 8: return {true, 32, 192, 48};
+        default: return {true, 16, 256, 32};
     }
 }
 
@@ -85,19 +90,30 @@ public:
         }
         params_ = ParamsFor(level);
         head_.assign(std::size_t(1) << kHashBits, kNoPosition);
-        chain_.assign(kWindowSize, kNoPosition);
+        head3_.assign(std::size_t(1) << kHash3Bits, kNoPosition);
+        // Small inputs never wrap round the window: a smaller chain table
+        // does, and saves clearing the whole window for each of them.
+        chainMask_ = std::min(kWindowSize, std::bit_ceil(size_)) - 1;
+        chain_.assign(chainMask_ + 1, kNoPosition);
 
         std::size_t pos = 0;
         std::size_t literalStart = 0;
+        std::size_t misses = 0;
         while (size_ - pos >= kMinMatch) {
             Match m = Find(pos, 0);
             Insert(pos);
             if (m.length == 0) {
-                ++pos;
+                // Where nothing has matched for a while (noise, packed
+                // data) the fast levels look at fewer positions, as LZ4
+                // does; the step stays small so that a short stretch of
+                // repeats after the noise is still found.
+                const std::size_t step = params_.lazy ? 1 : 1 + std::min<std::size_t>(++misses >> 6, 3);
+                pos = std::min(size_, pos + step);
                 continue;
             }
+            misses = 0;
             // Lazy: a better match one byte on is worth a literal.
-            while (params_.lazy && size_ - (pos + 1) >= kMinMatch) {
+            while (params_.lazy && m.length < params_.lazyLength && size_ - (pos + 1) >= kMinMatch) {
                 const Match next = Find(pos + 1, m.gain);
                 if (next.gain <= m.gain) break;
                 ++pos;
@@ -114,16 +130,25 @@ public:
     }
 
 private:
-    std::uint32_t Hash(std::size_t pos) const {
-        const std::uint32_t v = std::uint32_t(data_[pos]) | std::uint32_t(data_[pos + 1]) << 8 |
-                                std::uint32_t(data_[pos + 2]) << 16;
-        return (v * 2654435761u) >> (32 - kHashBits);
+    std::uint32_t Load32(std::size_t pos) const {
+        std::uint32_t v;
+        std::memcpy(&v, data_ + pos, 4);
+        return v;
+    }
+    // Byte order does not matter to a hash, only that it is the same each time.
+    std::uint32_t Prefix(std::size_t pos) const { return Load32(pos); }
+    std::uint32_t Hash(std::size_t pos) const { return (Prefix(pos) * 2654435761u) >> (32 - kHashBits); }
+    std::uint32_t Hash3(std::size_t pos) const {
+        const std::uint32_t three = std::uint32_t(data_[pos]) | std::uint32_t(data_[pos + 1]) << 8 |
+                                    std::uint32_t(data_[pos + 2]) << 16;
+        return (three * 2654435761u) >> (32 - kHash3Bits);
     }
 
     void Insert(std::size_t pos) {
         const std::uint32_t h = Hash(pos);
-        chain_[pos & kWindowMask] = head_[h];
+        chain_[pos & chainMask_] = head_[h];
         head_[h] = std::uint32_t(pos);
+        head3_[Hash3(pos)] = std::uint32_t(pos);
     }
 
     // The best match at pos among the chain's candidates. Only gains above
@@ -139,22 +164,33 @@ private:
             const std::size_t distance = pos - cand;
             if (distance == 0 || distance > kWindowSize) break;
             // A candidate can only win by matching one byte further than
-            // the best so far; test that byte before the whole compare.
-            if (best.length == 0 || data_[cand + best.length] == data_[pos + best.length]) {
+            // the best so far; test the 4 bytes that end with that byte
+            // before the whole compare.
+            if (best.length == 0 || Load32(cand + best.length - 3) == Load32(pos + best.length - 3)) {
                 const std::size_t length = CommonLength(data_ + cand, data_ + pos, limit);
                 const std::size_t cost = MatchCost(length, distance);
                 if (cost != 0 && length - cost > best.gain) {
                     best = {length, distance, length - cost};
-                    if (length >= params_.niceLength) break;
+                    if (length >= params_.niceLength || length == limit) break;
                 }
             }
-            const std::uint32_t next = chain_[cand & kWindowMask];
+            const std::uint32_t next = chain_[cand & chainMask_];
             // The slot may already hold a newer position from a later pass
             // round the window; a chain only ever goes back.
             if (next >= cand) break;
             cand = next;
         }
-        if (best.length == 0) best.gain = 0;
+        if (best.length == 0) {
+            best.gain = 0;
+            // Nothing from the chain: a short command from the latest
+            // position with the same 3 bytes still saves a byte.
+            const std::uint32_t near = head3_[Hash3(pos)];
+            if (atLeast == 0 && near != kNoPosition && pos - near <= kShortMaxDistance) {
+                const std::size_t length = CommonLength(data_ + near, data_ + pos, limit);
+                const std::size_t cost = MatchCost(length, pos - near);
+                if (cost != 0 && length > cost) best = {length, pos - near, length - cost};
+            }
+        }
         return best;
     }
 
@@ -212,7 +248,9 @@ private:
     std::vector<std::uint8_t>& out_;
     LevelParams params_{};
     std::vector<std::uint32_t> head_;
+    std::vector<std::uint32_t> head3_;  // latest position of each 3-byte prefix
     std::vector<std::uint32_t> chain_;  // previous position with the same hash, by pos mod window
+    std::size_t chainMask_ = 0;
 };
 
 void PutBigEndian(std::uint8_t* p, std::uint64_t value, std::size_t width) {

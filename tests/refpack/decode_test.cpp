@@ -143,16 +143,23 @@ TEST_P(RefPackDecodeTest, EachCommandClassAtItsBoundaries) {
 
 TEST_P(RefPackDecodeTest, StopCommandsCarryZeroToThreeLiteralsAndEndTheStream) {
     for (std::uint8_t stop = 0xFC; stop != 0; ++stop) {
-        const std::size_t literals = stop & 3u;
-        SCOPED_TRACE(int(stop));
-        Bytes stream = Header3(4 + literals);
-        stream.insert(stream.end(), {0xE0, 'a', 'b', 'c', 'd', stop});
-        stream.insert(stream.end(), {'1', '2', '3'});
-        // Left over after the stop: must never be read as commands.
-        stream.insert(stream.end(), {0xE0, 'w', 'x', 'y', 'z', 0xFC});
-        Bytes expected = ToBytes("abcd");
-        expected.insert(expected.end(), stream.begin() + 11, stream.begin() + 11 + std::ptrdiff_t(literals));
-        ExpectDecoded(RunDecoder(decode(), stream, 64), expected, 64);
+        for (const bool padded : {false, true}) {
+            const std::size_t literals = stop & 3u;
+            SCOPED_TRACE(std::to_string(int(stop)) + (padded ? " (padded)" : " (alone)"));
+            Bytes stream = Header3(4 + literals);
+            stream.insert(stream.end(), {0xE0, 'a', 'b', 'c', 'd', stop, '1', '2', '3'});
+            // Left over after the stop: must never be read as commands. The
+            // padded stream has enough of it for the fast loop to meet the stop.
+            if (padded) {
+                AppendLiteralRuns(stream, PaddingBytes());
+            } else {
+                stream.insert(stream.end(), {0xE0, 'w', 'x', 'y', 'z', 0xFC});
+            }
+            Bytes expected = ToBytes("abcd");
+            expected.insert(expected.end(), stream.begin() + 11, stream.begin() + 11 + std::ptrdiff_t(literals));
+            const std::size_t capacity = padded ? 2048 : 64;
+            ExpectDecoded(RunDecoder(decode(), stream, capacity), expected, capacity);
+        }
     }
 }
 
