@@ -442,6 +442,7 @@ void editDuringRun(Checks& c, const Env& env) {
     app.waitStatus(kReady, 5000);
     int posAtRelease = app.progressPos();
     if (posAtRelease >= n - 1) throw Abort{"the first run ended before the edit; make it longer"};
+    std::printf("  controls released at entry %d of %d\n", posAtRelease, n);
     expectUnlocked(app, c, "after the edit in the middle of the run");
     app.click(app.control(kExtractBtn));
 
