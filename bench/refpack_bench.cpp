@@ -15,7 +15,8 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::size_t kSetSize = std::size_t(8) << 20;
+// About the size of the largest campaign maps.
+constexpr std::size_t kSetSize = std::size_t(1) << 20;
 
 struct SampleSet {
     Bytes data;

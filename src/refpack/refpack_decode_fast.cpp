@@ -8,10 +8,11 @@
 //     overwrote it, but the last command of a stream has no later command.
 // The fast loop runs while both buffers have more room left than one command
 // can use. It copies in whole 16-byte words that may run past the command's
-// end, and when it stops it puts back the bytes past the end (SpillGuard). The careful
-// loop, for the rest, writes exactly: the last word of a copy overlaps the
-// one before it instead of running over. Short distances are written from a
-// pattern held in registers, and a table decodes the command byte.
+// end, and when it stops it puts back the bytes past the end (SpillGuard).
+// The careful loop, for the rest, writes exactly: the last word of a copy
+// overlaps the one before it instead of running over. Short distances are
+// written from a pattern held in registers, and a table decodes the command
+// byte.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -228,6 +229,7 @@ constexpr bool kHaveSpillGuard = std::endian::native == std::endian::little;
 __extension__ using Window = unsigned __int128;
 
 constexpr std::size_t kSpill = 16;
+constexpr std::size_t kPrefetchAhead = 1024;
 
 class SpillGuard {
 public:
@@ -247,9 +249,9 @@ public:
         const std::size_t freshShift = 4 * (kSpill - moved);
         saved_ = kept | ((fresh << freshShift) << freshShift);
         base_ = end;
-        // The window reads ahead of the output into memory that is often
-        // cold; fetching it early keeps the loop from waiting on it.
-        __builtin_prefetch(dst_ + end + 512, 1);
+        // The window reads ahead of the output, into memory that is often
+        // cold; asking for it early keeps the loop from waiting on it.
+        __builtin_prefetch(dst_ + end + kPrefetchAhead, 1);
     }
 
     // Puts back the window past the last command's end.
@@ -302,8 +304,11 @@ inline void WildMatch(std::uint8_t* op, std::size_t distance, std::size_t length
         for (; i < length; ++i) op[i] = from[i];
         return;
     }
-    std::uint64_t pattern = 0;
-    for (std::size_t k = 0; k < distance; ++k) pattern |= std::uint64_t(from[k]) << (8 * k);
+    // One 8-byte read: the bytes past op that it takes in lie inside the
+    // fast loop's room and are masked off.
+    std::uint64_t pattern;
+    std::memcpy(&pattern, from, 8);
+    pattern &= ~std::uint64_t(0) >> (64 - 8 * distance);
     pattern |= pattern << (8 * distance);
     if (distance < 4) pattern |= pattern << (16 * distance);
     if (distance < 2) pattern |= pattern << (32 * distance);
