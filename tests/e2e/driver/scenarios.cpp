@@ -295,6 +295,19 @@ void fullRun(Checks& c, const Env& env) {
     expectUnlocked(app, c, "after the run");
     expectNoErrorBox(app, c);
     app.screenshot("done");
+
+    // A second run starts from nothing and leaves the same files.
+    std::vector<std::string> once = app.trace();
+    app.click(app.control(kExtractBtn));
+    if (!app.waitFor([&] { return app.trace().size() >= 2 * once.size(); }, kRunMs))
+        throw Abort{"the second run did not finish"};
+    app.waitStatus(kDone, 5000);
+    app.settle();
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    c.expectLines("trace of two runs", app.trace(), twice);
+    expectFiles(c, entries, maps);
+    expectGoldenModStr(c, env, kModStr);
     app.close();
 }
 
@@ -405,9 +418,16 @@ void modStrLocked(Checks& c, const Env& env) {
     c.check(readFile(kModStr, now) && now == old, "the old mod.str is unchanged");
 
     // A passing check gives the controls back: the same archive, other spelling.
-    app.setText(app.control(kBigPath), "c:\\GAME\\data\\mapscampaign.big");
+    const std::string respelled = "c:\\GAME\\data\\mapscampaign.big";
+    app.setText(app.control(kBigPath), respelled);
     app.waitStatus(kReady, 5000);
     expectUnlocked(app, c, "after the archive field passed the check");
+
+    // The failed run may have left the archive open; a new run must still
+    // be able to open it and finish.
+    app.click(app.control(kExtractBtn));
+    app.waitStatus(kDone, kRunMs);
+    expectGoldenModStr(c, env, kModStr);
     app.close();
 }
 
