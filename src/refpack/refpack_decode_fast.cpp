@@ -287,10 +287,16 @@ inline void WildMatch(std::uint8_t* op, std::size_t distance, std::size_t length
     const std::uint8_t* from = op - distance;
     std::size_t i = 0;
     if (distance >= 16) {
-        do {
-            Copy16(op + i, from + i);
-            i += 16;
-        } while (i < length);
+        // Up to 32 bytes, the usual case, without a loop: one word from the
+        // start, and one that ends exactly at the end (its source ends at
+        // most 16 bytes past op, which the first word has written).
+        Copy16(op, from);
+        if (length <= 16) return;
+        if (length <= 32) {
+            Copy16(op + length - 16, from + length - 16);
+            return;
+        }
+        for (i = 16; i < length; i += 16) Copy16(op + i, from + i);
         return;
     }
     if (distance >= 8) {
