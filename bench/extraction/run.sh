@@ -91,15 +91,20 @@ fi
 # --- Time --------------------------------------------------------------------
 # Each run writes into an emptied maps folder and runs from inside it, so that
 # entries outside the maps prefix land where the baseline puts them as well.
-ext_line=$("$LAUNCH" "$RUNS" --quiet --fresh "$OUT_EXTRACT" -- "$EXTRACT" "$SAMPLE" "$OUT_EXTRACT")
-io_line=$("$IO" "$SAMPLE" "$OUT_IO" "$RUNS")
-simple_line=$("$DECODE" "$SAMPLE" "$RUNS")
-fast_line=$("$DECODE" "$SAMPLE" "$RUNS" --fast)
-
-ext=$(field best "$ext_line")
-io=$(field best "$io_line")
-simple=$(field best "$simple_line")
-fast=$(field best "$fast_line")
+# The four measurements take turns, one run each per round, so that a spell
+# of load from elsewhere on the machine falls on all of them alike.
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
+ext="" io="" simple="" fast=""
+for ((round = 1; round <= RUNS; round++)); do
+  ext=$(min "$ext" "$(field best "$("$LAUNCH" 1 --quiet --fresh "$OUT_EXTRACT" -- "$EXTRACT" "$SAMPLE" "$OUT_EXTRACT")")")
+  io=$(min "$io" "$(field best "$("$IO" "$SAMPLE" "$OUT_IO" 1)")")
+  simple_line=$("$DECODE" "$SAMPLE" 1)
+  simple=$(min "$simple" "$(field best "$simple_line")")
+  fast=$(min "$fast" "$(field best "$("$DECODE" "$SAMPLE" 1 --fast)")")
+done
+for figure in "$ext" "$io" "$simple" "$fast"; do
+  [[ -n $figure ]] || { echo "a timed run failed; nothing to compare" >&2; exit 1; }
+done
 output=$(field output "$simple_line")
 entries=$(field entries "$simple_line")
 compressed=$(field compressed "$simple_line")
