@@ -216,69 +216,57 @@ constexpr CommandTable kCommands;
 // The fast loop copies in whole words and may store up to kSpill - 1 bytes
 // past the end of a command, so the bytes past the output position that it
 // may have changed are always those of [out, out + kSpill), and nothing from
-// out + kSpill on has been written. SpillGuard keeps the original bytes of
-// that window in registers and puts them back when the fast loop ends.
+// out + kSpill on has been touched. SpillGuard keeps the original bytes of
+// that window and puts them back when the fast loop ends.
 //
-// It never reads bytes that the loop has just stored (that would stall on
-// the store buffer): when the window moves on by `step` bytes, the part
-// that it keeps comes from the registers, and the new part from memory that
-// is still untouched. Step 5: new window = old window bytes 5..16, then the
-// first 5 bytes that follow the old window.
-#if defined(__SIZEOF_INT128__)
-constexpr bool kHaveSpillGuard = std::endian::native == std::endian::little;
-__extension__ using Window = unsigned __int128;
-
+// Before each command it copies the next kSpill untouched bytes, from
+// max(end, base + kSpill), into a small ring indexed by position, so the
+// originals of every position that a command may dirty are saved while still
+// clean. It only stores to the ring and reads it back once, at the end:
+// reading back bytes that were just stored would stall on the store buffer.
+// Every slot is written twice, a lap apart, so that a copy that runs over the
+// ring's end can be read back from the start.
 constexpr std::size_t kSpill = 16;
 constexpr std::size_t kPrefetchAhead = 1024;
 
 class SpillGuard {
 public:
-    SpillGuard(std::uint8_t* dst, std::size_t out) : dst_(dst), base_(out), saved_(Load(dst + out)) {}
+    SpillGuard(std::uint8_t* dst, std::size_t out) : dst_(dst), base_(out) { Save(out); }
 
-    // Before a command whose output ends at `end` writes anything. Without
-    // a branch, which would be mispredicted half the time: `kept` is how
-    // many bytes the window moves on by, at most all 16 of them, and the
-    // fresh bytes are read from max(end, base + 16), which is untouched.
+    // Before a command whose output ends at `end` writes anything.
     void Advance(std::size_t end) {
-        const std::size_t step = end - base_;
-        const std::size_t moved = step < kSpill ? step : kSpill;
-        const Window fresh = Load(dst_ + base_ + kSpill + (step - moved));
-        // Each shift in two halves: moving by 0 (a stop without literals)
-        // or by 16 shifts one side by all 128 bits, which is not defined.
-        const Window kept = (saved_ >> (4 * moved)) >> (4 * moved);
-        const std::size_t freshShift = 4 * (kSpill - moved);
-        saved_ = kept | ((fresh << freshShift) << freshShift);
+        Save(end > base_ + kSpill ? end : base_ + kSpill);
         base_ = end;
-        // The window reads ahead of the output, into memory that is often
+#if defined(__GNUC__)
+        // The saved bytes lie ahead of the output, in memory that is often
         // cold; asking for it early keeps the loop from waiting on it.
         __builtin_prefetch(dst_ + end + kPrefetchAhead, 1);
+#endif
     }
 
     // Puts back the window past the last command's end.
-    void Restore() const { std::memcpy(dst_ + base_, &saved_, kSpill); }
+    void Restore() const {
+        for (std::size_t k = 0; k < kSpill; ++k) dst_[base_ + k] = ring_[kLap + ((base_ + k) & (kLap - 1))];
+    }
 
 private:
-    static Window Load(const std::uint8_t* p) {
-        Window w;
-        std::memcpy(&w, p, kSpill);
-        return w;
+    // Saves never reach more than 2 * kSpill past the output position, so a
+    // slot is not reused while the window still needs it.
+    static constexpr std::size_t kLap = 64;
+    static_assert(kLap >= 4 * kSpill && (kLap & (kLap - 1)) == 0);
+
+    void Save(std::size_t position) {
+        std::uint8_t bytes[kSpill];
+        std::memcpy(bytes, dst_ + position, kSpill);
+        const std::size_t slot = position & (kLap - 1);
+        std::memcpy(ring_ + kLap + slot, bytes, kSpill);  // may run into the tail
+        std::memcpy(ring_ + slot, bytes, kSpill);         // the same, one lap back
     }
 
     std::uint8_t* dst_;
     std::size_t base_;
-    Window saved_;
+    std::uint8_t ring_[2 * kLap + kSpill];
 };
-#else
-constexpr bool kHaveSpillGuard = false;
-constexpr std::size_t kSpill = 16;
-
-class SpillGuard {
-public:
-    SpillGuard(std::uint8_t*, std::size_t) {}
-    void Advance(std::size_t) {}
-    void Restore() const {}
-};
-#endif
 
 // Copies `length` bytes of match to op, 16 bytes at a time and past the end
 // (less than 16 bytes past it). See CopyMatch for why each distance class
@@ -366,7 +354,7 @@ std::size_t RefPackDecompress(std::uint8_t* dst, std::size_t dstCapacity,
     if (srcLen < in) return 0;
 
     std::size_t out = 0;
-    if (kHaveSpillGuard && srcLen - in >= kSourceMargin && dstCapacity >= kDestMargin) {
+    if (srcLen - in >= kSourceMargin && dstCapacity >= kDestMargin) {
         SpillGuard guard(dst, out);
         // With this much room left in both buffers no command can run out
         // of either, so only the distance needs a check.
