@@ -1,9 +1,22 @@
 // Both decoders on arbitrary bytes, into a destination of exactly the
 // chosen capacity with canary bytes on both sides: nothing may be read past
 // the stream, nothing written outside [0, count), and the count may not
-// exceed the capacity.
+// exceed the capacity. Under AddressSanitizer the canaries are also poisoned
+// while the decoder runs, so that a read of them is reported too.
 #include <cstring>
 #include <memory>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define QUARNEL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define QUARNEL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#endif
+#endif
+#ifndef QUARNEL_POISON
+#define QUARNEL_POISON(p, n) ((void)(p), (void)(n))
+#define QUARNEL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "fuzz_check.h"
 #include "refpack/refpack.h"
@@ -24,7 +37,10 @@ void CheckDecoder(std::size_t (*decode)(std::uint8_t*, std::size_t, const std::u
     std::unique_ptr<std::uint8_t[]> stream(new std::uint8_t[in.streamSize ? in.streamSize : 1]);
     if (in.streamSize) std::memcpy(stream.get(), in.stream, in.streamSize);
 
+    QUARNEL_POISON(block.get(), kCanary);
+    QUARNEL_POISON(block.get() + kCanary + in.capacity, kCanary);
     const std::size_t count = decode(block.get() + kCanary, in.capacity, stream.get(), in.streamSize);
+    QUARNEL_UNPOISON(block.get(), total);
     FUZZ_CHECK(count <= in.capacity);
     for (std::size_t i = 0; i < kCanary; ++i) {
         FUZZ_CHECK(block[i] == kCanaryByte);
