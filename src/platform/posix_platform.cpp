@@ -126,7 +126,10 @@ FileHandle PosixPlatform::Open(const std::string& path, int flags, int lock, boo
         ::close(fd);
         RaiseErrno(error, native);
     }
-    if (truncate && ::ftruncate(fd, 0) != 0) {
+    // An empty file needs no truncation, and skipping it matters: on ext4 a
+    // truncated file is flushed to disk at close, which costs more than the
+    // write itself for the many small files of an extraction.
+    if (truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
         const int error = errno;
         ::close(fd);
         RaiseErrno(error, native);
@@ -202,7 +205,14 @@ void* PosixPlatform::AllocatePages(std::uint64_t bytes) {
     if (bytes == 0 || bytes > std::numeric_limits<std::size_t>::max() - (kPageSize - 1)) return nullptr;
     const auto length = static_cast<std::size_t>((bytes + kPageSize - 1) / kPageSize * kPageSize);
     // Anonymous mappings come zero-filled, like VirtualAlloc's committed pages.
-    void* block = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // They are populated at once: the decoder looks at bytes just ahead of its
+    // output before writing them, and on a page not yet touched that read maps
+    // the shared zero page, so the write that follows would fault a second time.
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_POPULATE
+    flags |= MAP_POPULATE;
+#endif
+    void* block = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (block == MAP_FAILED) return nullptr;
     pages_[block] = length;
     return block;
