@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/process.h"
-#include "cli/sha256.h"
+#include "support/sha256.h"
 #include "refpack/refpack.h"
 
 namespace quarnel::test {

@@ -10,7 +10,7 @@
 
 #include "refpack/decode_support.h"
 #include "refpack/refpack.h"
-#include "refpack/sha256.h"
+#include "support/sha256.h"
 
 namespace quarnel::test {
 namespace {
