@@ -26,6 +26,14 @@ void Application::Run(int showCommand) {
     mainForm_->Destroy();
 }
 
+void Application::Terminate() {
+    terminated_ = true;
+    // A close sent from another thread is handled inside GetMessageA, which
+    // would then wait for some unrelated message before the loop looks at the
+    // flag again.
+    if (mainForm_ != nullptr && mainForm_->hwnd() != nullptr) PostMessageA(mainForm_->hwnd(), WM_NULL, 0, 0);
+}
+
 void Application::ProcessMessages() {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -25,7 +25,9 @@ public:
     void Run(int showCommand);
     // Dispatches every message that is waiting; returns when none is left.
     void ProcessMessages();
-    void Terminate() { terminated_ = true; }
+    // Marks the application to end; the loop ends once the handler running
+    // now (a whole extraction, perhaps) has returned.
+    void Terminate();
     bool Terminated() const { return terminated_; }
 
     // The error box: the message (with the full-stop rule), the title as

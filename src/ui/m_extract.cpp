@@ -48,8 +48,9 @@ private:
 TMainForm::TMainForm(quarnel::Platform& platform) : platform_(platform) {}
 
 void TMainForm::Create() {
-    forms::Form::Create({"TMainForm", "Quarnel - Red Alert 3 Co-op Campaign Maps", 617, 215,
-                         IDI_QUARNEL});
+    // The caption is the application title, so that the taskbar button (this
+    // window's own) names the program "Quarnel".
+    forms::Form::Create({"TMainForm", "Quarnel", 617, 215, IDI_QUARNEL});
 }
 
 void TMainForm::CreateControls() {
