@@ -13,9 +13,9 @@
 
 #include "archive/extraction_run.h"
 #include "archive/progress_range.h"
-#include "cli/trace_platform.h"
 #include "maplist/mod_strings.h"
 #include "platform/error.h"
+#include "platform/posix_platform.h"
 
 namespace quarnel {
 namespace {
@@ -125,8 +125,8 @@ int Run(const std::vector<std::string>& args) {
     const std::string archivePath = ToCorePath(paths[0]);
     const std::string mapsPath = ToCorePath(paths[1]);
 
-    const std::unique_ptr<Platform> native = MakeNativePlatform();
-    TracePlatform platform(*native, trace ? &std::cerr : nullptr);
+    PosixPlatform platform;
+    if (trace) platform.SetTraceSink([](const std::string& line) { std::cerr << line << '\n' << std::flush; });
     // The window refuses to start without a usable maps folder; so does the tool.
     if (!platform.FolderExists(mapsPath)) return Fail("maps folder not found: " + paths[1]);
 
