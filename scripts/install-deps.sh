@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need from Debian's packages.
 #   install-deps.sh native   the native build, its tests and benchmarks
-#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64 and Wine
+#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, Wine and
+#                            what the end-to-end tests need around it
 set -euo pipefail
 
 what=${1:-all}
@@ -11,7 +12,10 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "$what" = all ]; then
   packages+=(clang libclang-rt-14-dev
              g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-             wine wine64 fonts-wine xvfb xauth imagemagick)
+             wine wine64 fonts-wine xvfb xauth imagemagick
+             # The end-to-end conditions: localedef's locale sources, useradd
+             # and setpriv for the unprivileged user.
+             locales passwd util-linux)
 fi
 
 missing=()

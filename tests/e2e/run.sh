@@ -3,8 +3,10 @@
 #   bash tests/e2e/run.sh WINDOWS_BUILD_DIR NATIVE_BUILD_DIR [SCENARIO...]
 # Starts Xvfb on a free display, makes one Wine prefix as a template, and runs
 # every scenario of quarnel-e2e.exe (or the named ones) in a fresh copy of it,
-# each bounded in time. Screenshots land in WINDOWS_BUILD_DIR/e2e-shots.
-# Prints "N passed, N failed" and exits non-zero on any failure.
+# each bounded in time, under the conditions that the driver's `list` states
+# for it (user=ordinary, locale=NAME, dpi=N; see README.md). Screenshots land
+# in WINDOWS_BUILD_DIR/e2e-shots. Prints "N passed, N failed" and exits
+# non-zero on any failure.
 set -u
 
 if [ $# -lt 2 ]; then
@@ -27,15 +29,24 @@ for t in wine wineserver Xvfb import; do
 done
 
 scenario_seconds=${E2E_SCENARIO_SECONDS:-240}
-work=$win/e2e-work
+# The unprivileged account that user=ordinary scenarios run as.
+ordinary_user=quarnel-e2e
 shots=$win/e2e-shots
-rm -rf "$work"
-mkdir -p "$work" "$shots"
+mkdir -p "$shots"
 rm -f "$shots"/*.req
+# Under /tmp rather than the build folder, so that the ordinary user can reach
+# it whatever the permissions of the folders above the checkout.
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-e2e.XXXXXX") || exit 1
+chmod 755 "$work"
 
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts while the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Scenarios without a locale of their own run under C.UTF-8, whatever the
+# caller's: Wine then uses code page 1252 and UTF-8 for Unix file names. Under
+# plain C (LANG unset) it refuses every file name outside ASCII.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE LOCPATH
 
 # The driver runs inside Wine and sees the host's files on drive Z:.
 winpath() {
@@ -46,17 +57,123 @@ winpath() {
 
 xvfb_pid=
 shooter_pid=
-prefixes=()
+prefixes=()      # every prefix made, and who owns it, for the clean-up
+prefix_users=()
 cleanup() {
   [ -n "$shooter_pid" ] && kill "$shooter_pid" 2>/dev/null
-  for p in "${prefixes[@]}"; do
-    [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null
+  local i
+  for i in "${!prefixes[@]}"; do
+    [ -d "${prefixes[$i]}" ] && as "${prefix_users[$i]}" env WINEPREFIX="${prefixes[$i]}" wineserver -k 2>/dev/null
   done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# --- Users --------------------------------------------------------------------
+# as USER CMD...: runs CMD as root (this script's own user) or as the ordinary
+# user, with this script's environment and a home of that user's own. runas
+# holds the command prefix that does it, for use under timeout.
+ordinary_uid=
+ordinary_gid=
+ordinary_error=
+runas=()
+set_runas() {
+  if [ "$1" = root ]; then
+    runas=()
+  else
+    runas=(setpriv --reuid="$ordinary_uid" --regid="$ordinary_gid" --init-groups
+           env -u XDG_RUNTIME_DIR HOME="$work/home-$ordinary_user" USER="$ordinary_user"
+           LOGNAME="$ordinary_user")
+  fi
+}
+as() {
+  set_runas "$1"
+  shift
+  "${runas[@]}" "$@"
+}
+
+# Creates the ordinary user once (CI runs as root) and its home in the work
+# folder. Sets ordinary_error and fails when that cannot be done.
+ensure_ordinary_user() {
+  [ -n "$ordinary_uid" ] && return 0
+  [ -n "$ordinary_error" ] && return 1
+  if [ "$(id -u)" -ne 0 ]; then
+    ordinary_error="user=ordinary needs run.sh to run as root, to create and become the user $ordinary_user"
+    return 1
+  fi
+  if ! id "$ordinary_user" >/dev/null 2>&1 &&
+     ! useradd --system --user-group --no-create-home --home-dir /nonexistent \
+       --shell /usr/sbin/nologin "$ordinary_user" >"$work/useradd.log" 2>&1; then
+    ordinary_error="cannot create the user $ordinary_user: $(cat "$work/useradd.log")"
+    return 1
+  fi
+  ordinary_uid=$(id -u "$ordinary_user")
+  ordinary_gid=$(id -g "$ordinary_user")
+  install -d -o "$ordinary_uid" -g "$ordinary_gid" "$work/home-$ordinary_user" "$work/shots-$ordinary_user"
+  # The build folder may be out of the user's reach: it gets copies.
+  install -d "$work/in"
+  cp "$exe" "$drv" "$golden" "$work/in/"
+}
+
+# --- Prefixes -----------------------------------------------------------------
+# The template prefix of each user, made when a scenario first needs it (Wine
+# refuses a prefix that another user owns). template_of WHO sets template.
+declare -A templates=()
+template=
+template_of() {
+  local who=$1 t=$work/template-$1
+  if [ -z "${templates[$who]:-}" ]; then
+    prefixes+=("$t")
+    prefix_users+=("$who")
+    [ "$who" = root ] || install -d -o "$ordinary_uid" -g "$ordinary_gid" "$t"
+    echo "Making the Wine prefix template of $who"
+    if ! as "$who" env WINEPREFIX="$t" timeout 300 wine wineboot -i >"$work/wineboot-$who.log" 2>&1; then
+      echo "wineboot failed:" >&2
+      cat "$work/wineboot-$who.log" >&2
+      return 1
+    fi
+    # A Wine desktop of its own draws the window frames, which Xvfb without a
+    # window manager would leave out of the screenshots.
+    as "$who" env WINEPREFIX="$t" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    as "$who" env WINEPREFIX="$t" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    as "$who" env WINEPREFIX="$t" timeout 60 wineserver -w
+    templates[$who]=$t
+  fi
+  template=${templates[$who]}
+}
+
+# --- Locales ------------------------------------------------------------------
+# locale_vars NAME: sets locale_env to the variables that give Wine the locale
+# NAME ("ja_JP.UTF-8"). A locale the system lacks is built with localedef into
+# the work folder, and LOCPATH points there.
+locale_env=()
+locale_vars() {
+  local name=$1 dir=$work/locales/$1
+  locale_env=(LANG="$name" LC_ALL="$name")
+  local norm
+  norm=$(printf '%s' "$name" | tr 'A-Z' 'a-z' | tr -d '-')
+  if locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-' | grep -qxF "$norm"; then
+    return 0
+  fi
+  if [ ! -e "$dir/LC_CTYPE" ]; then
+    case $name in
+      *.*) ;;
+      *) echo "locale $name has no character set (write it as ll_CC.CHARSET)" >&2; return 1 ;;
+    esac
+    mkdir -p "$work/locales"
+    # localedef warns about some locales' data and still builds them.
+    timeout 120 localedef -i "${name%%.*}" -f "${name#*.}" "$dir" >"$work/localedef.log" 2>&1
+    if [ ! -e "$dir/LC_CTYPE" ]; then
+      echo "localedef could not build $name:" >&2
+      cat "$work/localedef.log" >&2
+      return 1
+    fi
+  fi
+  locale_env+=(LOCPATH="$work/locales")
+}
+
+# --- Display ------------------------------------------------------------------
 display=
 for n in $(seq 90 150); do
   if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
@@ -76,27 +193,16 @@ done
 export DISPLAY=$display
 echo "Xvfb on $DISPLAY"
 
-template=$work/template
-prefixes+=("$template")
-echo "Making the Wine prefix template"
-if ! WINEPREFIX=$template timeout 300 wine wineboot -i >"$work/wineboot.log" 2>&1; then
-  echo "wineboot failed:" >&2
-  cat "$work/wineboot.log" >&2
-  exit 1
-fi
-# A Wine desktop of its own draws the window frames, which Xvfb without a
-# window manager would leave out of the screenshots.
-WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-WINEPREFIX=$template wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-WINEPREFIX=$template timeout 60 wineserver -w
+template_of root || exit 1
 
 # The driver asks for a screenshot by creating NAME.req and waits for it to go.
+# The ordinary user's driver asks in a folder of that user's own.
 (
   while :; do
-    for req in "$shots"/*.req; do
+    for req in "$shots"/*.req "$work/shots-$ordinary_user"/*.req; do
       [ -e "$req" ] || continue
       name=$(basename "$req" .req)
-      import -display "$DISPLAY" -window root "$shots/$name.png" 2>/dev/null ||
+      import -display "$DISPLAY" -window root "$(dirname "$req")/$name.png" 2>/dev/null ||
         echo "screenshot $name failed" >&2
       rm -f "$req"
     done
@@ -106,11 +212,11 @@ WINEPREFIX=$template timeout 60 wineserver -w
 shooter_pid=$!
 
 # mkbig's sample archive and the files that extracting it must give.
-sample_args=()
+sample_dir=
 if [ -x "$native/mkbig" ]; then
   mkdir -p "$work/sample"
   if "$native/mkbig" sample "$work/sample/MapsCampaign.big" --scale 0.1 --tree "$work/sample/tree" >/dev/null; then
-    sample_args=(--sample "$(winpath "$work/sample")")
+    sample_dir=$work/sample
   else
     echo "mkbig sample failed; the sample scenario will fail" >&2
   fi
@@ -118,32 +224,87 @@ else
   echo "no $native/mkbig (build the native preset); the sample scenario will fail" >&2
 fi
 
+# Every scenario with its conditions: "NAME [ATTRIBUTE=VALUE...]".
+mapfile -t listed < <(WINEPREFIX=${templates[root]} timeout 60 wine "$drv" list | tr -d '\r')
+WINEPREFIX=${templates[root]} timeout 60 wineserver -w
+declare -A conditions=()
+all=()
+for line in "${listed[@]}"; do
+  read -r name attrs <<<"$line"
+  [ -n "$name" ] || continue
+  all+=("$name")
+  conditions[$name]=$attrs
+done
 if [ $# -gt 0 ]; then
   scenarios=("$@")
 else
-  mapfile -t scenarios < <(WINEPREFIX=$template timeout 60 wine "$drv" list | tr -d '\r')
-  WINEPREFIX=$template timeout 60 wineserver -w
+  scenarios=("${all[@]}")
 fi
 [ ${#scenarios[@]} -gt 0 ] || { echo "the driver lists no scenario" >&2; exit 1; }
+
+# Runs one scenario; returns the driver's status, or 1 when its conditions
+# cannot be set up.
+run_scenario() {
+  local s=$1 who=root locale= dpi= a
+  for a in ${conditions[$s]:-}; do
+    case $a in
+      user=ordinary) who=ordinary ;;
+      user=root) ;;
+      locale=*) locale=${a#locale=} ;;
+      dpi=*) dpi=${a#dpi=} ;;
+      *) echo "FAIL $s: unknown condition $a"; return 1 ;;
+    esac
+  done
+  [ -n "${conditions[$s]:-}" ] && echo "   conditions:${conditions[$s]}"
+
+  local in_exe=$exe in_drv=$drv in_golden=$golden in_shots=$shots
+  if [ "$who" = ordinary ]; then
+    ensure_ordinary_user || { echo "FAIL $s: $ordinary_error"; return 1; }
+    in_exe=$work/in/Quarnel.exe
+    in_drv=$work/in/quarnel-e2e.exe
+    in_golden=$work/in/mod.str
+    in_shots=$work/shots-$ordinary_user
+  fi
+  local env_vars=()
+  if [ -n "$locale" ]; then
+    locale_vars "$locale" || { echo "FAIL $s: the locale $locale cannot be set up"; return 1; }
+    env_vars+=("${locale_env[@]}")
+  fi
+
+  template_of "$who" || { echo "FAIL $s: no prefix template for $who"; return 1; }
+  local pfx=$work/pfx-$s
+  rm -rf "$pfx"
+  cp -a "$template" "$pfx"
+  prefixes+=("$pfx")
+  prefix_users+=("$who")
+  env_vars+=(WINEPREFIX="$pfx")
+
+  if [ -n "$dpi" ]; then
+    as "$who" env "${env_vars[@]}" timeout 60 wine reg add 'HKCU\Control Panel\Desktop' \
+      /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 ||
+      { echo "FAIL $s: cannot set LogPixels to $dpi"; return 1; }
+  fi
+
+  local args=(--exe "$(winpath "$in_exe")" --golden "$(winpath "$in_golden")" --shots "$(winpath "$in_shots")")
+  [ -n "$sample_dir" ] && args+=(--sample "$(winpath "$sample_dir")")
+  local rc
+  set_runas "$who"
+  timeout -k 10 "$scenario_seconds" "${runas[@]}" env "${env_vars[@]}" wine "$in_drv" run "$s" "${args[@]}"
+  rc=$?
+  [ $rc -eq 124 ] && echo "FAIL $s: timed out after $scenario_seconds s"
+  as "$who" env WINEPREFIX="$pfx" wineserver -k 2>/dev/null
+  as "$who" env WINEPREFIX="$pfx" timeout 30 wineserver -w 2>/dev/null
+  rm -rf "$pfx"
+  [ "$in_shots" = "$shots" ] || mv -f "$in_shots"/*.png "$shots"/ 2>/dev/null
+  return $rc
+}
 
 passed=0
 failed=0
 failed_names=()
 for s in "${scenarios[@]}"; do
-  pfx=$work/pfx-$s
-  rm -rf "$pfx"
-  cp -a "$template" "$pfx"
-  prefixes+=("$pfx")
   echo "== $s"
-  WINEPREFIX=$pfx timeout -k 10 "$scenario_seconds" wine "$drv" run "$s" \
-    --exe "$(winpath "$exe")" --golden "$(winpath "$golden")" --shots "$(winpath "$shots")" \
-    "${sample_args[@]}"
-  rc=$?
-  [ $rc -eq 124 ] && echo "FAIL $s: timed out after $scenario_seconds s"
-  WINEPREFIX=$pfx wineserver -k 2>/dev/null
-  WINEPREFIX=$pfx timeout 30 wineserver -w 2>/dev/null
-  rm -rf "$pfx"
-  if [ $rc -eq 0 ]; then
+  if run_scenario "$s"; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))

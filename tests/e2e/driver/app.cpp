@@ -1,9 +1,12 @@
 #include "app.h"
 
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <sstream>
 
 namespace e2e {
 
@@ -50,6 +53,54 @@ BOOL CALLBACK findMain(HWND w, LPARAM lp) {
     return FALSE;
 }
 
+struct KeyName {
+    const char* name;
+    WORD vk;
+};
+
+const KeyName kKeys[] = {
+    {"Tab", VK_TAB}, {"Return", VK_RETURN}, {"space", VK_SPACE}, {"Escape", VK_ESCAPE},
+};
+
+const KeyName kModifiers[] = {
+    {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL}, {"alt", VK_MENU},
+};
+
+WORD keyCode(const std::string& name, const KeyName* table, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (name == table[i].name) return table[i].vk;
+    return 0;
+}
+
+INPUT keyInput(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return in;
+}
+
+// "shift+Tab": the modifiers go down, the key goes down and up, the modifiers
+// come up in reverse order.
+std::vector<INPUT> chordInputs(const std::string& chord) {
+    std::vector<WORD> mods;
+    std::string rest = chord;
+    for (size_t plus; (plus = rest.find('+')) != std::string::npos; rest.erase(0, plus + 1)) {
+        WORD vk = keyCode(rest.substr(0, plus), kModifiers, std::size(kModifiers));
+        if (vk == 0) throw Abort{"unknown modifier in key " + quoted(chord)};
+        mods.push_back(vk);
+    }
+    WORD key = keyCode(rest, kKeys, std::size(kKeys));
+    if (key == 0) throw Abort{"unknown key " + quoted(chord)};
+    std::vector<INPUT> v;
+    for (WORD m : mods) v.push_back(keyInput(m, false));
+    v.push_back(keyInput(key, false));
+    v.push_back(keyInput(key, true));
+    for (auto m = mods.rbegin(); m != mods.rend(); ++m) v.push_back(keyInput(*m, true));
+    return v;
+}
+
 }  // namespace
 
 void Checks::check(bool ok, const std::string& what) {
@@ -90,6 +141,62 @@ void App::launch(const std::string& workDir) {
     if (!debuggee_.start(env_.exe, workDir)) throw Abort{debuggee_.error()};
     bool up = waitFor([&] { return findShownMain() || errorBox() != nullptr; }, 20000);
     if (!up) throw Abort{"neither the main window nor an error box appeared within 20 s"};
+    if (env_.conditions.codePage != 0)
+        checks_.expectEq("Quarnel.exe's ANSI code page", codePage(), env_.conditions.codePage);
+}
+
+void App::pressKeys(const std::string& keys) {
+    std::vector<INPUT> inputs;
+    std::istringstream words(keys);
+    for (std::string chord; words >> chord;) {
+        std::vector<INPUT> v = chordInputs(chord);
+        inputs.insert(inputs.end(), v.begin(), v.end());
+    }
+    // Keyboard input goes to the foreground window's thread, whoever owns it.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &pid);
+    if (pid != debuggee_.processId())
+        throw Abort{"Quarnel.exe's window is not in the foreground; keys " + quoted(keys) +
+                    " would go elsewhere"};
+    UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    if (sent != inputs.size())
+        throw Abort{"SendInput took " + std::to_string(sent) + " of " +
+                    std::to_string(inputs.size()) + " key events for " + quoted(keys)};
+}
+
+unsigned App::codePage() {
+    const DWORD access = PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
+                         PROCESS_VM_READ | PROCESS_VM_WRITE;
+    HANDLE process = OpenProcess(access, FALSE, debuggee_.processId());
+    if (!process) throw Abort{"cannot open Quarnel.exe's process"};
+    // kernel32 need not sit at the same address in both processes: find it
+    // there and call GetACP at the same offset.
+    HMODULE mods[512];
+    DWORD bytes = 0;
+    HMODULE remote = nullptr;
+    if (EnumProcessModules(process, mods, sizeof mods, &bytes)) {
+        for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < std::size(mods); ++i) {
+            char name[MAX_PATH] = {};
+            GetModuleBaseNameA(process, mods[i], name, sizeof name);
+            if (lstrcmpiA(name, "kernel32.dll") == 0) remote = mods[i];
+        }
+    }
+    HMODULE local = GetModuleHandleA("kernel32.dll");
+    auto* fn = reinterpret_cast<char*>(GetProcAddress(local, "GetACP"));
+    DWORD result = 0;
+    HANDLE thread = nullptr;
+    if (remote && fn) {
+        // GetACP takes no argument; the thread's parameter is ignored.
+        auto start = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+            reinterpret_cast<char*>(remote) + (fn - reinterpret_cast<char*>(local)));
+        thread = CreateRemoteThread(process, nullptr, 0, start, nullptr, 0, nullptr);
+    }
+    bool ok = thread && WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0 &&
+              GetExitCodeThread(thread, &result);
+    if (thread) CloseHandle(thread);
+    CloseHandle(process);
+    if (!ok) throw Abort{"cannot call GetACP in Quarnel.exe"};
+    return result;
 }
 
 bool App::findShownMain() {

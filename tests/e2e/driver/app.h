@@ -11,9 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "conditions.h"
 #include "debuggee.h"
 
 namespace e2e {
+
+// A function of a system DLL that older Windows lack, or null.
+template <typename Fn>
+Fn systemFunction(const char* dll, const char* name) {
+    HMODULE module = GetModuleHandleA(dll);
+    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                  : nullptr;
+}
 
 // Thrown when a scenario cannot go on (a timeout, a missing window).
 struct Abort {
@@ -40,6 +49,7 @@ struct Env {
     std::string golden;     // the expected mod.str
     std::string shotsDir;   // where screenshot requests go; empty: no screenshots
     std::string sampleDir;  // mkbig's sample: MapsCampaign.big and tree\ (expected maps folder)
+    Conditions conditions;  // what the runner set up for the scenario
 };
 
 class App {
@@ -47,7 +57,8 @@ public:
     App(Checks& checks, const Env& env) : checks_(checks), env_(env) {}
 
     // Starts Quarnel.exe and waits until its main window is shown or an
-    // error box is up, whichever comes first.
+    // error box is up, whichever comes first. Checks the program's code page
+    // when the scenario's conditions name one.
     void launch(const std::string& workDir);
 
     HWND main() const { return main_; }
@@ -69,6 +80,18 @@ public:
     std::pair<int, int> progressRange();
     int progressPos();
     std::string status();
+
+    // Types keys into the program as real keyboard input (SendInput), which
+    // goes to the focused control of the foreground window like a user's
+    // typing; the program's window must be in the foreground. keys are
+    // separated by spaces, each a key name with optional modifiers:
+    // "Tab", "shift+Tab", "Return", "space", "Escape". The keys are only
+    // queued: wait for their effect.
+    void pressKeys(const std::string& keys);
+
+    // The ANSI code page that Quarnel.exe runs under: GetACP called in the
+    // program itself, on a thread of its own.
+    unsigned codePage();
 
     // The error box of the program, or null.
     HWND errorBox() const;

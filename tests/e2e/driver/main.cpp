@@ -1,5 +1,6 @@
 // quarnel-e2e: drives the real Quarnel.exe under Wine.
-//   quarnel-e2e list
+//   quarnel-e2e list      one scenario a line: its name, then the conditions it
+//                         runs under as attributes ("user=ordinary dpi=144")
 //   quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--shots DIR] [--sample DIR]
 // --sample names a folder with mkbig's sample archive and the tree of files
 // that extracting it must produce.
@@ -14,6 +15,17 @@
 #include "scenarios.h"
 
 namespace {
+
+// The driver reads the program's windows in the screen's own pixels, whatever
+// awareness Quarnel.exe declares: an unaware reader may be given coordinates
+// scaled down to 96 dpi.
+void becomeDpiAware() {
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    auto set = e2e::systemFunction<SetContext>("user32.dll", "SetProcessDpiAwarenessContext");
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    if (set && set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)))) return;
+    SetProcessDPIAware();
+}
 
 int usage() {
     std::fprintf(stderr,
@@ -31,11 +43,13 @@ int main(int argc, char** argv) {
 
     auto scenarios = e2e::allScenarios();
     if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
-        for (const auto& s : scenarios) std::printf("%s\n", s.name.c_str());
+        for (const auto& s : scenarios)
+            std::printf("%s%s\n", s.name.c_str(), e2e::attributes(s.conditions).c_str());
         return 0;
     }
     if (argc < 3 || std::strcmp(argv[1], "run") != 0) return usage();
 
+    becomeDpiAware();
     std::string name = argv[2];
     e2e::Env env;
     for (int i = 3; i + 1 < argc; i += 2) {
@@ -51,8 +65,11 @@ int main(int argc, char** argv) {
     for (const auto& s : scenarios) {
         if (s.name != name) continue;
         e2e::Checks checks;
+        env.conditions = s.conditions;
         try {
-            s.run(checks, env);
+            e2e::verifyConditions(checks, s.conditions);
+            // Under the wrong conditions the scenario would prove nothing.
+            if (checks.failures().empty()) s.run(checks, env);
         } catch (const e2e::Abort& a) {
             checks.check(false, "aborted: " + a.why);
         }

@@ -18,6 +18,7 @@ constexpr int kMapsPath = 101;
 constexpr int kMapsBrowseBtn = 102;
 constexpr int kBigBrowseBtn = 103;
 constexpr int kBigPath = 104;
+constexpr int kBigProgress = 105;
 
 const std::string kReady = "Status: Ready to go!";
 const std::string kAwaiting = "Status: Awaiting proper pathes...";
@@ -127,11 +128,12 @@ struct StartupCase {
     bool archiveInWorkDir;     // Data\MapsCampaign.big under the working folder
     const char* bigPath;       // expected archive field
     const std::string* status;
+    const char* shot = nullptr;  // screenshot of the window, if any
 };
 
 const StartupCase kStartupCases[] = {
     {"startup-ready", InstallDir::kText, "C:\\game\\", true, false,
-     "C:\\game\\Data\\MapsCampaign.big", &kReady},
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, "startup"},
     {"startup-no-maps-folder", InstallDir::kText, "C:\\game\\", false, false,
      "C:\\game\\Data\\MapsCampaign.big", &kAwaiting},
     // "C:\game" + "Data\MapsCampaign.big" names C:\gameData\..., which is absent.
@@ -173,7 +175,7 @@ void runStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
     c.check(app.focus() == app.control(ready ? kExtractBtn : kMapsPath),
             std::string("focus in ") + (ready ? "the extract button" : "the maps folder field"));
     c.check(app.trace().empty(), "no trace line before a run");
-    if (std::string(sc.name) == "startup-ready") app.screenshot("startup");
+    if (sc.shot) app.screenshot(sc.shot);
     app.close();
 }
 
@@ -585,6 +587,147 @@ void sampleArchive(Checks& c, const Env& env) {
     app.close();
 }
 
+
+// ---------------------------------------------------------------------------
+// Real players' conditions: another code page, another DPI, the keyboard.
+// Each row's conditions are set up by run.sh and verified by the driver.
+
+// The ordinary start under the ANSI code page that a locale gives.
+struct LocaleCase {
+    const char* name;
+    const char* locale;
+    unsigned codePage;
+};
+
+const LocaleCase kLocaleCases[] = {
+    {"startup-code-page-1252", "en_US.UTF-8", 1252},
+    {"startup-code-page-932", "ja_JP.UTF-8", 932},
+};
+
+void startupUnderLocale(Checks& c, const Env& env) {
+    StartupCase ready = kStartupCases[0];
+    ready.shot = nullptr;
+    runStartupCase(ready, c, env);
+}
+
+// Where the layout puts each visible control at 96 dpi, in the client area.
+struct LayoutRect {
+    int id;
+    const char* name;
+    int left, top, width, height;
+};
+
+const LayoutRect kLayout[] = {
+    {kExtractBtn, "extractBtn", 200, 148, 209, 25},
+    {kMapsPath, "mapsPath", 24, 35, 481, 21},
+    {kMapsBrowseBtn, "mapsBrowseBtn", 511, 33, 75, 25},
+    {kBigBrowseBtn, "bigBrowseBtn", 511, 81, 75, 25},
+    {kBigPath, "bigPath", 24, 83, 481, 21},
+    {kBigProgress, "bigProgress", 24, 126, 562, 11},
+};
+constexpr int kOuterWidth = 617;
+constexpr int kOuterHeight = 215;
+
+// Within one pixel of the exact scaled value, for rounding.
+void expectScaled(Checks& c, const std::string& what, long actual, int at96, int dpi) {
+    double exact = at96 * dpi / 96.0;
+    c.check(actual >= exact - 1 && actual <= exact + 1,
+            what + ": " + std::to_string(actual) + ", expected " + std::to_string(at96) + " x " +
+                std::to_string(dpi) + "/96");
+}
+
+// The client area that the window's frame leaves of an outer size, at a dpi.
+SIZE clientOf(HWND w, int outerWidth, int outerHeight, int dpi) {
+    using Adjust = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    auto adjust = systemFunction<Adjust>("user32.dll", "AdjustWindowRectExForDpi");
+    if (!adjust) throw Abort{"no AdjustWindowRectExForDpi in user32"};
+    RECT frame{0, 0, 0, 0};
+    adjust(&frame, static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)), FALSE,
+           static_cast<DWORD>(GetWindowLongA(w, GWL_EXSTYLE)), static_cast<UINT>(dpi));
+    return {outerWidth - (frame.right - frame.left), outerHeight - (frame.bottom - frame.top)};
+}
+
+// The window and every control scale with the prefix's dots per inch.
+void startupAtDpi(Checks& c, const Env& env) {
+    const int dpi = env.conditions.dpi;
+    std::vector<Entry> none;
+    installGame(buildBig4(none));
+    App app(c, env);
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    HWND main = app.main();
+
+    RECT outer{}, client{};
+    GetWindowRect(main, &outer);
+    GetClientRect(main, &client);
+    expectScaled(c, "window width", outer.right - outer.left, kOuterWidth, dpi);
+    expectScaled(c, "window height", outer.bottom - outer.top, kOuterHeight, dpi);
+    // The outer size is what scales, and the frame need not grow by the same
+    // factor; the client area must still hold the whole scaled layout.
+    SIZE at96 = clientOf(main, kOuterWidth, kOuterHeight, 96);
+    std::printf("  client area %ldx%ld at %d dpi, %ldx%ld at 96 dpi\n", client.right,
+                client.bottom, dpi, at96.cx, at96.cy);
+    c.check(client.right >= MulDiv(at96.cx, dpi, 96) - 1 &&
+                client.bottom >= MulDiv(at96.cy, dpi, 96) - 1,
+            "the client area is at least the 96-dpi one scaled");
+
+    for (const LayoutRect& l : kLayout) {
+        RECT r{};
+        GetWindowRect(app.control(l.id), &r);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+        std::string n = l.name;
+        expectScaled(c, n + " left", r.left, l.left, dpi);
+        expectScaled(c, n + " top", r.top, l.top, dpi);
+        expectScaled(c, n + " width", r.right - r.left, l.width, dpi);
+        expectScaled(c, n + " height", r.bottom - r.top, l.height, dpi);
+        c.check(r.right <= client.right && r.bottom <= client.bottom,
+                n + " lies inside the client area");
+    }
+    app.screenshot("startup-dpi-" + std::to_string(dpi));
+    app.close();
+}
+
+// Tab and Shift+Tab walk the controls in the layout's tab order, and Space
+// presses the focused extract button.
+void keyboardTabOrder(Checks& c, const Env& env) {
+    std::vector<Entry> entries = mixedEntries();
+    Bytes archive = buildBig4(entries);
+    installGame(archive);
+    App app(c, env);
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    c.check(app.focus() == app.control(kExtractBtn), "the extract button has the focus at start");
+
+    struct Step {
+        const char* keys;
+        int focus;
+    };
+    const Step steps[] = {
+        {"Tab", kMapsPath},
+        {"Tab", kMapsBrowseBtn},
+        {"Tab Tab", kBigPath},
+        {"Tab", kExtractBtn},  // round to the first again
+        {"shift+Tab", kBigPath},
+        {"shift+Tab shift+Tab shift+Tab shift+Tab", kExtractBtn},
+    };
+    for (const Step& st : steps) {
+        app.pressKeys(st.keys);
+        HWND want = app.control(st.focus);
+        bool moved = app.waitFor([&] { return app.focus() == want; }, 5000);
+        c.check(moved, std::string("after ") + st.keys + ": focus in control " +
+                           std::to_string(st.focus) + ", it is in control " +
+                           std::to_string(GetDlgCtrlID(app.focus())));
+        if (!moved) throw Abort{"the keys did not move the focus"};
+    }
+
+    app.pressKeys("space");
+    app.waitStatus(kDone, kRunMs);
+    app.settle();
+    c.expectLines("trace", app.trace(),
+                  expectedRunTrace(kArchive, archive.size(), entries, mapsFolder()));
+    app.close();
+}
+
 }  // namespace
 
 std::vector<Scenario> allScenarios() {
@@ -600,6 +743,20 @@ std::vector<Scenario> allScenarios() {
     v.push_back({"edit-during-run", editDuringRun});
     v.push_back({"unsafe-names", unsafeNames});
     v.push_back({"sample-archive", sampleArchive});
+
+    Conditions ordinary;
+    ordinary.ordinaryUser = true;
+    v.push_back({"full-run-ordinary-user", fullRun, ordinary});
+    for (const LocaleCase& lc : kLocaleCases) {
+        Conditions cond;
+        cond.locale = lc.locale;
+        cond.codePage = lc.codePage;
+        v.push_back({lc.name, startupUnderLocale, cond});
+    }
+    Conditions highDpi;
+    highDpi.dpi = 144;
+    v.push_back({"startup-dpi-144", startupAtDpi, highDpi});
+    v.push_back({"keyboard-tab-order", keyboardTabOrder});
     return v;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "conditions.h"
+
 namespace e2e {
 
 class Checks;
@@ -15,6 +17,7 @@ struct Env;
 struct Scenario {
     std::string name;
     std::function<void(Checks&, const Env&)> run;
+    Conditions conditions{};  // the defaults: root, the machine's locale, 96 dpi
 };
 
 std::vector<Scenario> allScenarios();
