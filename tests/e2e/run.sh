@@ -195,8 +195,13 @@ echo "Xvfb on $DISPLAY"
 
 template_of root || exit 1
 
-# The driver asks for a screenshot by creating NAME.req and waits for it to go.
-# The ordinary user's driver asks in a folder of that user's own.
+# The driver asks for things that only this script can do with request files
+# in the screenshot folder, and waits for each to go. The ordinary user's
+# driver asks in a folder of that user's own.
+#   NAME.req       a screenshot of the display, NAME.png
+#   NAME.protect   holds a Unix path in a scenario's prefix: that folder goes
+#                  to root, writable by root alone (chown -R, chmod -R 755/644)
+work_real=$(realpath "$work")
 (
   while :; do
     for req in "$shots"/*.req "$work/shots-$ordinary_user"/*.req; do
@@ -204,6 +209,15 @@ template_of root || exit 1
       name=$(basename "$req" .req)
       import -display "$DISPLAY" -window root "$(dirname "$req")/$name.png" 2>/dev/null ||
         echo "screenshot $name failed" >&2
+      rm -f "$req"
+    done
+    for req in "$work/shots-$ordinary_user"/*.protect; do
+      [ -e "$req" ] || continue
+      target=$(realpath -e -- "$(cat "$req")" 2>/dev/null)
+      case $target in
+        "$work_real"/pfx-*/*) chown -R root:root -- "$target" && chmod -R u=rwX,go=rX -- "$target" ;;
+        *) echo "not protecting ${target:-a missing folder}: outside the scenarios' prefixes" >&2 ;;
+      esac
       rm -f "$req"
     done
     sleep 0.2

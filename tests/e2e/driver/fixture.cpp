@@ -188,6 +188,42 @@ void setInstallDir(InstallDir kind, const std::string& text) {
     if (rc != ERROR_SUCCESS) throw Abort{"cannot set Install Dir (" + std::to_string(rc) + ")"};
 }
 
+void protectFolder(const Env& env, const std::string& folder) {
+    if (!env.conditions.ordinaryUser)
+        throw Abort{"protecting " + folder + " needs the condition user=ordinary"};
+    if (env.shotsDir.empty()) throw Abort{"no request folder (--shots) to ask the runner in"};
+    // Wine's own export names the Unix file behind a Windows path.
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    auto unixName = systemFunction<UnixName>("kernel32.dll", "wine_get_unix_file_name");
+    if (!unixName) throw Abort{"not running under Wine: no wine_get_unix_file_name"};
+    std::wstring wide(folder.size() + 1, L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide.data(),
+                                                        static_cast<int>(wide.size()))));
+    char* path = unixName(wide.c_str());
+    if (!path) throw Abort{"no Unix path for " + folder};
+    std::string unix = path;
+    HeapFree(GetProcessHeap(), 0, path);
+
+    static int count = 0;
+    std::string req = env.shotsDir + "\\protect-" + std::to_string(++count) + ".protect";
+    writeFile(req, bytesOf(unix));
+    auto until = GetTickCount64() + 15000;
+    while (GetFileAttributesA(req.c_str()) != INVALID_FILE_ATTRIBUTES && GetTickCount64() < until)
+        Sleep(50);
+    if (GetFileAttributesA(req.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        DeleteFileA(req.c_str());
+        throw Abort{"the runner did not take the request to protect " + folder};
+    }
+    std::string probe = folder + (folder.back() == '\\' ? "" : "\\") + "e2e-probe.tmp";
+    HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    DWORD err = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (err != ERROR_ACCESS_DENIED)
+        throw Abort{"creating a file in the protected " + folder + " gave " + std::to_string(err) +
+                    ", not access denied"};
+}
+
 std::string appDataFolder() {
     char path[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, path)))

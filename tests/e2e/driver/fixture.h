@@ -51,4 +51,13 @@ void setInstallDir(InstallDir kind, const std::string& text = {});
 
 std::string appDataFolder();
 
+struct Env;
+
+// Gives a folder and everything in it to root, writable by root alone, as an
+// installer running as administrator leaves a game folder. Only the runner
+// can do that; the driver asks it through a request file beside the
+// screenshot requests and then checks that creating a file there is refused.
+// Needs the ordinary user: Wine as root ignores the permissions.
+void protectFolder(const Env& env, const std::string& folder);
+
 }  // namespace e2e

@@ -589,7 +589,43 @@ void sampleArchive(Checks& c, const Env& env) {
 
 
 // ---------------------------------------------------------------------------
-// Real players' conditions: another code page, another DPI, the keyboard.
+// Real players' conditions: an ordinary user, another code page, another DPI,
+// the keyboard.
+
+// A game folder that only an administrator may write, as retail installs
+// under Program Files leave it: the maps go to the user's own folder, and the
+// title list cannot be created.
+void modStrProtectedFolder(Checks& c, const Env& env) {
+    std::vector<Entry> entries = mixedEntries();
+    Bytes archive = buildBig4(entries);
+    installGame(archive);
+    protectFolder(env, kGameDir);
+    std::string maps = mapsFolder();
+
+    App app(c, env);
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    app.click(app.control(kExtractBtn));
+    HWND box = app.waitErrorBox(kRunMs);
+    std::string text = app.errorBoxText(box);
+    std::printf("  error box: %s\n", text.c_str());
+    std::string head = "Cannot create file \"" + kModStr + "\". ";
+    c.expectEq("error box text, start", text.substr(0, head.size()), head);
+    char reason[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   ERROR_ACCESS_DENIED, 0, reason, sizeof reason, nullptr);
+    std::string denied = reason;
+    denied.erase(denied.find_last_not_of("\r\n") + 1);
+    c.expectEq("error box text, reason", text.substr(std::min(head.size(), text.size())), denied);
+    app.pressOk(box);
+    app.settle();
+
+    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
+    expectFiles(c, entries, maps);
+    expectMapsTree(c, entries, maps);
+    c.check(!fileExists(kModStr), "no mod.str in the protected folder");
+    app.close();
+}
 // Each row's conditions are set up by run.sh and verified by the driver.
 
 // The ordinary start under the ANSI code page that a locale gives.
@@ -747,6 +783,7 @@ std::vector<Scenario> allScenarios() {
     Conditions ordinary;
     ordinary.ordinaryUser = true;
     v.push_back({"full-run-ordinary-user", fullRun, ordinary});
+    v.push_back({"mod-str-protected-folder", modStrProtectedFolder, ordinary});
     for (const LocaleCase& lc : kLocaleCases) {
         Conditions cond;
         cond.locale = lc.locale;
