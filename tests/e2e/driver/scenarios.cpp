@@ -382,6 +382,21 @@ void wrongMagic(Checks& c, const Env& env) {
     app.close();
 }
 
+const std::string kModStrBoxHead = "Cannot create file \"" + kModStr + "\". ";
+
+// Starts the program and a run whose title list cannot be created; returns
+// the error box and its text, whose first words it checks.
+HWND runUntilModStrBox(App& app, Checks& c, std::string& text) {
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    app.click(app.control(kExtractBtn));
+    HWND box = app.waitErrorBox(kRunMs);
+    text = app.errorBoxText(box);
+    std::printf("  error box: %s\n", text.c_str());
+    c.expectEq("error box text, start", text.substr(0, kModStrBoxHead.size()), kModStrBoxHead);
+    return box;
+}
+
 void modStrLocked(Checks& c, const Env& env) {
     std::vector<Entry> entries = mixedEntries();
     Bytes archive = buildBig4(entries);
@@ -394,15 +409,9 @@ void modStrLocked(Checks& c, const Env& env) {
     if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
 
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    app.click(app.control(kExtractBtn));
-    HWND box = app.waitErrorBox(kRunMs);
-    std::string text = app.errorBoxText(box);
-    std::printf("  error box: %s\n", text.c_str());
-    std::string head = "Cannot create file \"" + kModStr + "\". ";
-    c.expectEq("error box text, start", text.substr(0, head.size()), head);
-    c.check(text.size() > head.size(), "the error box carries the system's reason");
+    std::string text;
+    HWND box = runUntilModStrBox(app, c, text);
+    c.check(text.size() > kModStrBoxHead.size(), "the error box carries the system's reason");
     c.check(text.find_first_of("\r\n") == std::string::npos, "no line break in the error box");
     c.check(text.size() < 2 || text.compare(text.size() - 2, 2, "..") != 0,
             "the error box does not end in two full stops");
@@ -603,20 +612,15 @@ void modStrProtectedFolder(Checks& c, const Env& env) {
     std::string maps = mapsFolder();
 
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    app.click(app.control(kExtractBtn));
-    HWND box = app.waitErrorBox(kRunMs);
-    std::string text = app.errorBoxText(box);
-    std::printf("  error box: %s\n", text.c_str());
-    std::string head = "Cannot create file \"" + kModStr + "\". ";
-    c.expectEq("error box text, start", text.substr(0, head.size()), head);
+    std::string text;
+    HWND box = runUntilModStrBox(app, c, text);
     char reason[256] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                    ERROR_ACCESS_DENIED, 0, reason, sizeof reason, nullptr);
     std::string denied = reason;
     denied.erase(denied.find_last_not_of("\r\n") + 1);
-    c.expectEq("error box text, reason", text.substr(std::min(head.size(), text.size())), denied);
+    c.expectEq("error box text, reason",
+               text.substr(std::min(kModStrBoxHead.size(), text.size())), denied);
     app.pressOk(box);
     app.settle();
 
