@@ -9,9 +9,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +42,10 @@ class MemoryPlatform : public Platform {
 public:
     MemoryPlatform();
     ~MemoryPlatform() override;
+    // One machine per object: a copy would share nothing with the files and
+    // handles it was copied from.
+    MemoryPlatform(const MemoryPlatform&) = delete;
+    MemoryPlatform& operator=(const MemoryPlatform&) = delete;
 
     // --- Setting the scene -----------------------------------------------
     void AddFile(const std::string& path, std::vector<std::uint8_t> bytes);
@@ -69,13 +72,13 @@ public:
     std::vector<std::uint8_t> FileBytes(const std::string& path) const;  // throws if missing
     std::string FileText(const std::string& path) const;
     std::vector<std::string> FilePaths() const;  // every file, in its canonical form
-    const std::vector<std::string>& TraceLines() const { return trace_; }
-    void ClearTrace() { trace_.clear(); }
-    std::size_t OpenFileCount() const { return open_.size(); }
-    std::uint64_t PagesInUse() const { return pagesInUse_; }
-    std::uint64_t PeakPagesInUse() const { return peakPagesInUse_; }
+    const std::vector<std::string>& TraceLines() const;
+    void ClearTrace();
+    std::size_t OpenFileCount() const;
+    std::uint64_t PagesInUse() const;
+    std::uint64_t PeakPagesInUse() const;
     // Every path that was passed to Create, in call order, canonical form.
-    const std::vector<std::string>& CreatedPaths() const { return created_; }
+    const std::vector<std::string>& CreatedPaths() const;
     // The canonical absolute form of a path: upper-cased drive letter, "\"
     // separators, "." and ".." resolved, relative paths made absolute.
     std::string Canonical(const std::string& path) const;
@@ -104,12 +107,7 @@ public:
 
 private:
     struct Impl;
-    std::vector<std::string> trace_;
-    std::vector<std::string> created_;
-    std::map<FileHandle, std::string> open_;  // handle -> canonical path
-    std::uint64_t pagesInUse_ = 0;
-    std::uint64_t peakPagesInUse_ = 0;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;  // the whole machine: files, handles, pages, trace
 };
 
 }  // namespace quarnel

@@ -8,12 +8,17 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/error.h"
 
 namespace quarnel {
 namespace {
+
+// A copy would share the machine's state with the original, and the first of
+// the two to go would free it under the other.
+static_assert(!std::is_copy_constructible_v<MemoryPlatform> && !std::is_copy_assignable_v<MemoryPlatform>);
 
 using Bytes = std::vector<std::uint8_t>;
 
