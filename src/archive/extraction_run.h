@@ -35,9 +35,6 @@ bool IsPlainRelativePath(std::string_view name);
 // The folder part of a path: up to and including its last "\" or ":".
 std::string FolderPart(const std::string& path);
 
-// The longest path the platform's file services take (MAX_PATH less its NUL).
-inline constexpr std::size_t kMaxPathLength = 259;
-
 class ExtractionRun {
 public:
     ExtractionRun(Platform& platform, ExtractionHost& host);

@@ -29,10 +29,25 @@ private:
 };
 
 // Codes that the file layer raises itself, whatever the OS.
-inline constexpr int kIoReadBeyondEnd = 100;  // a read that moved fewer bytes than asked
-inline constexpr int kIoDiskFull = 101;       // a write that moved fewer bytes than asked
-inline constexpr int kIoFileNotOpen = 103;    // an operation on a file that is not open
-// Windows' ERROR_NEGATIVE_SEEK: a position at or beyond 2^31 cannot be reached.
+inline constexpr int kIoReadBeyondEnd = 100;        // a read that moved fewer bytes than asked
+inline constexpr int kIoDiskFull = 101;             // a write that moved fewer bytes than asked
+inline constexpr int kIoFileNotOpen = 103;          // an operation on a file that is not open
+inline constexpr int kIoInvalidNumericInput = 106;  // has a text of its own; never raised here
+
+// Windows' error codes, which every backend raises for the OS's failures.
+inline constexpr int kFileNotFound = 2;         // ERROR_FILE_NOT_FOUND
+inline constexpr int kPathNotFound = 3;         // ERROR_PATH_NOT_FOUND
+inline constexpr int kTooManyOpenFiles = 4;     // ERROR_TOO_MANY_OPEN_FILES
+inline constexpr int kAccessDenied = 5;         // ERROR_ACCESS_DENIED
+inline constexpr int kInvalidHandle = 6;        // ERROR_INVALID_HANDLE
+inline constexpr int kGeneralFailure = 31;      // ERROR_GEN_FAILURE
+inline constexpr int kSharingViolation = 32;    // ERROR_SHARING_VIOLATION
+inline constexpr int kFileExists = 80;          // ERROR_FILE_EXISTS
+inline constexpr int kNoSpaceOnDisk = 112;      // ERROR_DISK_FULL
+inline constexpr int kInvalidName = 123;        // ERROR_INVALID_NAME
+inline constexpr int kFilenameTooLong = 206;    // ERROR_FILENAME_EXCED_RANGE
+inline constexpr int kDeviceIoError = 1117;     // ERROR_IO_DEVICE
+// ERROR_NEGATIVE_SEEK: kFirstUnreachablePosition and above cannot be reached.
 inline constexpr int kIoNegativeSeek = 131;
 
 // The message of the I/O failure for a code: "File not found", "Disk full",

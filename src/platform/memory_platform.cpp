@@ -13,20 +13,6 @@
 namespace quarnel {
 namespace {
 
-constexpr std::uint64_t kPageSize = 4096;
-constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
-
-// Windows' own codes for the failures this file system produces.
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kSharingViolation = 32;
-constexpr int kInvalidName = 123;
-constexpr int kFilenameTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
-
-// The ANSI file calls take paths shorter than MAX_PATH (260, with the NUL).
-constexpr std::size_t kMaxPath = 260;
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -139,7 +125,7 @@ struct MemoryPlatform::Impl {
         if (path.empty()) return kPathNotFound;
         if (folders.count(key) != 0) return kAccessDenied;
         if (IsSeparator(path.back()) || name.empty() || !IsValidName(name)) return kInvalidName;
-        if (canonical.size() >= kMaxPath) return kFilenameTooLong;
+        if (canonical.size() > kMaxPathLength) return kFilenameTooLong;
         if (folders.count(parent) == 0) return kPathNotFound;
         if (locked.count(key) != 0 || HeldExclusively(key)) return kSharingViolation;
         return 0;
@@ -475,13 +461,13 @@ std::string MemoryPlatform::AbsolutePath(const std::string& path) {
 
 std::string MemoryPlatform::SystemErrorText(int code) {
     switch (code) {
-    case 2: return "The system cannot find the file specified.";
-    case 3: return "The system cannot find the path specified.";
-    case 4: return "The system cannot open the file.";
-    case 5: return "Access is denied.";
-    case 32: return "The process cannot access the file because it is being used by another process.";
-    case 112: return "There is not enough space on the disk.";
-    case 123: return "The filename, directory name, or volume label syntax is incorrect.";
+    case kFileNotFound: return "The system cannot find the file specified.";
+    case kPathNotFound: return "The system cannot find the path specified.";
+    case kTooManyOpenFiles: return "The system cannot open the file.";
+    case kAccessDenied: return "Access is denied.";
+    case kSharingViolation: return "The process cannot access the file because it is being used by another process.";
+    case kNoSpaceOnDisk: return "There is not enough space on the disk.";
+    case kInvalidName: return "The filename, directory name, or volume label syntax is incorrect.";
     default: return "Unknown error " + std::to_string(code);
     }
 }
