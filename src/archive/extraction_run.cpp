@@ -1,9 +1,11 @@
 #include "archive/extraction_run.h"
 
 #include "archive/big4_reader.h"
+#include "archive/output_name.h"
 #include "archive/page_buffer.h"
 #include "archive/trace.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "refpack/refpack.h"
 
 namespace quarnel {

@@ -1,6 +1,7 @@
 #include "maplist/mod_strings.h"
 
 #include "platform/error.h"
+#include "platform/paths.h"
 
 namespace quarnel {
 
@@ -134,11 +135,7 @@ std::string ModStringsText() {
     return text;
 }
 
-std::string ModStringsPath(const std::string& archivePath) {
-    const std::size_t last = archivePath.find_last_of("\\:");
-    const std::string folder = last == std::string::npos ? std::string() : archivePath.substr(0, last + 1);
-    return folder + "mod.str";
-}
+std::string ModStringsPath(const std::string& archivePath) { return FolderPart(archivePath) + "mod.str"; }
 
 namespace {
 

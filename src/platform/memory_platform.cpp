@@ -9,16 +9,13 @@
 #include <set>
 
 #include "platform/error.h"
+#include "platform/paths.h"
 
 namespace quarnel {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string UpperCase(std::string text) {
-    for (char& c : text) c = Upper(c);
+    for (char& c : text) c = AsciiUpper(c);
     return text;
 }
 
@@ -149,7 +146,7 @@ std::string MemoryPlatform::Canonical(const std::string& path) const {
     std::string drive = impl_->currentFolder.substr(0, 2);
     bool rooted = false;
     if (rest.size() >= 2 && rest[1] == ':') {
-        drive = std::string(1, Upper(rest[0])) + ":";
+        drive = std::string(1, AsciiUpper(rest[0])) + ":";
         rest = rest.substr(2);
         rooted = true;  // "C:name" counts as "C:\name"; nothing here keeps a per-drive folder
     }

@@ -1,5 +1,7 @@
 #include "ui/readiness.h"
 
+#include "platform/paths.h"
+
 namespace quarnel {
 namespace {
 
@@ -14,9 +16,6 @@ std::string NotEnoughSpace(char drive) {
     return std::string("Status: Not enough free space on the ") + drive +
            " partition! (600mb required)";
 }
-
-// Only a to z: the drive letter test must not depend on the code page.
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 ControlStates Unlocked() { return {true, true, true, false}; }
 
