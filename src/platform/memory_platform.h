@@ -26,15 +26,16 @@ enum class Op {
 // One injected failure. It fires on the `nth` call (1-based) of `op` whose path
 // contains `pathContains` (compared without regard to case; empty matches
 // every call, and calls on a handle match by the path it was opened with).
+// Name the fields: Fault{.op = Op::Write, .pathContains = "b.txt", .nth = 2}.
 struct Fault {
-    Op op;
+    Op op{};
+    std::string pathContains{};
     int nth = 1;
-    int code = 5;                // the I/O code the failed call raises
-    std::string pathContains;
+    int code = 5;  // the I/O code the failed call raises (access denied)
     // For Read and Write: the bytes moved before the failure. The short read or
     // write then raises the layer's own 100 or 101 instead of `code`, unless
     // `code` is set explicitly with `useCode`.
-    std::optional<std::size_t> partial;
+    std::optional<std::size_t> partial{};
     bool useCode = false;
 };
 

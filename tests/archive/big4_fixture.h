@@ -51,11 +51,6 @@ inline Bytes BuildBig4(const std::vector<FixtureEntry>& entries) {
     return out;
 }
 
-// The nth call of `op` on a path containing `pathContains` fails with `code`.
-inline Fault FaultOn(Op op, int nth, const std::string& pathContains, int code = 5) {
-    return Fault{op, nth, code, pathContains, std::nullopt, false};
-}
-
 // The worked RefPack stream: 3-byte sizes, declares 31 bytes and produces
 // "abracadabra abracadabra!!!!!!\r\n".
 inline Bytes AbracadabraStream() {

@@ -350,7 +350,7 @@ TEST_F(ReaderTest, EndOfFileInsideTheTableFailsAtTheSameStepAsAByteWiseRead) {
 
 TEST_F(ReaderTest, ClosingFailureIsRaisedOnTheNormalPath) {
     Put(Header(16, 0, 16));
-    platform.InjectFault(testing::FaultOn(Op::Close, 1, "MapsCampaign"));
+    platform.InjectFault(Fault{.op = Op::Close, .pathContains = "MapsCampaign"});
     Big4Reader reader(platform);
     Open(reader);
     EXPECT_THROW(reader.CloseArchive(), Error);

@@ -312,7 +312,7 @@ TEST_F(RunTest, EmptyNameFailsAtTheFileCreation) {
 
 TEST_F(RunTest, FailedWriteEndsTheRunAndLeavesNoFileOpen) {
     PutArchive({{"data\\maps\\official\\a.txt", ToBytes("a")}, {"data\\maps\\official\\b.txt", ToBytes("b")}});
-    platform.InjectFault(testing::FaultOn(Op::Write, 1, "b.txt"));
+    platform.InjectFault(Fault{.op = Op::Write, .pathContains = "b.txt"});
     EXPECT_EQ(RunForError(), "File access denied");
     EXPECT_EQ(platform.OpenFileCount(), 0u);
     EXPECT_EQ(platform.FileText("C:\\Maps\\a.txt"), "a");

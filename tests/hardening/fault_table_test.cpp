@@ -138,18 +138,6 @@ bool IsCompletePrefix(const std::vector<std::string>& states) {
 
 const std::vector<std::string> kAllWritten = {"complete", "complete", "complete"};
 
-Fault FaultOn(Op op, const std::string& pathContains, int code, std::optional<std::size_t> partial = {},
-              bool useCode = false, int nth = 1) {
-    Fault fault{};
-    fault.op = op;
-    fault.nth = nth;
-    fault.code = code;
-    fault.pathContains = pathContains;
-    fault.partial = partial;
-    fault.useCode = useCode;
-    return fault;
-}
-
 // --- Failures of the archive's own file operations, each call in turn. ------
 
 struct ArchiveFaultCase {
@@ -181,7 +169,8 @@ TEST_P(ArchiveFault, EveryCallFailsWithItsMessageAndKeepsEarlierEntries) {
         ASSERT_LT(nth, 100000) << "the run never completed";
         SCOPED_TRACE("call " + std::to_string(nth));
         Scene scene(SampleArchive().bytes);
-        scene.platform.InjectFault(FaultOn(c.op, "MapsCampaign.big", c.code, c.partial, false, nth));
+        scene.platform.InjectFault(
+            Fault{.op = c.op, .pathContains = "MapsCampaign.big", .nth = nth, .code = c.code, .partial = c.partial});
         const Outcome outcome = scene.Run();
         if (!outcome.error) {
             ASSERT_EQ(outcome.result, RunOutcome::Done);
@@ -260,6 +249,11 @@ TEST_P(WriteFault, StopsWithItsMessageAndLosesNothingWritten) {
 }
 
 
+// Arranges for the fault to strike during the run.
+std::function<void(Scene&)> Inject(const Fault& fault) {
+    return [fault](Scene& scene) { scene.platform.InjectFault(fault); };
+}
+
 // The second entry (the compressed one) is where output faults strike.
 const std::string kSecondOutput = "MAP_MP_COOP_s01_art.tga";
 
@@ -272,39 +266,40 @@ INSTANTIATE_TEST_SUITE_P(
     Hardening, WriteFault,
     testing::Values(
         WriteFaultCase{"OutputCreateDenied",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, kSecondOutput, 5)); },
+                       Inject({.op = Op::Create, .pathContains = kSecondOutput}),
                        "File access denied", "File access denied.", {"complete", "absent", "absent"}, "old"},
         WriteFaultCase{"OutputCreateBadName",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, kSecondOutput, 3)); },
+                       Inject({.op = Op::Create, .pathContains = kSecondOutput, .code = 3}),
                        "Invalid filename", "Invalid filename.", {"complete", "absent", "absent"}, "old"},
         WriteFaultCase{"OutputHeldByAnotherProgram",
                        [](Scene& s) { s.platform.LockFile(Sample()[1].outputPath); },
                        "I/O error 32", "I/O error 32.", {"complete", "absent", "absent"}, "old"},
         WriteFaultCase{"OutputWriteDenied",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, kSecondOutput, 5)); },
+                       Inject({.op = Op::Write, .pathContains = kSecondOutput}),
                        "File access denied", "File access denied.", {"complete", "first 0 bytes", "absent"}, "old"},
         WriteFaultCase{"OutputShortWrite",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, kSecondOutput, 5, 1000)); },
+                       Inject({.op = Op::Write, .pathContains = kSecondOutput, .partial = 1000}),
                        "Disk full", "Disk full.", {"complete", "first 1000 bytes", "absent"}, "old"},
         WriteFaultCase{"OutputWriteNoSpace",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, kSecondOutput, 112, 1000, true)); },
+                       Inject({.op = Op::Write, .pathContains = kSecondOutput, .code = 112, .partial = 1000,
+                               .useCode = true}),
                        "I/O error 112", "I/O error 112.", {"complete", "first 1000 bytes", "absent"}, "old"},
         WriteFaultCase{"OutputCloseFails",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Close, kSecondOutput, 5)); },
+                       Inject({.op = Op::Close, .pathContains = kSecondOutput}),
                        "File access denied", "File access denied.", {"complete", "complete", "absent"}, "old", true},
         WriteFaultCase{"DiskFillsInsideAnEntry",
                        [](Scene& s) { LimitDisk(s, Sample()[0].content.size() + 1000); },
                        "Disk full", "Disk full.", {"complete", "first 1000 bytes", "absent"}, "old"},
         // The list has reached the file, but a close that fails may have lost it.
         WriteFaultCase{"TitleListCloseFails",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Close, "mod.str", 5)); },
+                       Inject({.op = Op::Close, .pathContains = "mod.str"}),
                        "File access denied", "File access denied.", kAllWritten, "complete", true},
         WriteFaultCase{"TitleListCreateDenied",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, "mod.str", 5)); },
+                       Inject({.op = Op::Create, .pathContains = "mod.str"}),
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied",
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied.", kAllWritten, "old"},
         WriteFaultCase{"TitleListFolderGone",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, "mod.str", 3)); },
+                       Inject({.op = Op::Create, .pathContains = "mod.str", .code = 3}),
                        "Cannot create file \"C:\\game\\Data\\mod.str\". The system cannot find the path specified",
                        "Cannot create file \"C:\\game\\Data\\mod.str\". The system cannot find the path specified.",
                        kAllWritten, "old"},
@@ -316,10 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "because it is being used by another process.",
                        kAllWritten, "old"},
         WriteFaultCase{"TitleListShortWrite",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, "mod.str", 5, 100)); },
+                       Inject({.op = Op::Write, .pathContains = "mod.str", .partial = 100}),
                        "Stream write error", "Stream write error.", kAllWritten, "first 100 bytes"},
         WriteFaultCase{"TitleListWriteDenied",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, "mod.str", 5, 0)); },
+                       Inject({.op = Op::Write, .pathContains = "mod.str", .partial = 0}),
                        "Stream write error", "Stream write error.", kAllWritten, "first 0 bytes"},
         // The old list is emptied when the file is replaced, so its bytes are
         // free again for the new one.

@@ -22,15 +22,6 @@ static_assert(!std::is_copy_constructible_v<MemoryPlatform> && !std::is_copy_ass
 
 using Bytes = std::vector<std::uint8_t>;
 
-Fault FaultOn(Op op, int nth = 1, int code = 5, std::string pathContains = "") {
-    Fault fault{};
-    fault.op = op;
-    fault.nth = nth;
-    fault.code = code;
-    fault.pathContains = std::move(pathContains);
-    return fault;
-}
-
 // Runs `action` and returns the I/O code it raised (0 when nothing was raised),
 // checking that the message is the one the code's table gives.
 int IoCodeOf(const std::function<void()>& action) {
@@ -235,7 +226,7 @@ TEST(MemoryPlatformFiles, OperationsOnAHandleThatIsNotOpenFailWith103) {
 TEST(MemoryPlatformFaults, FireOnTheNthMatchingCallOnly) {
     MemoryPlatform fs;
     // Only creates under a MAP_MP_COOP_ folder count; the second of them fails.
-    fs.InjectFault(FaultOn(Op::Create, 2, 112, "map_mp_coop_"));
+    fs.InjectFault(Fault{.op = Op::Create, .pathContains = "map_mp_coop_", .nth = 2, .code = 112});
     fs.AddFolder("C:\\maps\\MAP_MP_COOP_1");
     const char* paths[] = {"C:\\maps\\MAP_MP_COOP_1\\a.map", "C:\\maps\\other.txt",
                            "C:\\maps\\MAP_MP_COOP_1\\b.map", "C:\\maps\\MAP_MP_COOP_1\\c.map"};
@@ -261,10 +252,8 @@ TEST(MemoryPlatformFaults, PartialMovesRaiseTheShortCodeOrTheGivenOne) {
     for (const auto& c : cases) {
         MemoryPlatform fs;
         fs.AddFile("C:\\a.bin", "0123456789");
-        Fault fault = FaultOn(c.op, 1, c.code, "A.BIN");
-        fault.partial = 3;
-        fault.useCode = c.useCode;
-        fs.InjectFault(fault);
+        fs.InjectFault(
+            Fault{.op = c.op, .pathContains = "A.BIN", .code = c.code, .partial = 3, .useCode = c.useCode});
         const FileHandle f = c.op == Op::Read ? fs.OpenRead("C:\\a.bin") : fs.Create("C:\\a.bin", ShareMode::None);
         char buffer[8] = {};
         EXPECT_EQ(IoCodeOf([&] {
@@ -288,11 +277,11 @@ TEST(MemoryPlatformFaults, QueriesThatFailReportAbsenceInsteadOfThrowing) {
     MemoryPlatform fs;
     fs.AddFile("C:\\a.big", "x");
     fs.SetFreeBytes("C:\\", 1000);
-    fs.InjectFault(FaultOn(Op::FileExists));
-    fs.InjectFault(FaultOn(Op::FolderExists));
-    fs.InjectFault(FaultOn(Op::CreateFolder));
-    fs.InjectFault(FaultOn(Op::FreeBytes));
-    fs.InjectFault(FaultOn(Op::AllocatePages));
+    fs.InjectFault(Fault{.op = Op::FileExists});
+    fs.InjectFault(Fault{.op = Op::FolderExists});
+    fs.InjectFault(Fault{.op = Op::CreateFolder});
+    fs.InjectFault(Fault{.op = Op::FreeBytes});
+    fs.InjectFault(Fault{.op = Op::AllocatePages});
     EXPECT_FALSE(fs.FileExists("C:\\a.big"));
     EXPECT_FALSE(fs.FolderExists("C:\\work"));
     EXPECT_FALSE(fs.CreateFolder("C:\\new"));
