@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/page_buffer.h"
+#include "platform/file.h"
 #include "platform/platform.h"
 
 namespace quarnel {
@@ -40,8 +41,9 @@ struct ArchiveHeader {
 
 class Big4Reader {
 public:
+    // Going away with the archive still open (after a failure) closes it
+    // without raising: the failure already on its way is the one reported.
     explicit Big4Reader(Platform& platform);
-    ~Big4Reader();  // closes a file left open by a failure, without raising
     Big4Reader(const Big4Reader&) = delete;
     Big4Reader& operator=(const Big4Reader&) = delete;
 
@@ -64,7 +66,7 @@ private:
     void FillTableWindow();
 
     Platform& platform_;
-    FileHandle file_ = kNoFile;
+    File file_;
     std::uint64_t actualSize_ = 0;
     std::vector<std::uint8_t> table_;   // the window's bytes
     std::uint64_t tableStart_ = 0;      // file offset of table_[0]

@@ -5,6 +5,7 @@
 #include "archive/page_buffer.h"
 #include "archive/trace.h"
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 #include "refpack/refpack.h"
 
@@ -21,17 +22,9 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // Writes the whole buffer in one write. A file whose write failed is closed
 // without a word, so that the write's own error is the one reported.
 void WriteWholeFile(Platform& platform, const std::string& path, const std::uint8_t* data, std::uint64_t count) {
-    const FileHandle file = platform.Create(path, ShareMode::ReadWrite);
-    try {
-        platform.Write(file, data, static_cast<std::size_t>(count));
-    } catch (...) {
-        try {
-            platform.Close(file);
-        } catch (...) {
-        }
-        throw;
-    }
-    platform.Close(file);
+    File file = File::Create(platform, path, ShareMode::ReadWrite);
+    file.Write(data, static_cast<std::size_t>(count));
+    file.Close();
 }
 
 }  // namespace

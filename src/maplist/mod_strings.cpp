@@ -1,6 +1,7 @@
 #include "maplist/mod_strings.h"
 
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 
 namespace quarnel {
@@ -154,9 +155,9 @@ std::string TrimSystemText(std::string text) {
 
 void SaveModStrings(Platform& platform, const std::string& archivePath) {
     const std::string path = ModStringsPath(archivePath);
-    FileHandle file = kNoFile;
+    File file;
     try {
-        file = platform.Create(path, ShareMode::None);
+        file = File::Create(platform, path, ShareMode::None);
     } catch (const Error& error) {
         if (!error.isIoFailure()) throw;
         throw Error("Cannot create file \"" + platform.AbsolutePath(path) + "\". " +
@@ -165,16 +166,13 @@ void SaveModStrings(Platform& platform, const std::string& archivePath) {
 
     const std::string text = ModStringsText();
     try {
-        platform.Write(file, text.data(), text.size());
+        file.Write(text.data(), text.size());
     } catch (const Error&) {
-        // Whatever reached the file stays; the close must not hide the write error.
-        try {
-            platform.Close(file);
-        } catch (...) {
-        }
+        // Whatever reached the file stays. The file closes quietly on the way
+        // out, so that its close cannot hide the write error.
         throw Error("Stream write error");
     }
-    platform.Close(file);
+    file.Close();
 }
 
 }  // namespace quarnel
