@@ -6,16 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace quarnel {
+#include "ui/status_mode.h"
 
-// The status modes of UpdateStatus; passed as a signed 32-bit value, and any
-// other value acts as StatusCheck.
-enum StatusMode : std::int32_t {
-    StatusCheck = 0,
-    StatusArchiveError = 1,
-    StatusExtracting = 2,
-    StatusDone = 3,
-};
+namespace quarnel {
 
 class ExtractionHost {
 public:
