@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "archive/extraction_run.h"
-#include "archive/progress_range.h"
+#include "forms/progress_range.h"
 #include "maplist/mod_strings.h"
 #include "platform/error.h"
 #include "platform/posix_platform.h"
@@ -92,7 +92,7 @@ private:
     std::string mapsPath_;
     std::ostream* bar_;
     bool drawn_ = false;
-    ProgressRange progress_;
+    forms::ProgressRange progress_;
     std::string titleListPath_;
 };
 

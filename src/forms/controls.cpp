@@ -4,8 +4,6 @@
 
 #include <cassert>
 
-#include "platform/error.h"
-
 namespace forms {
 
 void Control::CreateControl(Form& parent, const char* windowClass, DWORD style, DWORD exStyle,
@@ -94,24 +92,31 @@ void Button::OnCommand(WORD code) {
 
 void ProgressBar::Create(Form& parent, int id, Bounds bounds) {
     CreateControl(parent, PROGRESS_CLASSA, WS_VISIBLE | PBS_SMOOTH, 0, id, bounds, "");
-    SetRange(min_, max_);
+    ShowRange();
 }
 
-void ProgressBar::SetMin(std::int32_t min) { SetRange(min, max_); }
+void ProgressBar::SetMin(std::int32_t min) {
+    range_.SetMin(min);
+    ShowRange();
+}
 
-void ProgressBar::SetMax(std::int32_t max) { SetRange(min_, max); }
-
-void ProgressBar::SetRange(std::int32_t min, std::int32_t max) {
-    if (max < min) throw quarnel::Error(quarnel::kProgressRangeError);
-    min_ = min;
-    max_ = max;
-    SendMessageA(hwnd_, PBM_SETRANGE32, static_cast<WPARAM>(min), static_cast<LPARAM>(max));
-    SetPosition(position_);
+void ProgressBar::SetMax(std::int32_t max) {
+    range_.SetMax(max);
+    ShowRange();
 }
 
 void ProgressBar::SetPosition(std::int32_t position) {
-    position_ = position < min_ ? min_ : (position > max_ ? max_ : position);
-    SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position_), 0);
+    range_.SetPosition(position);
+    ShowPosition();
+}
+
+void ProgressBar::ShowRange() {
+    SendMessageA(hwnd_, PBM_SETRANGE32, static_cast<WPARAM>(range_.Min()), static_cast<LPARAM>(range_.Max()));
+    ShowPosition();
+}
+
+void ProgressBar::ShowPosition() {
+    SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(range_.Position()), 0);
 }
 
 // --- Memo ------------------------------------------------------------------

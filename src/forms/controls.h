@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms/form.h"
+#include "forms/progress_range.h"
 #include "forms/wnd.h"
 
 namespace forms {
@@ -61,25 +62,25 @@ public:
     void OnCommand(WORD code) override;
 };
 
-// A smooth bar. The range is checked here, as the run relies on it: a maximum
-// below the minimum raises quarnel::Error(kProgressRangeError), and a position
-// outside the range is clamped into it.
+// A smooth bar. The range is checked here, as the run relies on it, by the
+// ProgressRange rule: a maximum below the minimum raises
+// quarnel::Error(kProgressRangeError), and a position outside the range is
+// clamped into it.
 class ProgressBar : public Control {
 public:
     void Create(Form& parent, int id, Bounds bounds);
-    std::int32_t Min() const { return min_; }
-    std::int32_t Max() const { return max_; }
-    std::int32_t Position() const { return position_; }
+    std::int32_t Min() const { return range_.Min(); }
+    std::int32_t Max() const { return range_.Max(); }
+    std::int32_t Position() const { return range_.Position(); }
     void SetMin(std::int32_t min);
     void SetMax(std::int32_t max);
     void SetPosition(std::int32_t position);
 
 private:
-    void SetRange(std::int32_t min, std::int32_t max);
+    void ShowRange();     // the range, then the position clamped into it
+    void ShowPosition();
 
-    std::int32_t min_ = 0;
-    std::int32_t max_ = 100;
-    std::int32_t position_ = 0;
+    ProgressRange range_;
 };
 
 // A multi-line text of lines, without word wrap; hidden unless asked.

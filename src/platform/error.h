@@ -61,8 +61,4 @@ Error IoFailure(int code);
 // not empty and its last character's code, as an unsigned byte, is above '.'.
 std::string WithFullStop(const std::string& message);
 
-// The text of the progress bar's range error, raised when a maximum below the
-// minimum is set: "TProgressBar property out of range".
-inline constexpr const char* kProgressRangeError = "TProgressBar property out of range";
-
 }  // namespace quarnel

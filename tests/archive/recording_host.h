@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive/extraction_host.h"
-#include "archive/progress_range.h"
+#include "forms/progress_range.h"
 #include "maplist/mod_strings.h"
 #include "platform/platform.h"
 
@@ -58,7 +58,7 @@ public:
     std::vector<std::string> events;
     int archivePathReads = 0;
     int mapsPathReads = 0;
-    ProgressRange progress;
+    forms::ProgressRange progress;
 };
 
 }  // namespace quarnel::testing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/extraction_run.h"
+#include "forms/progress_range.h"
 #include "hardening/big4_fixture.h"
 #include "hardening/recording_host.h"
 #include "maplist/mod_strings.h"
@@ -392,7 +393,7 @@ TEST_P(HostileArchive, EndsCleanlyWithoutHugeBuffers) {
         }
         EXPECT_EQ(DescribeTitleList(scene.platform), "old");
     }
-    if (c.message == kProgressRangeError) {
+    if (c.message == forms::kProgressRangeError) {
         EXPECT_THAT(scene.host.statuses, testing::Not(testing::Contains(StatusExtracting)));
     }
 
@@ -495,10 +496,10 @@ const std::string kName260 = std::string(33, 'f') + ".map";
 INSTANTIATE_TEST_SUITE_P(
     Hardening, HostileArchive,
     testing::Values(
-        HostileCase{"NoEntries", [] { return BuildBig4({}).bytes; }, kProgressRangeError, false, {}},
-        HostileCase{"CountAboveSignedRange", [] { return SampleWithCount(0x80000001u); }, kProgressRangeError,
+        HostileCase{"NoEntries", [] { return BuildBig4({}).bytes; }, forms::kProgressRangeError, false, {}},
+        HostileCase{"CountAboveSignedRange", [] { return SampleWithCount(0x80000001u); }, forms::kProgressRangeError,
                     false, {}},
-        HostileCase{"CountAllOnes", [] { return SampleWithCount(0xFFFFFFFFu); }, kProgressRangeError, false, {}},
+        HostileCase{"CountAllOnes", [] { return SampleWithCount(0xFFFFFFFFu); }, forms::kProgressRangeError, false, {}},
         HostileCase{"CountAtSignedLimit", [] { return SelfNamed(0x80000000u); }, "Read beyond end of file", false,
                     kSelfNamedWritten},
         HostileCase{"CountBeyondFile", [] { return SelfNamed(1000); }, "Read beyond end of file", false,

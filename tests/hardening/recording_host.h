@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "archive/extraction_host.h"
+#include "forms/progress_range.h"
 #include "maplist/mod_strings.h"
-#include "platform/error.h"
 #include "platform/platform.h"
 
 namespace quarnel::hardening {
@@ -22,23 +22,14 @@ public:
     std::string ArchivePath() override { return archivePath_; }
     std::string MapsPath() override { return mapsPath_; }
     void SetStatus(StatusMode mode) override { statuses.push_back(mode); }
-    // The progress bar keeps min <= max; a setter that would break it raises.
-    void SetProgressMax(std::int32_t max) override {
-        if (max < progressMin) throw Error(kProgressRangeError);
-        progressMax = max;
-    }
-    void SetProgressMin(std::int32_t min) override {
-        if (min > progressMax) throw Error(kProgressRangeError);
-        progressMin = min;
-    }
-    void SetProgressPosition(std::int32_t position) override { progressPosition = position; }
+    void SetProgressMax(std::int32_t max) override { progress.SetMax(max); }
+    void SetProgressMin(std::int32_t min) override { progress.SetMin(min); }
+    void SetProgressPosition(std::int32_t position) override { progress.SetPosition(position); }
     void ProcessMessages() override { ++messagePasses; }
     void SaveTitleList(const std::string& archivePath) override { SaveModStrings(platform_, archivePath); }
 
     std::vector<StatusMode> statuses;
-    std::int32_t progressMin = 0;
-    std::int32_t progressMax = 100;  // the progress bar's own default range
-    std::int32_t progressPosition = 0;
+    forms::ProgressRange progress;  // refuses a range the way the window's bar does
     int messagePasses = 0;
 
 private:
