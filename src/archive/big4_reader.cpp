@@ -9,8 +9,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::uint8_t kMagic[4] = {'B', 'I', 'G', '4'};
-constexpr std::uint64_t kTableOffset = 16;  // the table follows the 16-byte header
 // Large enough that a whole campaign table arrives in one or two reads, small
 // enough not to matter beside the entry buffers.
 constexpr std::uint64_t kTableWindow = 64 * 1024;
@@ -20,8 +18,9 @@ std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
            std::uint32_t{bytes[3]} << 24;
 }
 
-// A field read as four bytes in the machine's order, as the archive's
-// big-endian numbers are, and then turned round.
+// A big-endian field: its four bytes taken as a little-endian number and then
+// turned round, as the format's description reads it. Each step fixes its
+// byte order, so the value is the same on any machine.
 std::uint32_t ReadBigEndian32(File& file) {
     std::uint8_t bytes[4];
     file.Read(bytes, sizeof bytes);
@@ -37,7 +36,7 @@ bool Big4Reader::OpenArchive(const std::string& path) {
     file_ = File::OpenRead(platform_, path);
     std::uint8_t magic[4];
     file_.Read(magic, sizeof magic);
-    if (!std::equal(std::begin(magic), std::end(magic), std::begin(kMagic))) return false;
+    if (!std::equal(std::begin(magic), std::end(magic), std::begin(kBig4Magic))) return false;
     platform_.Trace(trace::HeaderOk());
     return true;
 }
@@ -63,7 +62,7 @@ ArchiveHeader Big4Reader::ReadArchiveHeader() {
         platform_.Trace(trace::HeaderBiggerThanArchive(header.FileInfoSize, actualSize_));
 
     table_.clear();
-    tableStart_ = tableCursor_ = kTableOffset;
+    tableStart_ = tableCursor_ = kBig4HeaderSize;
     return header;
 }
 

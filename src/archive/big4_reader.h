@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/big4_format.h"
 #include "archive/page_buffer.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -19,8 +20,6 @@ namespace quarnel {
 constexpr std::uint32_t SwapBytes32(std::uint32_t value) {
     return (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) | (value << 24);
 }
-
-inline constexpr std::size_t kNameFieldSize = 256;
 
 // The record of the entry being processed.
 struct ArchivedFile {
@@ -68,9 +67,9 @@ private:
     Platform& platform_;
     File file_;
     std::uint64_t actualSize_ = 0;
-    std::vector<std::uint8_t> table_;   // the window's bytes
-    std::uint64_t tableStart_ = 0;      // file offset of table_[0]
-    std::uint64_t tableCursor_ = 16;    // file offset of the next table byte
+    std::vector<std::uint8_t> table_;  // the window's bytes
+    std::uint64_t tableStart_ = 0;     // file offset of table_[0]
+    std::uint64_t tableCursor_ = kBig4HeaderSize;  // file offset of the next table byte
 };
 
 }  // namespace quarnel

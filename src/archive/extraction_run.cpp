@@ -13,7 +13,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::size_t kNameWarningLength = 250;
 // Room behind the declared size for a decoder that runs over it.
 constexpr std::uint64_t kUnpackSpare = 4096;
 
@@ -74,7 +73,7 @@ void ExtractionRun::ExtractEntry(Big4Reader& reader, std::uint32_t index) {
     record.USize = RefPackUnpackedSize(stored.data(), record.Size);
     const std::string name(record.NameText());
 
-    if (name.size() > kNameWarningLength) platform_.Trace(trace::NameTooLong());
+    if (name.size() > trace::kNameWarningLength) platform_.Trace(trace::NameTooLong());
     platform_.Trace(trace::EntryName(name));
     platform_.Trace(trace::EntryAddr(record.Addr));
     platform_.Trace(trace::EntrySize(record.Size));

@@ -15,12 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace quarnel {
+#include "archive/big4_format.h"
 
-inline constexpr char kBig4Magic[4] = {'B', 'I', 'G', '4'};
-inline constexpr std::size_t kBig4HeaderSize = 16;
-// Addr and Size before each name in the table.
-inline constexpr std::size_t kBig4EntryFieldsSize = 8;
+namespace quarnel {
 
 struct Big4Entry {
     // The entry's name, bytes as they go into the table (backslash-separated).
