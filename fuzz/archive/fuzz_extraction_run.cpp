@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "archive/extraction_run.h"
-#include "hardening/recording_host.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "support/recording_host.h"
 
 namespace {
 
-using quarnel::hardening::RecordingHost;
+using quarnel::test::RecordingHost;
 
 constexpr char kArchivePath[] = "C:\\game\\Data\\MapsCampaign.big";
 constexpr char kTitleListPath[] = "C:\\game\\Data\\mod.str";

@@ -15,6 +15,10 @@
 namespace quarnel {
 
 inline constexpr char kBig4Magic[4] = {'B', 'I', 'G', '4'};
+// Where the header's three numbers lie.
+inline constexpr std::size_t kBig4ArchiveSizeAt = 4;
+inline constexpr std::size_t kBig4FileCountAt = 8;
+inline constexpr std::size_t kBig4FileInfoSizeAt = 12;
 // The header's size, and so the offset of the table.
 inline constexpr std::size_t kBig4HeaderSize = 16;
 // Addr and Size before each name in the table.

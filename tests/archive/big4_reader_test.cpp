@@ -3,17 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "archive/big4_fixture.h"
+#include "mkbig/big4_writer.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "support/fixture_data.h"
 
 namespace quarnel {
 namespace {
 
-using testing::Bytes;
-using testing::PutBigEndian32;
-using testing::PutLittleEndian32;
-using testing::PutText;
+using test::Bytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -22,10 +20,10 @@ constexpr const char* kArchive = "C:\\Data\\MapsCampaign.big";
 // Header of an archive whose stated sizes are given; the table follows.
 Bytes Header(std::uint32_t archiveSize, std::uint32_t fileCount, std::uint32_t fileInfoSize) {
     Bytes out;
-    PutText(out, "BIG4");
-    PutLittleEndian32(out, archiveSize);
-    PutBigEndian32(out, fileCount);
-    PutBigEndian32(out, fileInfoSize);
+    AppendText(out, "BIG4");
+    AppendLittleEndian32(out, archiveSize);
+    AppendBigEndian32(out, fileCount);
+    AppendBigEndian32(out, fileInfoSize);
     return out;
 }
 
@@ -148,9 +146,9 @@ TEST_F(ReaderTest, SizeWarningsComeOnlyWhenTheFileDisagreesAndNameActualSizeRigh
 
 // Entries written byte by byte: Addr, Size, name bytes.
 void PutEntry(Bytes& out, std::uint32_t addr, std::uint32_t size, const std::string& nameBytes) {
-    PutBigEndian32(out, addr);
-    PutBigEndian32(out, size);
-    PutText(out, nameBytes);
+    AppendBigEndian32(out, addr);
+    AppendBigEndian32(out, size);
+    AppendText(out, nameBytes);
 }
 
 TEST_F(ReaderTest, NameEndsAtNulOrAfter256BytesAndTheNextEntryStartsRightBehind) {
@@ -217,7 +215,7 @@ TEST_F(ReaderTest, DataAreFoundByAddrWhereverTheyLie) {
     PutEntry(archive, tableEnd + 4, 3, std::string("a") + '\0');  // the last region
     PutEntry(archive, tableEnd, 4, std::string("b") + '\0');      // the first region
     PutEntry(archive, 0, 4, std::string("c") + '\0');             // the magic
-    PutText(archive, "2222111");
+    AppendText(archive, "2222111");
     Put(archive);
 
     Big4Reader reader(platform);
@@ -235,15 +233,15 @@ TEST_F(ReaderTest, TableLongerThanOneReadAheadIsReadOnAfterEachEntrysData) {
     // 400 entries with 250-character names make a table of about 100 KiB, so
     // the table is read in more than one piece while entry data are read in
     // between. Each entry's data are its own index.
-    std::vector<testing::FixtureEntry> entries;
+    std::vector<Big4Entry> entries;
     for (int i = 0; i < 400; ++i) {
         std::string index = std::to_string(i);
-        entries.push_back({std::string(250 - index.size(), 'n') + index, testing::ToBytes(index)});
+        entries.push_back({.name = std::string(250 - index.size(), 'n') + index, .data = test::ToBytes(index)});
     }
-    Put(testing::BuildBig4(entries));
+    Put(WriteBig4(entries));
     Big4Reader reader(platform);
     Open(reader);
-    for (const testing::FixtureEntry& entry : entries) {
+    for (const Big4Entry& entry : entries) {
         ArchivedFile record;
         const PageBuffer data = reader.ReadArchivedFile(record);
         ASSERT_EQ(record.NameText(), entry.name);

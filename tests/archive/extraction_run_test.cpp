@@ -3,20 +3,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "archive/big4_fixture.h"
-#include "archive/recording_host.h"
 #include "maplist/mod_strings.h"
+#include "mkbig/big4_writer.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "support/fixture_data.h"
+#include "support/recording_host.h"
 
 namespace quarnel {
 namespace {
 
-using testing::Bytes;
-using testing::BuildBig4;
-using testing::FixtureEntry;
-using testing::RecordingHost;
-using testing::ToBytes;
+using test::AbracadabraStream;
+using test::Bytes;
+using test::kAbracadabra;
+using test::RecordingHost;
+using test::ToBytes;
 using ::testing::ElementsAre;
 
 constexpr const char* kArchive = "C:\\Data\\MapsCampaign.big";
@@ -29,7 +30,7 @@ protected:
         platform.AddFolder(kMaps);
     }
 
-    void PutArchive(const std::vector<FixtureEntry>& entries) { platform.AddFile(kArchive, BuildBig4(entries)); }
+    void PutArchive(const std::vector<Big4Entry>& entries) { platform.AddFile(kArchive, WriteBig4(entries)); }
 
     RunOutcome Run() {
         ExtractionRun run(platform, host);
@@ -52,7 +53,7 @@ protected:
 
 TEST_F(RunTest, GoodArchiveIsTracedStepByStepAndEveryEntryWritten) {
     PutArchive({
-        {"data\\maps\\official\\camp_x01_sample\\camp_x01_sample.map", testing::AbracadabraStream()},
+        {"data\\maps\\official\\camp_x01_sample\\camp_x01_sample.map", AbracadabraStream()},
         {"data\\maps\\official\\Camp_x01_sample\\notes.txt", ToBytes("hello")},
         {"data\\maps\\official\\misc\\empty.txt", {}},
     });
@@ -95,7 +96,7 @@ TEST_F(RunTest, GoodArchiveIsTracedStepByStepAndEveryEntryWritten) {
     EXPECT_EQ(host.progress.Max(), 2);
     EXPECT_EQ(host.progress.Position(), 2);
 
-    EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_x01_sample\\MAP_MP_COOP_x01_sample.map"), testing::kAbracadabra);
+    EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_x01_sample\\MAP_MP_COOP_x01_sample.map"), kAbracadabra);
     EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_x01_sample\\notes.txt"), "hello");
     EXPECT_EQ(platform.FileText("C:\\Maps\\misc\\empty.txt"), "");
     EXPECT_EQ(platform.FileText("C:\\Data\\mod.str"), ModStringsText());
@@ -132,7 +133,7 @@ TEST_F(RunTest, EntryCountWithoutAProgressRangeEndsTheRunBeforeExtracting) {
         const char* max;
     } cases[] = {{0, "max -1"}, {0x80000001u, "max -2147483648"}};
     for (const auto& c : cases) {
-        Bytes archive = BuildBig4({});
+        Bytes archive = WriteBig4({});
         archive[8] = static_cast<std::uint8_t>(c.count >> 24);
         archive[11] = static_cast<std::uint8_t>(c.count);
         platform.AddFile(kArchive, archive);
@@ -145,7 +146,7 @@ TEST_F(RunTest, EntryCountWithoutAProgressRangeEndsTheRunBeforeExtracting) {
 }
 
 TEST_F(RunTest, ShortDecoderOutputIsAWarningAndTheFileKeepsTheDeclaredSize) {
-    Bytes stream = testing::AbracadabraStream();
+    Bytes stream = AbracadabraStream();
     stream[4] = 40;  // declares 40 bytes; the commands produce 31
     PutArchive({{"short.bin", stream}});
     EXPECT_EQ(Run(), RunOutcome::Done);
@@ -155,7 +156,7 @@ TEST_F(RunTest, ShortDecoderOutputIsAWarningAndTheFileKeepsTheDeclaredSize) {
     ASSERT_NE(decompressing, trace.end());
     EXPECT_EQ(*(decompressing + 1),
               "BIG4 -> Warning: Decompressed data size (31) does not match expected header size (40).");
-    EXPECT_EQ(platform.FileText("C:\\work\\short.bin"), testing::kAbracadabra + std::string(9, '\0'));
+    EXPECT_EQ(platform.FileText("C:\\work\\short.bin"), kAbracadabra + std::string(9, '\0'));
 }
 
 TEST_F(RunTest, DeclaredSizeWithoutMemoryIsAnErrorNamingTheEntry) {
@@ -251,8 +252,8 @@ TEST_F(RunTest, PathsAreReadWhenNeededSoEditsDuringTheRunCount) {
 }
 
 TEST_F(RunTest, RunStartedWhileMessagesAreProcessedLeavesTheOuterRunIntact) {
-    const std::vector<FixtureEntry> entries = {
-        {"data\\maps\\official\\camp_a\\a.map", testing::AbracadabraStream()},
+    const std::vector<Big4Entry> entries = {
+        {"data\\maps\\official\\camp_a\\a.map", AbracadabraStream()},
         {"data\\maps\\official\\camp_a\\b.txt", ToBytes("bee")},
         {"data\\maps\\official\\camp_a\\c.txt", ToBytes("sea")},
     };
@@ -270,7 +271,7 @@ TEST_F(RunTest, RunStartedWhileMessagesAreProcessedLeavesTheOuterRunIntact) {
     EXPECT_EQ(Run(), RunOutcome::Done);
     EXPECT_EQ(inner, RunOutcome::Done);
     for (const std::string folder : {"C:\\Maps\\", "C:\\Inner\\"}) {
-        EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\a.map"), testing::kAbracadabra) << folder;
+        EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\a.map"), kAbracadabra) << folder;
         EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\b.txt"), "bee") << folder;
         EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\c.txt"), "sea") << folder;
     }
