@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         quarnel::ExtractionRun(platform, host).Run();
     } catch (const quarnel::Error& error) {
-        if (error.message().empty()) Violation("an error without a message", "");
+        if (error.Message().empty()) Violation("an error without a message", "");
     }
 
     for (const std::string& path : platform.CreatedPaths()) {

@@ -110,7 +110,7 @@ PageBuffer Big4Reader::ReadArchivedFile(ArchivedFile& record) {
         throw IoFailure(kIoReadBeyondEnd);
 
     PageBuffer stored = PageBuffer::Obtain(platform_, record.Size);
-    if (!stored.ok())
+    if (!stored.Ok())
         throw Error("Not enough memory to read archived file \"" + std::string(record.NameText()) + "\" (" +
                     std::to_string(record.Size) + " bytes)");
     if (record.Size != 0) file_.Read(stored.data(), record.Size);

@@ -41,7 +41,7 @@ PageBuffer Unpack(Platform& platform, const ArchivedFile& record, const std::str
     if (record.USize == 0) return {};
     // 64-bit, so a declared size near 4 GiB cannot wrap into a small buffer.
     PageBuffer unpacked = PageBuffer::Obtain(platform, record.USize, kUnpackSpare);
-    if (!unpacked.ok())
+    if (!unpacked.Ok())
         throw Error("Not enough memory to unpack archived file " + Quoted(name) + " (" +
                     std::to_string(unpacked.capacity()) + " bytes)");
     const std::size_t produced = RefPackDecompress(unpacked.data(), static_cast<std::size_t>(unpacked.capacity()),

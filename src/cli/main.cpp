@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     try {
         return quarnel::Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const quarnel::Error& error) {
-        std::cerr << quarnel::WithFullStop(error.message()) << '\n';
+        std::cerr << quarnel::WithFullStop(error.Message()) << '\n';
     } catch (const std::bad_alloc&) {
         std::cerr << "Out of memory.\n";
     }

@@ -13,7 +13,7 @@ void Control::CreateControl(Form& parent, const char* windowClass, DWORD style, 
     HWND hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | style,
                                 parent.Scale(bounds.left), parent.Scale(bounds.top),
                                 parent.Scale(bounds.width), parent.Scale(bounds.height),
-                                parent.hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                parent.Hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                 GetModuleHandleA(nullptr), nullptr);
     Attach(hwnd);
     SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
@@ -21,10 +21,9 @@ void Control::CreateControl(Form& parent, const char* windowClass, DWORD style, 
 
 // --- Label -----------------------------------------------------------------
 
-void Label::Create(Form& parent, int id, int left, int top, const std::string& text,
-                   bool enabled) {
-    CreateControl(parent, "STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP | (enabled ? 0 : WS_DISABLED),
-                  0, id, {left, top, 0, 0}, text);
+void Label::Create(Form& parent, const CreateArgs& args) {
+    CreateControl(parent, "STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP | (args.enabled ? 0 : WS_DISABLED), 0,
+                  args.id, {args.left, args.top, 0, 0}, args.text);
     AutoSize();
 }
 
@@ -54,9 +53,9 @@ void Label::AutoSize() {
 
 // --- Edit ------------------------------------------------------------------
 
-void Edit::Create(Form& parent, int id, Bounds bounds) {
-    CreateControl(parent, "EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, id,
-                  bounds, "");
+void Edit::Create(Form& parent, const CreateArgs& args) {
+    CreateControl(parent, "EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, args.id,
+                  args.bounds, "");
 }
 
 void Edit::SetText(const std::string& text) {
@@ -77,11 +76,10 @@ void Edit::OnCommand(WORD code) {
 
 // --- Button ----------------------------------------------------------------
 
-void Button::Create(Form& parent, int id, Bounds bounds, const std::string& caption,
-                    bool enabled) {
+void Button::Create(Form& parent, const CreateArgs& args) {
     CreateControl(parent, "BUTTON",
-                  WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (enabled ? 0 : WS_DISABLED), 0, id,
-                  bounds, caption);
+                  WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (args.enabled ? 0 : WS_DISABLED), 0, args.id,
+                  args.bounds, args.caption);
 }
 
 void Button::OnCommand(WORD code) {
@@ -90,8 +88,8 @@ void Button::OnCommand(WORD code) {
 
 // --- ProgressBar -----------------------------------------------------------
 
-void ProgressBar::Create(Form& parent, int id, Bounds bounds) {
-    CreateControl(parent, PROGRESS_CLASSA, WS_VISIBLE | PBS_SMOOTH, 0, id, bounds, "");
+void ProgressBar::Create(Form& parent, const CreateArgs& args) {
+    CreateControl(parent, PROGRESS_CLASSA, WS_VISIBLE | PBS_SMOOTH, 0, args.id, args.bounds, "");
     ShowRange();
 }
 
@@ -121,12 +119,12 @@ void ProgressBar::ShowPosition() {
 
 // --- Memo ------------------------------------------------------------------
 
-void Memo::Create(Form& parent, int id, Bounds bounds, bool visible) {
+void Memo::Create(Form& parent, const CreateArgs& args) {
     // ES_AUTOHSCROLL on a multi-line edit is what turns word wrap off.
     CreateControl(parent, "EDIT",
-                  (visible ? WS_VISIBLE : 0) | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+                  (args.visible ? WS_VISIBLE : 0) | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
                       WS_VSCROLL | WS_HSCROLL,
-                  WS_EX_CLIENTEDGE, id, bounds, "");
+                  WS_EX_CLIENTEDGE, args.id, args.bounds, "");
     SendMessageA(hwnd_, EM_SETLIMITTEXT, 0, 0);
 }
 
@@ -134,19 +132,6 @@ void Memo::SetLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     SetRawText(text);
-}
-
-std::vector<std::string> Memo::Lines() const {
-    std::vector<std::string> lines;
-    const std::string text = Text();
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        std::string::size_type end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
 }
 
 }  // namespace forms

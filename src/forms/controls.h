@@ -1,4 +1,5 @@
-// Thin wrappers over the system's controls. Each is created on a form, keeps
+// Thin wrappers over the system's controls. Each is created on a form from
+// its CreateArgs (name the fields: {.id = ..., .enabled = false}), keeps
 // nothing the control itself does not hold (except the progress bar's range,
 // which it checks), and reports its events through a callback.
 //
@@ -31,8 +32,15 @@ protected:
 // A single-line text that always takes the size of its text.
 class Label : public Control {
 public:
-    void Create(Form& parent, int id, int left, int top, const std::string& text,
-                bool enabled = true);
+    struct CreateArgs {
+        int id = 0;
+        int left = 0;  // the size follows the text
+        int top = 0;
+        std::string text{};
+        bool enabled = true;
+    };
+
+    void Create(Form& parent, const CreateArgs& args);
     void SetText(const std::string& text);
 
 private:
@@ -45,7 +53,12 @@ class Edit : public Control {
 public:
     std::function<void()> onChange;
 
-    void Create(Form& parent, int id, Bounds bounds);
+    struct CreateArgs {
+        int id = 0;
+        Bounds bounds{};
+    };
+
+    void Create(Form& parent, const CreateArgs& args);
     void SetText(const std::string& text);
     bool ReadOnly() const;
     void SetReadOnly(bool readOnly);
@@ -57,8 +70,14 @@ class Button : public Control {
 public:
     std::function<void()> onClick;
 
-    void Create(Form& parent, int id, Bounds bounds, const std::string& caption,
-                bool enabled = true);
+    struct CreateArgs {
+        int id = 0;
+        Bounds bounds{};
+        std::string caption{};
+        bool enabled = true;
+    };
+
+    void Create(Form& parent, const CreateArgs& args);
     void OnCommand(WORD code) override;
 };
 
@@ -68,7 +87,12 @@ public:
 // clamped into it.
 class ProgressBar : public Control {
 public:
-    void Create(Form& parent, int id, Bounds bounds);
+    struct CreateArgs {
+        int id = 0;
+        Bounds bounds{};
+    };
+
+    void Create(Form& parent, const CreateArgs& args);
     std::int32_t Min() const { return range_.Min(); }
     std::int32_t Max() const { return range_.Max(); }
     std::int32_t Position() const { return range_.Position(); }
@@ -83,12 +107,17 @@ private:
     ProgressRange range_;
 };
 
-// A multi-line text of lines, without word wrap; hidden unless asked.
+// A multi-line text of lines, without word wrap.
 class Memo : public Control {
 public:
-    void Create(Form& parent, int id, Bounds bounds, bool visible);
+    struct CreateArgs {
+        int id = 0;
+        Bounds bounds{};
+        bool visible = true;
+    };
+
+    void Create(Form& parent, const CreateArgs& args);
     void SetLines(const std::vector<std::string>& lines);
-    std::vector<std::string> Lines() const;
 };
 
 }  // namespace forms

@@ -29,7 +29,7 @@ public:
     Wnd& operator=(const Wnd&) = delete;
     virtual ~Wnd();
 
-    HWND hwnd() const { return hwnd_; }
+    HWND Hwnd() const { return hwnd_; }
     // The object of a window that this library created, or nullptr.
     static Wnd* FromHandle(HWND hwnd);
 

@@ -159,9 +159,9 @@ void SaveModStrings(Platform& platform, const std::string& archivePath) {
     try {
         file = File::Create(platform, path, ShareMode::None);
     } catch (const Error& error) {
-        if (!error.isIoFailure()) throw;
+        if (!error.IsIoFailure()) throw;
         throw Error("Cannot create file \"" + platform.AbsolutePath(path) + "\". " +
-                    TrimSystemText(platform.SystemErrorText(error.ioCode())));
+                    TrimSystemText(platform.SystemErrorText(error.IoCode())));
     }
 
     const std::string text = ModStringsText();

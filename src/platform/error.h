@@ -17,10 +17,10 @@ public:
     explicit Error(std::string message, int ioCode = 0)
         : message_(std::move(message)), ioCode_(ioCode) {}
 
-    const std::string& message() const noexcept { return message_; }
+    const std::string& Message() const noexcept { return message_; }
     // The code of an I/O failure; 0 for every other error.
-    int ioCode() const noexcept { return ioCode_; }
-    bool isIoFailure() const noexcept { return ioCode_ != 0; }
+    int IoCode() const noexcept { return ioCode_; }
+    bool IsIoFailure() const noexcept { return ioCode_ != 0; }
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:

@@ -79,8 +79,8 @@ TEST_F(ReaderTest, FileShorterThanMagicFailsReadingItAndIsClosedAgain) {
                 reader.OpenArchive(kArchive);
                 ADD_FAILURE() << length << " bytes passed the magic";
             } catch (const Error& error) {
-                EXPECT_EQ(error.ioCode(), kIoReadBeyondEnd) << length;
-                EXPECT_EQ(error.message(), "Read beyond end of file");
+                EXPECT_EQ(error.IoCode(), kIoReadBeyondEnd) << length;
+                EXPECT_EQ(error.Message(), "Read beyond end of file");
             }
         }
         EXPECT_EQ(platform.OpenFileCount(), 0u) << "the reader left the archive open";
@@ -258,7 +258,7 @@ TEST_F(ReaderTest, EntryOfSizeZeroGivesAnEmptyBufferWithoutPages) {
     Open(reader);
     ArchivedFile record;
     const PageBuffer data = reader.ReadArchivedFile(record);
-    EXPECT_TRUE(data.ok());
+    EXPECT_TRUE(data.Ok());
     EXPECT_EQ(data.size(), 0u);
     EXPECT_EQ(platform.PeakPagesInUse(), 0u);
 }
@@ -291,7 +291,7 @@ TEST_F(ReaderTest, UnreachableOrOverlongDataFailBeforeAnyMemoryIsTaken) {
         try {
             reader.ReadArchivedFile(record);
         } catch (const Error& error) {
-            message = error.message();
+            message = error.Message();
         }
         EXPECT_EQ(message, c.message) << "Addr " << c.addr << " Size " << c.size;
         if (!c.message.empty()) {
@@ -313,8 +313,8 @@ TEST_F(ReaderTest, SizeWithoutMemoryIsAnErrorNamingTheEntry) {
         reader.ReadArchivedFile(record);
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_FALSE(error.isIoFailure());
-        EXPECT_EQ(error.message(), "Not enough memory to read archived file \"data\\maps\\big.map\" (8192 bytes)");
+        EXPECT_FALSE(error.IsIoFailure());
+        EXPECT_EQ(error.Message(), "Not enough memory to read archived file \"data\\maps\\big.map\" (8192 bytes)");
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(ReaderTest, EndOfFileInsideTheTableFailsAtTheSameStepAsAByteWiseRead) {
             reader.ReadArchivedFile(record);
             ADD_FAILURE() << "no failure when cut at " << c.length;
         } catch (const Error& error) {
-            EXPECT_EQ(error.ioCode(), kIoReadBeyondEnd) << c.length;
+            EXPECT_EQ(error.IoCode(), kIoReadBeyondEnd) << c.length;
         }
         EXPECT_EQ(platform.TraceLines().size(), c.tracedBefore) << c.length;
     }

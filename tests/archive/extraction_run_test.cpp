@@ -42,7 +42,7 @@ protected:
         try {
             Run();
         } catch (const Error& error) {
-            return error.message();
+            return error.Message();
         }
         return "";
     }
@@ -306,7 +306,7 @@ TEST_F(RunTest, EmptyNameFailsAtTheFileCreation) {
         Run();
         FAIL() << "an empty name was written";
     } catch (const Error& error) {
-        EXPECT_TRUE(error.isIoFailure()) << error.message();
+        EXPECT_TRUE(error.IsIoFailure()) << error.Message();
     }
     EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Saving file.");
 }

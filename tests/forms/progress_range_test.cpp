@@ -23,7 +23,7 @@ TEST(ProgressRangeTest, RefusesAnInvertedRangeAndClampsThePosition) {
         range.SetMin(6);
         FAIL() << "a minimum above the maximum was taken";
     } catch (const Error& error) {
-        EXPECT_EQ(error.message(), "TProgressBar property out of range");
+        EXPECT_EQ(error.Message(), "TProgressBar property out of range");
     }
     range.SetMin(5);
     EXPECT_EQ(range.Position(), 5);

@@ -183,8 +183,8 @@ TEST_P(ArchiveFault, EveryCallFailsWithItsMessageAndKeepsEarlierEntries) {
             break;
         }
         ++fired;
-        EXPECT_EQ(outcome.error->message(), c.message);
-        EXPECT_EQ(WithFullStop(outcome.error->message()), c.box);
+        EXPECT_EQ(outcome.error->Message(), c.message);
+        EXPECT_EQ(WithFullStop(outcome.error->Message()), c.box);
         const auto outputs = DescribeOutputs(scene.platform);
         EXPECT_TRUE(IsCompletePrefix(outputs)) << testing::PrintToString(outputs);
         deepest = std::max(deepest, static_cast<int>(std::count(outputs.begin(), outputs.end(), "complete")));
@@ -242,8 +242,8 @@ TEST_P(WriteFault, StopsWithItsMessageAndLosesNothingWritten) {
     c.arrange(scene);
     const Outcome outcome = scene.Run();
     ASSERT_TRUE(outcome.error) << "the run did not fail";
-    EXPECT_EQ(outcome.error->message(), c.message);
-    EXPECT_EQ(WithFullStop(outcome.error->message()), c.box);
+    EXPECT_EQ(outcome.error->Message(), c.message);
+    EXPECT_EQ(WithFullStop(outcome.error->Message()), c.box);
     EXPECT_EQ(DescribeOutputs(scene.platform), c.outputs);
     EXPECT_EQ(DescribeTitleList(scene.platform), c.titleList);
     EXPECT_EQ(scene.platform.PagesInUse(), 0u) << "a buffer outlived the failed run";
@@ -341,8 +341,8 @@ TEST(TruncatedArchive, EveryCutEndsWithReadBeyondEndAndWritesOnlyWholeEntries) {
         Scene scene(Bytes(archive.begin(), archive.begin() + cut));
         const Outcome outcome = scene.Run();
         ASSERT_TRUE(outcome.error) << "a cut archive completed";
-        EXPECT_EQ(outcome.error->message(), "Read beyond end of file");
-        EXPECT_EQ(outcome.error->ioCode(), kIoReadBeyondEnd);
+        EXPECT_EQ(outcome.error->Message(), "Read beyond end of file");
+        EXPECT_EQ(outcome.error->IoCode(), kIoReadBeyondEnd);
 
         // An entry is written when the whole table and its own data lie before the cut.
         std::vector<std::string> expected;
@@ -385,15 +385,15 @@ TEST_P(HostileArchive, EndsCleanlyWithoutHugeBuffers) {
     if (c.pageLimit != 0) scene.platform.SetPageLimit(c.pageLimit);
     const Outcome outcome = scene.Run();
     if (c.message.empty()) {
-        ASSERT_FALSE(outcome.error) << outcome.error->message();
+        ASSERT_FALSE(outcome.error) << outcome.error->Message();
         EXPECT_EQ(outcome.result, RunOutcome::Done);
         EXPECT_EQ(DescribeTitleList(scene.platform), "complete");
     } else {
         ASSERT_TRUE(outcome.error) << "the run completed";
         if (c.namesEntry) {
-            EXPECT_THAT(outcome.error->message(), HasSubstr(c.message));
+            EXPECT_THAT(outcome.error->Message(), HasSubstr(c.message));
         } else {
-            EXPECT_EQ(outcome.error->message(), c.message);
+            EXPECT_EQ(outcome.error->Message(), c.message);
         }
         EXPECT_EQ(DescribeTitleList(scene.platform), "old");
     }
@@ -531,7 +531,7 @@ TEST_P(HostileName, IsNeverWrittenAndTheNextEntryIs) {
     std::vector<std::string> before = scene.platform.FilePaths();
 
     const Outcome outcome = scene.Run();
-    ASSERT_FALSE(outcome.error) << outcome.error->message();
+    ASSERT_FALSE(outcome.error) << outcome.error->Message();
     EXPECT_EQ(outcome.result, RunOutcome::Done);
 
     EXPECT_THAT(scene.platform.CreatedPaths(),

@@ -69,7 +69,7 @@ protected:
         try {
             SaveModStrings(platform, archive);
         } catch (const Error& error) {
-            return error.message();
+            return error.Message();
         }
         return "";
     }

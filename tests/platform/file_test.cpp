@@ -21,7 +21,7 @@ TEST(File, CloseRaisesThePlatformsFailureAndDoesNotTryAgain) {
             file.Close();
             FAIL() << "a failed close was not raised";
         } catch (const Error& error) {
-            EXPECT_EQ(error.ioCode(), kAccessDenied);
+            EXPECT_EQ(error.IoCode(), kAccessDenied);
         }
         EXPECT_FALSE(file.IsOpen());
     }
@@ -42,7 +42,7 @@ TEST(File, StillOpenWhenItGoesIsClosedWithoutRaising) {
             FAIL() << "the read past the end did not fail";
         } catch (const Error& error) {
             // The read's failure arrives, whatever the close on the way did.
-            EXPECT_EQ(error.ioCode(), kIoReadBeyondEnd) << closeFails;
+            EXPECT_EQ(error.IoCode(), kIoReadBeyondEnd) << closeFails;
         }
         EXPECT_EQ(platform.OpenFileCount(), closeFails ? 1u : 0u);
     }

@@ -28,8 +28,8 @@ int IoCodeOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), IoFailureMessage(e.ioCode()));
-        return e.ioCode();
+        EXPECT_EQ(e.Message(), IoFailureMessage(e.IoCode()));
+        return e.IoCode();
     }
     return 0;
 }
@@ -133,8 +133,8 @@ TEST(MemoryPlatformFiles, ShortReadMovesWhatIsThereThenFailsWith100) {
         fs.Read(f, buffer, 5);
         FAIL() << "a read past the end must fail";
     } catch (const Error& e) {
-        EXPECT_EQ(e.ioCode(), 100);
-        EXPECT_EQ(e.message(), "Read beyond end of file");
+        EXPECT_EQ(e.IoCode(), 100);
+        EXPECT_EQ(e.Message(), "Read beyond end of file");
     }
     EXPECT_EQ(Bytes(buffer, buffer + 6), (Bytes{3, 4, 5, 0xEE, 0xEE, 0xEE}));
     EXPECT_EQ(fs.Position(f), 5);
@@ -155,8 +155,8 @@ TEST(MemoryPlatformFiles, WriteBeyondDiskCapacityWritesWhatFitsThenFailsWith101)
         fs.Write(f, "abcdefgh", 8);
         FAIL() << "a write beyond the capacity must fail";
     } catch (const Error& e) {
-        EXPECT_EQ(e.ioCode(), 101);
-        EXPECT_EQ(e.message(), "Disk full");
+        EXPECT_EQ(e.IoCode(), 101);
+        EXPECT_EQ(e.Message(), "Disk full");
     }
     EXPECT_EQ(fs.FileText("new.map"), "abcdef");
 }
@@ -172,8 +172,8 @@ TEST(MemoryPlatformFiles, SeekAtOrBeyondTwoGigabytesFailsWith131AndKeepsPosition
             fs.Seek(f, position);
             FAIL() << position;
         } catch (const Error& e) {
-            EXPECT_EQ(e.ioCode(), 131);
-            EXPECT_EQ(e.message(), "I/O error 131");
+            EXPECT_EQ(e.IoCode(), 131);
+            EXPECT_EQ(e.Message(), "I/O error 131");
         }
         EXPECT_EQ(fs.Position(f), 0x7FFFFFFF);
     }
@@ -372,8 +372,8 @@ TEST(MemoryPlatformQueries, MachineStringsLikeTheRegistry) {
         fs.ReadMachineString(key, "Install Dir", value);
         FAIL() << "a value of another type must raise";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "Invalid data type for 'Install Dir'");
-        EXPECT_FALSE(e.isIoFailure());
+        EXPECT_EQ(e.Message(), "Invalid data type for 'Install Dir'");
+        EXPECT_FALSE(e.IsIoFailure());
     }
 }
 
