@@ -36,7 +36,6 @@ public:
     std::string Text() const;
     bool Enabled() const;
     void SetEnabled(bool enabled);
-    bool Visible() const;
 
     // A WM_COMMAND notification that the parent form received from this control.
     virtual void OnCommand(WORD /*code*/) {}

@@ -43,7 +43,6 @@ public:
     File& operator=(const File&) = delete;
 
     bool IsOpen() const { return handle_ != kNoFile; }
-    FileHandle Handle() const { return handle_; }
 
     void Read(void* buffer, std::size_t count) { platform_->Read(handle_, buffer, count); }
     void Write(const void* buffer, std::size_t count) { platform_->Write(handle_, buffer, count); }

@@ -10,8 +10,8 @@
 // options break exactly one of these promises each, so that a test can build
 // the malformed archive it needs without writing bytes by hand; LayOutBig4
 // tells where every part lies, for the shapes that point one part at another.
-// Where the bytes themselves are the point, the Append and Put functions
-// write single fields.
+// Where the bytes themselves are the point, the Append functions write single
+// fields.
 #pragma once
 
 #include <cstddef>
@@ -25,11 +25,10 @@
 
 namespace quarnel {
 
-// Single fields, appended at the end or written over the bytes at `offset`.
+// Single fields, appended at the end.
 void AppendBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value);
 void AppendLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t value);
 void AppendText(std::vector<std::uint8_t>& out, std::string_view text);
-void PutBigEndian32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
 
 struct Big4Entry {
     // The entry's name, bytes as they go into the table (backslash-separated).
