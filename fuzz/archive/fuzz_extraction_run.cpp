@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "archive/extraction_run.h"
-#include "hardening/recording_host.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "support/recording_host.h"
 
 namespace {
 
-using quarnel::hardening::RecordingHost;
+using quarnel::test::RecordingHost;
 
 constexpr char kArchivePath[] = "C:\\game\\Data\\MapsCampaign.big";
 constexpr char kTitleListPath[] = "C:\\game\\Data\\mod.str";
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         quarnel::ExtractionRun(platform, host).Run();
     } catch (const quarnel::Error& error) {
-        if (error.message().empty()) Violation("an error without a message", "");
+        if (error.Message().empty()) Violation("an error without a message", "");
     }
 
     for (const std::string& path : platform.CreatedPaths()) {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "hardening/big4_fixture.h"
+#include "mkbig/big4_writer.h"
 #include "refpack/refpack.h"
+#include "support/fixture_data.h"
 
 namespace {
 
-using quarnel::hardening::BuildBig4;
-using quarnel::hardening::FixtureEntry;
-using quarnel::hardening::PlainBytes;
-using quarnel::hardening::RepetitiveBytes;
+using quarnel::Big4Entry;
+using quarnel::test::PlainBytes;
+using quarnel::test::RepetitiveBytes;
 
 std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& data, bool fourByteSizes = false) {
     quarnel::RefPackEncodeOptions options;
@@ -22,8 +22,8 @@ std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& data, bool
     return quarnel::RefPackCompress(data.data(), data.size(), options);
 }
 
-bool Write(const std::string& folder, const char* name, const std::vector<FixtureEntry>& entries) {
-    const std::vector<std::uint8_t> bytes = BuildBig4(entries).bytes;
+bool Write(const std::string& folder, const char* name, const std::vector<Big4Entry>& entries) {
+    const std::vector<std::uint8_t> bytes = quarnel::WriteBig4(entries);
     std::ofstream out(folder + "/" + name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);

@@ -9,8 +9,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::uint8_t kMagic[4] = {'B', 'I', 'G', '4'};
-constexpr std::uint64_t kTableOffset = 16;  // the table follows the 16-byte header
 // Large enough that a whole campaign table arrives in one or two reads, small
 // enough not to matter beside the entry buffers.
 constexpr std::uint64_t kTableWindow = 64 * 1024;
@@ -20,11 +18,12 @@ std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
            std::uint32_t{bytes[3]} << 24;
 }
 
-// A field read as four bytes in the machine's order, as the archive's
-// big-endian numbers are, and then turned round.
-std::uint32_t ReadBigEndian32(Platform& platform, FileHandle file) {
+// A big-endian field: its four bytes taken as a little-endian number and then
+// turned round, as the format's description reads it. Each step fixes its
+// byte order, so the value is the same on any machine.
+std::uint32_t ReadBigEndian32(File& file) {
     std::uint8_t bytes[4];
-    platform.Read(file, bytes, sizeof bytes);
+    file.Read(bytes, sizeof bytes);
     return SwapBytes32(LittleEndian32(bytes));
 }
 
@@ -32,22 +31,12 @@ std::uint32_t ReadBigEndian32(Platform& platform, FileHandle file) {
 
 Big4Reader::Big4Reader(Platform& platform) : platform_(platform) {}
 
-Big4Reader::~Big4Reader() {
-    // Only a failure leaves the file open; its error is already on its way,
-    // so a second one from the close must not replace it.
-    if (file_ == kNoFile) return;
-    try {
-        platform_.Close(file_);
-    } catch (...) {
-    }
-}
-
 bool Big4Reader::OpenArchive(const std::string& path) {
     platform_.Trace(trace::OpeningArchive(path));
-    file_ = platform_.OpenRead(path);
+    file_ = File::OpenRead(platform_, path);
     std::uint8_t magic[4];
-    platform_.Read(file_, magic, sizeof magic);
-    if (!std::equal(std::begin(magic), std::end(magic), std::begin(kMagic))) return false;
+    file_.Read(magic, sizeof magic);
+    if (!std::equal(std::begin(magic), std::end(magic), std::begin(kBig4Magic))) return false;
     platform_.Trace(trace::HeaderOk());
     return true;
 }
@@ -55,17 +44,17 @@ bool Big4Reader::OpenArchive(const std::string& path) {
 ArchiveHeader Big4Reader::ReadArchiveHeader() {
     ArchiveHeader header;
     std::uint8_t bytes[4];
-    platform_.Read(file_, bytes, sizeof bytes);
+    file_.Read(bytes, sizeof bytes);
     header.ArchiveSize = LittleEndian32(bytes);  // the one little-endian field
     platform_.Trace(trace::ArchiveSize(header.ArchiveSize));
 
-    actualSize_ = platform_.Size(file_);
+    actualSize_ = file_.Size();
     if (actualSize_ != header.ArchiveSize)
         platform_.Trace(trace::ArchiveSizeMismatch(actualSize_, header.ArchiveSize));
 
-    header.FileCount = ReadBigEndian32(platform_, file_);
+    header.FileCount = ReadBigEndian32(file_);
     platform_.Trace(trace::FoundFiles(header.FileCount));
-    header.FileInfoSize = ReadBigEndian32(platform_, file_);
+    header.FileInfoSize = ReadBigEndian32(file_);
     platform_.Trace(trace::FileInfoBlockSize(header.FileInfoSize));
     // Compared as 32-bit values, as the header states it; a file of 4 GiB or
     // more cannot be smaller than any FileInfoSize.
@@ -73,7 +62,7 @@ ArchiveHeader Big4Reader::ReadArchiveHeader() {
         platform_.Trace(trace::HeaderBiggerThanArchive(header.FileInfoSize, actualSize_));
 
     table_.clear();
-    tableStart_ = tableCursor_ = kTableOffset;
+    tableStart_ = tableCursor_ = kBig4HeaderSize;
     return header;
 }
 
@@ -82,8 +71,8 @@ void Big4Reader::FillTableWindow() {
     const std::uint64_t count = std::min(kTableWindow, actualSize_ - tableCursor_);
     table_.resize(static_cast<std::size_t>(count));
     // The entry data moved the file's position; the table goes on where it left off.
-    platform_.Seek(file_, static_cast<std::uint32_t>(std::min<std::uint64_t>(tableCursor_, 0xFFFFFFFFu)));
-    platform_.Read(file_, table_.data(), table_.size());
+    file_.Seek(static_cast<std::uint32_t>(std::min<std::uint64_t>(tableCursor_, 0xFFFFFFFFu)));
+    file_.Read(table_.data(), table_.size());
     tableStart_ = tableCursor_;
 }
 
@@ -113,7 +102,7 @@ PageBuffer Big4Reader::ReadArchivedFile(ArchivedFile& record) {
     }
     platform_.Trace(trace::ReadingData());
 
-    platform_.Seek(file_, record.Addr);
+    file_.Seek(record.Addr);
     // Decided before any memory is taken, so that a hostile Size in a small
     // archive fails the same way as the short read it would lead to, without
     // first committing gigabytes.
@@ -121,17 +110,13 @@ PageBuffer Big4Reader::ReadArchivedFile(ArchivedFile& record) {
         throw IoFailure(kIoReadBeyondEnd);
 
     PageBuffer stored = PageBuffer::Obtain(platform_, record.Size);
-    if (!stored.ok())
+    if (!stored.Ok())
         throw Error("Not enough memory to read archived file \"" + std::string(record.NameText()) + "\" (" +
                     std::to_string(record.Size) + " bytes)");
-    if (record.Size != 0) platform_.Read(file_, stored.data(), record.Size);
+    if (record.Size != 0) file_.Read(stored.data(), record.Size);
     return stored;
 }
 
-void Big4Reader::CloseArchive() {
-    if (file_ == kNoFile) return;
-    const FileHandle file = std::exchange(file_, kNoFile);
-    platform_.Close(file);
-}
+void Big4Reader::CloseArchive() { file_.Close(); }
 
 }  // namespace quarnel

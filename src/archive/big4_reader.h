@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/big4_format.h"
 #include "archive/page_buffer.h"
+#include "platform/file.h"
 #include "platform/platform.h"
 
 namespace quarnel {
@@ -18,8 +20,6 @@ namespace quarnel {
 constexpr std::uint32_t SwapBytes32(std::uint32_t value) {
     return (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) | (value << 24);
 }
-
-inline constexpr std::size_t kNameFieldSize = 256;
 
 // The record of the entry being processed.
 struct ArchivedFile {
@@ -40,8 +40,9 @@ struct ArchiveHeader {
 
 class Big4Reader {
 public:
+    // Going away with the archive still open (after a failure) closes it
+    // without raising: the failure already on its way is the one reported.
     explicit Big4Reader(Platform& platform);
-    ~Big4Reader();  // closes a file left open by a failure, without raising
     Big4Reader(const Big4Reader&) = delete;
     Big4Reader& operator=(const Big4Reader&) = delete;
 
@@ -64,11 +65,11 @@ private:
     void FillTableWindow();
 
     Platform& platform_;
-    FileHandle file_ = kNoFile;
+    File file_;
     std::uint64_t actualSize_ = 0;
-    std::vector<std::uint8_t> table_;   // the window's bytes
-    std::uint64_t tableStart_ = 0;      // file offset of table_[0]
-    std::uint64_t tableCursor_ = 16;    // file offset of the next table byte
+    std::vector<std::uint8_t> table_;  // the window's bytes
+    std::uint64_t tableStart_ = 0;     // file offset of table_[0]
+    std::uint64_t tableCursor_ = kBig4HeaderSize;  // file offset of the next table byte
 };
 
 }  // namespace quarnel

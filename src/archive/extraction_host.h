@@ -6,16 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace quarnel {
+#include "ui/status_mode.h"
 
-// The status modes of UpdateStatus; passed as a signed 32-bit value, and any
-// other value acts as StatusCheck.
-enum StatusMode : std::int32_t {
-    StatusCheck = 0,
-    StatusArchiveError = 1,
-    StatusExtracting = 2,
-    StatusDone = 3,
-};
+namespace quarnel {
 
 class ExtractionHost {
 public:
@@ -27,8 +20,9 @@ public:
     virtual std::string MapsPath() = 0;
     // Applies StatusArchiveError, StatusExtracting or StatusDone.
     virtual void SetStatus(StatusMode mode) = 0;
-    // The progress bar. SetProgressMax below the current minimum raises
-    // Error(kProgressRangeError), like the window's progress bar.
+    // The progress bar, with the window's range rule (forms/progress_range.h):
+    // SetProgressMax below the current minimum raises
+    // Error("TProgressBar property out of range").
     virtual void SetProgressMax(std::int32_t max) = 0;
     virtual void SetProgressMin(std::int32_t min) = 0;
     virtual void SetProgressPosition(std::int32_t position) = 0;

@@ -1,35 +1,84 @@
 #include "archive/extraction_run.h"
 
 #include "archive/big4_reader.h"
+#include "archive/output_name.h"
 #include "archive/page_buffer.h"
 #include "archive/trace.h"
 #include "platform/error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
 #include "refpack/refpack.h"
 
 namespace quarnel {
 
 namespace {
 
-constexpr std::size_t kNameWarningLength = 250;
-// Room behind the declared size for a decoder that runs over it.
+// Room behind the declared size. The decoder never writes past the buffer it
+// is given, so this is not room for an overrun: a stream that produces more
+// than it declares may go on into it (the file still gets the declared size,
+// and the difference is warned about), and the decoder's fast loop, which
+// needs room ahead of its output, keeps going up to the declared end.
 constexpr std::uint64_t kUnpackSpare = 4096;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// The record as the trace shows it, up to "Decompressing archived file.",
+// which every entry gets, stored plain or not.
+void TraceRecord(Platform& platform, const ArchivedFile& record, const std::string& name) {
+    if (name.size() > trace::kNameWarningLength) platform.Trace(trace::NameTooLong());
+    platform.Trace(trace::EntryName(name));
+    platform.Trace(trace::EntryAddr(record.Addr));
+    platform.Trace(trace::EntrySize(record.Size));
+    if (record.USize != 0) platform.Trace(trace::EntryUSize(record.USize));
+    platform.Trace(trace::Decompressing());
+}
+
+// The unpacked bytes of a RefPack entry; an empty buffer for one stored plain.
+// A stream that produces fewer or more bytes than it declares is a warning,
+// not an error.
+PageBuffer Unpack(Platform& platform, const ArchivedFile& record, const std::string& name,
+                  const PageBuffer& stored) {
+    if (record.USize == 0) return {};
+    // 64-bit, so a declared size near 4 GiB cannot wrap into a small buffer.
+    PageBuffer unpacked = PageBuffer::Obtain(platform, record.USize, kUnpackSpare);
+    if (!unpacked.Ok())
+        throw Error("Not enough memory to unpack archived file " + Quoted(name) + " (" +
+                    std::to_string(unpacked.capacity()) + " bytes)");
+    const std::size_t produced = RefPackDecompress(unpacked.data(), static_cast<std::size_t>(unpacked.capacity()),
+                                                   stored.data(), record.Size);
+    if (produced != record.USize) platform.Trace(trace::DecompressedSizeMismatch(produced, record.USize));
+    return unpacked;
+}
+
+// The entry's output path, traced whether or not the entry is written. The
+// maps folder is asked for each entry: an edit during the run counts.
+std::string NameOutput(Platform& platform, ExtractionHost& host, const std::string& name) {
+    platform.Trace(trace::CreatingDirectories());
+    const std::string outputPath = MakeOutputName(name, host.MapsPath());
+    platform.Trace(trace::OutputFileName(outputPath));
+    return outputPath;
+}
+
 // Writes the whole buffer in one write. A file whose write failed is closed
 // without a word, so that the write's own error is the one reported.
 void WriteWholeFile(Platform& platform, const std::string& path, const std::uint8_t* data, std::uint64_t count) {
-    const FileHandle file = platform.Create(path, ShareMode::ReadWrite);
-    try {
-        platform.Write(file, data, static_cast<std::size_t>(count));
-    } catch (...) {
-        try {
-            platform.Close(file);
-        } catch (...) {
-        }
-        throw;
-    }
-    platform.Close(file);
+    File file = File::Create(platform, path, ShareMode::ReadWrite);
+    file.Write(data, static_cast<std::size_t>(count));
+    file.Close();
+}
+
+// Checks the output path, makes its folder and writes the entry's bytes.
+void Save(Platform& platform, const std::string& name, const std::string& outputPath, const std::uint8_t* data,
+          std::uint64_t count) {
+    if (outputPath.size() > kMaxPathLength)
+        throw Error("Output path for archived file " + Quoted(name) + " is longer than " +
+                    std::to_string(kMaxPathLength) + " characters");
+    // One level only, and its outcome is not looked at: a missing parent
+    // shows up as the file creation's failure.
+    const std::string folder = FolderPart(outputPath);
+    if (!folder.empty()) platform.CreateFolder(folder);
+    platform.Trace(trace::SavingFile());
+    WriteWholeFile(platform, outputPath, data, count);
 }
 
 }  // namespace
@@ -78,44 +127,15 @@ void ExtractionRun::ExtractEntry(Big4Reader& reader, std::uint32_t index) {
     PageBuffer stored = reader.ReadArchivedFile(record);
     record.USize = RefPackUnpackedSize(stored.data(), record.Size);
     const std::string name(record.NameText());
+    TraceRecord(platform_, record, name);
+    PageBuffer unpacked = Unpack(platform_, record, name, stored);
 
-    if (name.size() > kNameWarningLength) platform_.Trace(trace::NameTooLong());
-    platform_.Trace(trace::EntryName(name));
-    platform_.Trace(trace::EntryAddr(record.Addr));
-    platform_.Trace(trace::EntrySize(record.Size));
-    if (record.USize != 0) platform_.Trace(trace::EntryUSize(record.USize));
-    platform_.Trace(trace::Decompressing());
-
-    PageBuffer unpacked;
-    if (record.USize != 0) {
-        // 64-bit, so a declared size near 4 GiB cannot wrap into a small buffer.
-        unpacked = PageBuffer::Obtain(platform_, record.USize, kUnpackSpare);
-        if (!unpacked.ok())
-            throw Error("Not enough memory to unpack archived file " + Quoted(name) + " (" +
-                        std::to_string(unpacked.capacity()) + " bytes)");
-        const std::size_t produced = RefPackDecompress(unpacked.data(), static_cast<std::size_t>(unpacked.capacity()),
-                                                       stored.data(), record.Size);
-        if (produced != record.USize) platform_.Trace(trace::DecompressedSizeMismatch(produced, record.USize));
-    }
-
-    platform_.Trace(trace::CreatingDirectories());
-    // The maps folder is asked for each entry: an edit during the run counts.
-    const std::string outputPath = MakeOutputName(name, host_.MapsPath());
-    platform_.Trace(trace::OutputFileName(outputPath));
-
+    const std::string outputPath = NameOutput(platform_, host_, name);
     if (IsPlainRelativePath(name)) {
-        if (outputPath.size() > kMaxPathLength)
-            throw Error("Output path for archived file " + Quoted(name) + " is longer than " +
-                        std::to_string(kMaxPathLength) + " characters");
-        // One level only, and its outcome is not looked at: a missing parent
-        // shows up as the file creation's failure.
-        const std::string folder = FolderPart(outputPath);
-        if (!folder.empty()) platform_.CreateFolder(folder);
-        platform_.Trace(trace::SavingFile());
         if (record.USize != 0)
-            WriteWholeFile(platform_, outputPath, unpacked.data(), record.USize);
+            Save(platform_, name, outputPath, unpacked.data(), record.USize);
         else
-            WriteWholeFile(platform_, outputPath, stored.data(), record.Size);
+            Save(platform_, name, outputPath, stored.data(), record.Size);
         ++written_;
     } else {
         ++skipped_;

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "archive/extraction_host.h"
 #include "platform/platform.h"
@@ -21,22 +19,6 @@ enum class RunOutcome {
     ArchiveNotFound,  // the archive test failed; StatusArchiveError was requested
     NotBig4,          // the file's magic is not "BIG4"; nothing else happened
 };
-
-// The output path of an entry's name: every "data\maps\official\" becomes the
-// maps folder (with a backslash added when it lacks one), then every "\camp_"
-// becomes "\MAP_MP_COOP_". Both patterns are matched without regard to case,
-// left to right, without overlaps.
-std::string MakeOutputName(const std::string& name, const std::string& mapsPath);
-
-// True when the name is a plain relative path: no leading "\" or "/", no
-// colon, and no ".." component.
-bool IsPlainRelativePath(std::string_view name);
-
-// The folder part of a path: up to and including its last "\" or ":".
-std::string FolderPart(const std::string& path);
-
-// The longest path the platform's file services take (MAX_PATH less its NUL).
-inline constexpr std::size_t kMaxPathLength = 259;
 
 class ExtractionRun {
 public:

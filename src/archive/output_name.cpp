@@ -1,17 +1,10 @@
-// The name mapping and the path tests of the extraction run.
-#include <string>
-#include <string_view>
+#include "archive/output_name.h"
 
-#include "archive/extraction_run.h"
+#include "platform/paths.h"
 
 namespace quarnel {
 
 namespace {
-
-// The patterns are plain ASCII, and no character of the ANSI code pages
-// upper-cases into ASCII, so ASCII upper-casing finds exactly the matches
-// that comparing in the code page's upper case would find.
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool MatchesAt(std::string_view text, std::size_t at, std::string_view pattern) {
     if (text.size() - at < pattern.size()) return false;
@@ -37,8 +30,6 @@ std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view patte
     return result;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
 
 std::string MakeOutputName(const std::string& name, const std::string& mapsPath) {
@@ -61,11 +52,6 @@ bool IsPlainRelativePath(std::string_view name) {
         start = end + 1;
     }
     return true;
-}
-
-std::string FolderPart(const std::string& path) {
-    const std::size_t last = path.find_last_of("\\:");
-    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
 }  // namespace quarnel

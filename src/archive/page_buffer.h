@@ -41,7 +41,7 @@ public:
 
     // True when the buffer holds what was asked: pages were obtained, or no
     // bytes were asked for at all.
-    bool ok() const { return data_ != nullptr || capacity_ == 0; }
+    bool Ok() const { return data_ != nullptr || capacity_ == 0; }
     std::uint8_t* data() { return data_; }
     const std::uint8_t* data() const { return data_; }
     std::uint64_t size() const { return size_; }          // the bytes that count

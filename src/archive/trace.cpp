@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "archive/big4_format.h"
+
 namespace quarnel::trace {
 
 namespace {
 
 constexpr std::string_view kPrefix = "BIG4 -> ";
-constexpr std::size_t kMaxNameChars = 256;
 
 std::string Line(std::string_view text) {
     std::string line(kPrefix);
@@ -62,10 +63,12 @@ std::string ArchiveNotFound() { return Line("Error, archive not found."); }
 std::string ProcessingFiles(std::uint32_t fileCount) {
     return Line("Processing " + Signed(fileCount) + " files:");
 }
-std::string NameTooLong() { return Line("Warning: Archived file name exceeded 250 characters!"); }
+std::string NameTooLong() {
+    return Line("Warning: Archived file name exceeded " + std::to_string(kNameWarningLength) + " characters!");
+}
 std::string EntryName(std::string_view name) {
     std::string line = Line("ArchivedFile.Name = ");
-    line += name.substr(0, std::min(name.size(), kMaxNameChars));
+    line += name.substr(0, std::min(name.size(), kNameFieldSize));
     return line;
 }
 std::string EntryAddr(std::uint32_t addr) { return Line("ArchivedFile.Addr = 0x" + Hex(addr)); }

@@ -6,11 +6,15 @@
 // without leading zeros, after a literal "0x" that the line itself carries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace quarnel::trace {
+
+// A name longer than this is warned about before its name line.
+inline constexpr std::size_t kNameWarningLength = 250;
 
 // The placeholders on their own.
 std::string Signed(std::uint32_t value);  // %d
@@ -32,7 +36,7 @@ std::string InitializingExtraction();
 std::string ArchiveNotFound();
 std::string ProcessingFiles(std::uint32_t fileCount);
 std::string NameTooLong();
-std::string EntryName(std::string_view name);  // at most its first 256 characters
+std::string EntryName(std::string_view name);  // at most its first kNameFieldSize characters
 std::string EntryAddr(std::uint32_t addr);
 std::string EntrySize(std::uint32_t size);
 std::string EntryUSize(std::uint32_t usize);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "archive/extraction_run.h"
-#include "archive/progress_range.h"
+#include "forms/progress_range.h"
 #include "maplist/mod_strings.h"
 #include "platform/error.h"
 #include "platform/posix_platform.h"
@@ -92,7 +92,7 @@ private:
     std::string mapsPath_;
     std::ostream* bar_;
     bool drawn_ = false;
-    ProgressRange progress_;
+    forms::ProgressRange progress_;
     std::string titleListPath_;
 };
 
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     try {
         return quarnel::Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const quarnel::Error& error) {
-        std::cerr << quarnel::WithFullStop(error.message()) << '\n';
+        std::cerr << quarnel::WithFullStop(error.Message()) << '\n';
     } catch (const std::bad_alloc&) {
         std::cerr << "Out of memory.\n";
     }

@@ -16,8 +16,8 @@ void Application::SetMainForm(Form& form) { mainForm_ = &form; }
 
 void Application::Run(int showCommand) {
     if (mainForm_ == nullptr) return;
-    ShowWindow(mainForm_->hwnd(), showCommand);
-    UpdateWindow(mainForm_->hwnd());
+    ShowWindow(mainForm_->Hwnd(), showCommand);
+    UpdateWindow(mainForm_->Hwnd());
     MSG message;
     while (!terminated_) {
         if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;
@@ -31,7 +31,7 @@ void Application::Terminate() {
     // A close sent from another thread is handled inside GetMessageA, which
     // would then wait for some unrelated message before the loop looks at the
     // flag again.
-    if (mainForm_ != nullptr && mainForm_->hwnd() != nullptr) PostMessageA(mainForm_->hwnd(), WM_NULL, 0, 0);
+    if (mainForm_ != nullptr && mainForm_->Hwnd() != nullptr) PostMessageA(mainForm_->Hwnd(), WM_NULL, 0, 0);
 }
 
 void Application::ProcessMessages() {
@@ -47,7 +47,7 @@ void Application::ProcessMessages() {
 
 void Application::Dispatch(MSG& message) {
     // The dialog manager gives the main form Tab and arrow-key navigation.
-    HWND main = mainForm_ != nullptr ? mainForm_->hwnd() : nullptr;
+    HWND main = mainForm_ != nullptr ? mainForm_->Hwnd() : nullptr;
     if (main != nullptr && IsDialogMessageA(main, &message)) return;
     TranslateMessage(&message);
     DispatchMessageA(&message);

@@ -16,7 +16,7 @@ class Form;
 
 class Application {
 public:
-    const std::string& Title() const { return title_; }
+    // The error box's caption.
     void SetTitle(const std::string& title) { title_ = title; }
 
     // The form that Run shows and destroys; closing it ends the loop.
@@ -28,7 +28,6 @@ public:
     // Marks the application to end; the loop ends once the handler running
     // now (a whole extraction, perhaps) has returned.
     void Terminate();
-    bool Terminated() const { return terminated_; }
 
     // The error box: the message (with the full-stop rule), the title as
     // caption, an OK button and the stop icon, modal to our windows.

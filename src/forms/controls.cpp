@@ -4,8 +4,6 @@
 
 #include <cassert>
 
-#include "platform/error.h"
-
 namespace forms {
 
 void Control::CreateControl(Form& parent, const char* windowClass, DWORD style, DWORD exStyle,
@@ -15,7 +13,7 @@ void Control::CreateControl(Form& parent, const char* windowClass, DWORD style, 
     HWND hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | style,
                                 parent.Scale(bounds.left), parent.Scale(bounds.top),
                                 parent.Scale(bounds.width), parent.Scale(bounds.height),
-                                parent.hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                parent.Hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                 GetModuleHandleA(nullptr), nullptr);
     Attach(hwnd);
     SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
@@ -23,10 +21,9 @@ void Control::CreateControl(Form& parent, const char* windowClass, DWORD style, 
 
 // --- Label -----------------------------------------------------------------
 
-void Label::Create(Form& parent, int id, int left, int top, const std::string& text,
-                   bool enabled) {
-    CreateControl(parent, "STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP | (enabled ? 0 : WS_DISABLED),
-                  0, id, {left, top, 0, 0}, text);
+void Label::Create(Form& parent, const CreateArgs& args) {
+    CreateControl(parent, "STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP | (args.enabled ? 0 : WS_DISABLED), 0,
+                  args.id, {args.left, args.top, 0, 0}, args.text);
     AutoSize();
 }
 
@@ -56,9 +53,9 @@ void Label::AutoSize() {
 
 // --- Edit ------------------------------------------------------------------
 
-void Edit::Create(Form& parent, int id, Bounds bounds) {
-    CreateControl(parent, "EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, id,
-                  bounds, "");
+void Edit::Create(Form& parent, const CreateArgs& args) {
+    CreateControl(parent, "EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, args.id,
+                  args.bounds, "");
 }
 
 void Edit::SetText(const std::string& text) {
@@ -79,11 +76,10 @@ void Edit::OnCommand(WORD code) {
 
 // --- Button ----------------------------------------------------------------
 
-void Button::Create(Form& parent, int id, Bounds bounds, const std::string& caption,
-                    bool enabled) {
+void Button::Create(Form& parent, const CreateArgs& args) {
     CreateControl(parent, "BUTTON",
-                  WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (enabled ? 0 : WS_DISABLED), 0, id,
-                  bounds, caption);
+                  WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (args.enabled ? 0 : WS_DISABLED), 0, args.id,
+                  args.bounds, args.caption);
 }
 
 void Button::OnCommand(WORD code) {
@@ -92,36 +88,43 @@ void Button::OnCommand(WORD code) {
 
 // --- ProgressBar -----------------------------------------------------------
 
-void ProgressBar::Create(Form& parent, int id, Bounds bounds) {
-    CreateControl(parent, PROGRESS_CLASSA, WS_VISIBLE | PBS_SMOOTH, 0, id, bounds, "");
-    SetRange(min_, max_);
+void ProgressBar::Create(Form& parent, const CreateArgs& args) {
+    CreateControl(parent, PROGRESS_CLASSA, WS_VISIBLE | PBS_SMOOTH, 0, args.id, args.bounds, "");
+    ShowRange();
 }
 
-void ProgressBar::SetMin(std::int32_t min) { SetRange(min, max_); }
+void ProgressBar::SetMin(std::int32_t min) {
+    range_.SetMin(min);
+    ShowRange();
+}
 
-void ProgressBar::SetMax(std::int32_t max) { SetRange(min_, max); }
-
-void ProgressBar::SetRange(std::int32_t min, std::int32_t max) {
-    if (max < min) throw quarnel::Error(quarnel::kProgressRangeError);
-    min_ = min;
-    max_ = max;
-    SendMessageA(hwnd_, PBM_SETRANGE32, static_cast<WPARAM>(min), static_cast<LPARAM>(max));
-    SetPosition(position_);
+void ProgressBar::SetMax(std::int32_t max) {
+    range_.SetMax(max);
+    ShowRange();
 }
 
 void ProgressBar::SetPosition(std::int32_t position) {
-    position_ = position < min_ ? min_ : (position > max_ ? max_ : position);
-    SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position_), 0);
+    range_.SetPosition(position);
+    ShowPosition();
+}
+
+void ProgressBar::ShowRange() {
+    SendMessageA(hwnd_, PBM_SETRANGE32, static_cast<WPARAM>(range_.Min()), static_cast<LPARAM>(range_.Max()));
+    ShowPosition();
+}
+
+void ProgressBar::ShowPosition() {
+    SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(range_.Position()), 0);
 }
 
 // --- Memo ------------------------------------------------------------------
 
-void Memo::Create(Form& parent, int id, Bounds bounds, bool visible) {
+void Memo::Create(Form& parent, const CreateArgs& args) {
     // ES_AUTOHSCROLL on a multi-line edit is what turns word wrap off.
     CreateControl(parent, "EDIT",
-                  (visible ? WS_VISIBLE : 0) | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+                  (args.visible ? WS_VISIBLE : 0) | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
                       WS_VSCROLL | WS_HSCROLL,
-                  WS_EX_CLIENTEDGE, id, bounds, "");
+                  WS_EX_CLIENTEDGE, args.id, args.bounds, "");
     SendMessageA(hwnd_, EM_SETLIMITTEXT, 0, 0);
 }
 
@@ -129,19 +132,6 @@ void Memo::SetLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     SetRawText(text);
-}
-
-std::vector<std::string> Memo::Lines() const {
-    std::vector<std::string> lines;
-    const std::string text = Text();
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        std::string::size_type end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
 }
 
 }  // namespace forms

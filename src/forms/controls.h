@@ -1,4 +1,5 @@
-// Thin wrappers over the system's controls. Each is created on a form, keeps
+// Thin wrappers over the system's controls. Each is created on a form from
+// its CreateArgs (name the fields: {.id = ..., .enabled = false}), keeps
 // nothing the control itself does not hold (except the progress bar's range,
 // which it checks), and reports its events through a callback.
 //
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "forms/form.h"
+#include "forms/progress_range.h"
 #include "forms/wnd.h"
 
 namespace forms {
@@ -30,8 +32,15 @@ protected:
 // A single-line text that always takes the size of its text.
 class Label : public Control {
 public:
-    void Create(Form& parent, int id, int left, int top, const std::string& text,
-                bool enabled = true);
+    struct CreateArgs {
+        int id = 0;
+        int left = 0;  // the size follows the text
+        int top = 0;
+        std::string text{};
+        bool enabled = true;
+    };
+
+    void Create(Form& parent, const CreateArgs& args);
     void SetText(const std::string& text);
 
 private:
@@ -44,7 +53,12 @@ class Edit : public Control {
 public:
     std::function<void()> onChange;
 
-    void Create(Form& parent, int id, Bounds bounds);
+    struct CreateArgs {
+        int id = 0;
+        Bounds bounds{};
+    };
+
+    void Create(Form& parent, const CreateArgs& args);
     void SetText(const std::string& text);
     bool ReadOnly() const;
     void SetReadOnly(bool readOnly);
@@ -56,38 +70,54 @@ class Button : public Control {
 public:
     std::function<void()> onClick;
 
-    void Create(Form& parent, int id, Bounds bounds, const std::string& caption,
-                bool enabled = true);
+    struct CreateArgs {
+        int id = 0;
+        Bounds bounds{};
+        std::string caption{};
+        bool enabled = true;
+    };
+
+    void Create(Form& parent, const CreateArgs& args);
     void OnCommand(WORD code) override;
 };
 
-// A smooth bar. The range is checked here, as the run relies on it: a maximum
-// below the minimum raises quarnel::Error(kProgressRangeError), and a position
-// outside the range is clamped into it.
+// A smooth bar. The range is checked here, as the run relies on it, by the
+// ProgressRange rule: a maximum below the minimum raises
+// quarnel::Error(kProgressRangeError), and a position outside the range is
+// clamped into it.
 class ProgressBar : public Control {
 public:
-    void Create(Form& parent, int id, Bounds bounds);
-    std::int32_t Min() const { return min_; }
-    std::int32_t Max() const { return max_; }
-    std::int32_t Position() const { return position_; }
+    struct CreateArgs {
+        int id = 0;
+        Bounds bounds{};
+    };
+
+    void Create(Form& parent, const CreateArgs& args);
+    std::int32_t Min() const { return range_.Min(); }
+    std::int32_t Max() const { return range_.Max(); }
+    std::int32_t Position() const { return range_.Position(); }
     void SetMin(std::int32_t min);
     void SetMax(std::int32_t max);
     void SetPosition(std::int32_t position);
 
 private:
-    void SetRange(std::int32_t min, std::int32_t max);
+    void ShowRange();     // the range, then the position clamped into it
+    void ShowPosition();
 
-    std::int32_t min_ = 0;
-    std::int32_t max_ = 100;
-    std::int32_t position_ = 0;
+    ProgressRange range_;
 };
 
-// A multi-line text of lines, without word wrap; hidden unless asked.
+// A multi-line text of lines, without word wrap.
 class Memo : public Control {
 public:
-    void Create(Form& parent, int id, Bounds bounds, bool visible);
+    struct CreateArgs {
+        int id = 0;
+        Bounds bounds{};
+        bool visible = true;
+    };
+
+    void Create(Form& parent, const CreateArgs& args);
     void SetLines(const std::vector<std::string>& lines);
-    std::vector<std::string> Lines() const;
 };
 
 }  // namespace forms

@@ -17,7 +17,7 @@ namespace forms {
 
 struct FormArgs {
     const char* className = nullptr;
-    std::string caption;
+    std::string caption{};
     int width = 0;   // outer size at 96 dpi
     int height = 0;
     int iconId = 0;  // icon resource of the module; 0 for the system's default

@@ -34,6 +34,4 @@ void Wnd::SetEnabled(bool enabled) {
     if (Enabled() != enabled) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
 }
 
-bool Wnd::Visible() const { return (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
-
 }  // namespace forms

@@ -29,14 +29,13 @@ public:
     Wnd& operator=(const Wnd&) = delete;
     virtual ~Wnd();
 
-    HWND hwnd() const { return hwnd_; }
+    HWND Hwnd() const { return hwnd_; }
     // The object of a window that this library created, or nullptr.
     static Wnd* FromHandle(HWND hwnd);
 
     std::string Text() const;
     bool Enabled() const;
     void SetEnabled(bool enabled);
-    bool Visible() const;
 
     // A WM_COMMAND notification that the parent form received from this control.
     virtual void OnCommand(WORD /*code*/) {}

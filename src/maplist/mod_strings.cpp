@@ -1,6 +1,8 @@
 #include "maplist/mod_strings.h"
 
 #include "platform/error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
 
 namespace quarnel {
 
@@ -134,11 +136,7 @@ std::string ModStringsText() {
     return text;
 }
 
-std::string ModStringsPath(const std::string& archivePath) {
-    const std::size_t last = archivePath.find_last_of("\\:");
-    const std::string folder = last == std::string::npos ? std::string() : archivePath.substr(0, last + 1);
-    return folder + "mod.str";
-}
+std::string ModStringsPath(const std::string& archivePath) { return FolderPart(archivePath) + "mod.str"; }
 
 namespace {
 
@@ -157,27 +155,24 @@ std::string TrimSystemText(std::string text) {
 
 void SaveModStrings(Platform& platform, const std::string& archivePath) {
     const std::string path = ModStringsPath(archivePath);
-    FileHandle file = kNoFile;
+    File file;
     try {
-        file = platform.Create(path, ShareMode::None);
+        file = File::Create(platform, path, ShareMode::None);
     } catch (const Error& error) {
-        if (!error.isIoFailure()) throw;
+        if (!error.IsIoFailure()) throw;
         throw Error("Cannot create file \"" + platform.AbsolutePath(path) + "\". " +
-                    TrimSystemText(platform.SystemErrorText(error.ioCode())));
+                    TrimSystemText(platform.SystemErrorText(error.IoCode())));
     }
 
     const std::string text = ModStringsText();
     try {
-        platform.Write(file, text.data(), text.size());
+        file.Write(text.data(), text.size());
     } catch (const Error&) {
-        // Whatever reached the file stays; the close must not hide the write error.
-        try {
-            platform.Close(file);
-        } catch (...) {
-        }
+        // Whatever reached the file stays. The file closes quietly on the way
+        // out, so that its close cannot hide the write error.
         throw Error("Stream write error");
     }
-    platform.Close(file);
+    file.Close();
 }
 
 }  // namespace quarnel

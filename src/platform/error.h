@@ -17,10 +17,10 @@ public:
     explicit Error(std::string message, int ioCode = 0)
         : message_(std::move(message)), ioCode_(ioCode) {}
 
-    const std::string& message() const noexcept { return message_; }
+    const std::string& Message() const noexcept { return message_; }
     // The code of an I/O failure; 0 for every other error.
-    int ioCode() const noexcept { return ioCode_; }
-    bool isIoFailure() const noexcept { return ioCode_ != 0; }
+    int IoCode() const noexcept { return ioCode_; }
+    bool IsIoFailure() const noexcept { return ioCode_ != 0; }
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
@@ -29,10 +29,25 @@ private:
 };
 
 // Codes that the file layer raises itself, whatever the OS.
-inline constexpr int kIoReadBeyondEnd = 100;  // a read that moved fewer bytes than asked
-inline constexpr int kIoDiskFull = 101;       // a write that moved fewer bytes than asked
-inline constexpr int kIoFileNotOpen = 103;    // an operation on a file that is not open
-// Windows' ERROR_NEGATIVE_SEEK: a position at or beyond 2^31 cannot be reached.
+inline constexpr int kIoReadBeyondEnd = 100;        // a read that moved fewer bytes than asked
+inline constexpr int kIoDiskFull = 101;             // a write that moved fewer bytes than asked
+inline constexpr int kIoFileNotOpen = 103;          // an operation on a file that is not open
+inline constexpr int kIoInvalidNumericInput = 106;  // has a text of its own; never raised here
+
+// Windows' error codes, which every backend raises for the OS's failures.
+inline constexpr int kFileNotFound = 2;         // ERROR_FILE_NOT_FOUND
+inline constexpr int kPathNotFound = 3;         // ERROR_PATH_NOT_FOUND
+inline constexpr int kTooManyOpenFiles = 4;     // ERROR_TOO_MANY_OPEN_FILES
+inline constexpr int kAccessDenied = 5;         // ERROR_ACCESS_DENIED
+inline constexpr int kInvalidHandle = 6;        // ERROR_INVALID_HANDLE
+inline constexpr int kGeneralFailure = 31;      // ERROR_GEN_FAILURE
+inline constexpr int kSharingViolation = 32;    // ERROR_SHARING_VIOLATION
+inline constexpr int kFileExists = 80;          // ERROR_FILE_EXISTS
+inline constexpr int kNoSpaceOnDisk = 112;      // ERROR_DISK_FULL
+inline constexpr int kInvalidName = 123;        // ERROR_INVALID_NAME
+inline constexpr int kFilenameTooLong = 206;    // ERROR_FILENAME_EXCED_RANGE
+inline constexpr int kDeviceIoError = 1117;     // ERROR_IO_DEVICE
+// ERROR_NEGATIVE_SEEK: kFirstUnreachablePosition and above cannot be reached.
 inline constexpr int kIoNegativeSeek = 131;
 
 // The message of the I/O failure for a code: "File not found", "Disk full",
@@ -45,9 +60,5 @@ Error IoFailure(int code);
 // The error box's full-stop rule: a full stop is appended when the message is
 // not empty and its last character's code, as an unsigned byte, is above '.'.
 std::string WithFullStop(const std::string& message);
-
-// The text of the progress bar's range error, raised when a maximum below the
-// minimum is set: "TProgressBar property out of range".
-inline constexpr const char* kProgressRangeError = "TProgressBar property out of range";
 
 }  // namespace quarnel

@@ -1,35 +1,21 @@
 #include "platform/memory_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <set>
 
 #include "platform/error.h"
+#include "platform/paths.h"
 
 namespace quarnel {
 namespace {
 
-constexpr std::uint64_t kPageSize = 4096;
-constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
-
-// Windows' own codes for the failures this file system produces.
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kSharingViolation = 32;
-constexpr int kInvalidName = 123;
-constexpr int kFilenameTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
-
-// The ANSI file calls take paths shorter than MAX_PATH (260, with the NUL).
-constexpr std::size_t kMaxPath = 260;
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string UpperCase(std::string text) {
-    for (char& c : text) c = Upper(c);
+    for (char& c : text) c = AsciiUpper(c);
     return text;
 }
 
@@ -59,6 +45,7 @@ struct MemoryPlatform::Impl {
     };
     struct Handle {
         std::string key;
+        std::string path;  // the file's canonical path when it was opened, for faults to match
         std::uint64_t position = 0;
         bool writable = false;
         bool exclusive = false;
@@ -76,16 +63,20 @@ struct MemoryPlatform::Impl {
     std::map<std::string, File> files;
     std::map<std::string, std::string> folders;  // key -> canonical path
     std::set<std::string> locked;
-    std::map<FileHandle, Handle> handles;
+    std::map<FileHandle, Handle> handles;  // every open file
     FileHandle nextHandle = 1;
     std::string currentFolder = "C:\\work";
     std::map<std::string, std::int64_t> freeBytes;  // drive root key -> bytes
     std::uint64_t pageLimit = 64ull << 20;
     std::optional<std::uint64_t> diskCapacity;
     std::map<void*, std::uint64_t> pages;  // block -> bytes counted (whole pages)
+    std::uint64_t pagesInUse = 0;
+    std::uint64_t peakPagesInUse = 0;
     std::string appData;
     std::map<std::string, std::map<std::string, MachineValue>> machine;  // upper-case keys
     std::vector<ArmedFault> faults;
+    std::vector<std::string> trace;
+    std::vector<std::string> created;  // canonical paths passed to Create, in call order
 
     // Counts the call against every fault of its kind and reports the one that
     // fires, if any.
@@ -131,20 +122,19 @@ struct MemoryPlatform::Impl {
         if (path.empty()) return kPathNotFound;
         if (folders.count(key) != 0) return kAccessDenied;
         if (IsSeparator(path.back()) || name.empty() || !IsValidName(name)) return kInvalidName;
-        if (canonical.size() >= kMaxPath) return kFilenameTooLong;
+        if (canonical.size() > kMaxPathLength) return kFilenameTooLong;
         if (folders.count(parent) == 0) return kPathNotFound;
         if (locked.count(key) != 0 || HeldExclusively(key)) return kSharingViolation;
         return 0;
     }
 };
 
-MemoryPlatform::MemoryPlatform() : impl_(new Impl) {
+MemoryPlatform::MemoryPlatform() : impl_(std::make_unique<Impl>()) {
     AddFolder("C:\\work\\");
 }
 
 MemoryPlatform::~MemoryPlatform() {
     for (const auto& [block, bytes] : impl_->pages) std::free(block);
-    delete impl_;
 }
 
 // Canonical form: "D:\a\b" with no trailing separator except on a drive root,
@@ -156,7 +146,7 @@ std::string MemoryPlatform::Canonical(const std::string& path) const {
     std::string drive = impl_->currentFolder.substr(0, 2);
     bool rooted = false;
     if (rest.size() >= 2 && rest[1] == ':') {
-        drive = std::string(1, Upper(rest[0])) + ":";
+        drive = std::string(1, AsciiUpper(rest[0])) + ":";
         rest = rest.substr(2);
         rooted = true;  // "C:name" counts as "C:\name"; nothing here keeps a per-drive folder
     }
@@ -272,6 +262,13 @@ std::vector<std::string> MemoryPlatform::FilePaths() const {
     return paths;
 }
 
+const std::vector<std::string>& MemoryPlatform::TraceLines() const { return impl_->trace; }
+void MemoryPlatform::ClearTrace() { impl_->trace.clear(); }
+std::size_t MemoryPlatform::OpenFileCount() const { return impl_->handles.size(); }
+std::uint64_t MemoryPlatform::PagesInUse() const { return impl_->pagesInUse; }
+std::uint64_t MemoryPlatform::PeakPagesInUse() const { return impl_->peakPagesInUse; }
+const std::vector<std::string>& MemoryPlatform::CreatedPaths() const { return impl_->created; }
+
 // --- Files -----------------------------------------------------------------
 
 FileHandle MemoryPlatform::OpenRead(const std::string& path) {
@@ -282,15 +279,14 @@ FileHandle MemoryPlatform::OpenRead(const std::string& path) {
     if (impl_->files.count(key) == 0) throw IoFailure(kFileNotFound);
 
     const FileHandle id = impl_->nextHandle++;
-    impl_->handles[id] = Impl::Handle{key, 0, false, false};
-    open_[id] = impl_->files[key].path;
+    impl_->handles[id] = Impl::Handle{key, impl_->files[key].path, 0, false, false};
     return id;
 }
 
 FileHandle MemoryPlatform::Create(const std::string& path, ShareMode share) {
     const std::string canonical = Canonical(path);
     const std::string key = UpperCase(canonical);
-    created_.push_back(canonical);
+    impl_->created.push_back(canonical);
     if (const Fault* fault = impl_->Fires(Op::Create, canonical)) throw IoFailure(fault->code);
     if (const int code = impl_->OpenFailure(path, canonical)) throw IoFailure(code);
     // Asking for no sharing fails while anyone else has the file open.
@@ -299,8 +295,7 @@ FileHandle MemoryPlatform::Create(const std::string& path, ShareMode share) {
     auto [it, added] = impl_->files.try_emplace(key, Impl::File{canonical, {}});
     if (!added) it->second.bytes.clear();  // the name keeps its first letter case, as on Windows
     const FileHandle id = impl_->nextHandle++;
-    impl_->handles[id] = Impl::Handle{key, 0, true, share == ShareMode::None};
-    open_[id] = it->second.path;
+    impl_->handles[id] = Impl::Handle{key, it->second.path, 0, true, share == ShareMode::None};
     return id;
 }
 
@@ -311,7 +306,7 @@ void MemoryPlatform::Read(FileHandle file, void* buffer, std::size_t count) {
     const std::vector<std::uint8_t>& bytes = impl_->files[handle.key].bytes;
 
     std::size_t wanted = count;
-    const Fault* fault = impl_->Fires(Op::Read, open_[file]);
+    const Fault* fault = impl_->Fires(Op::Read, handle.path);
     if (fault != nullptr && !fault->partial) throw IoFailure(fault->code);
     if (fault != nullptr) wanted = std::min(count, *fault->partial);
 
@@ -332,7 +327,7 @@ void MemoryPlatform::Write(FileHandle file, const void* buffer, std::size_t coun
     std::vector<std::uint8_t>& bytes = impl_->files[handle.key].bytes;
 
     std::size_t wanted = count;
-    const Fault* fault = impl_->Fires(Op::Write, open_[file]);
+    const Fault* fault = impl_->Fires(Op::Write, handle.path);
     if (fault != nullptr && !fault->partial) throw IoFailure(fault->code);
     if (fault != nullptr) wanted = std::min(count, *fault->partial);
 
@@ -358,14 +353,14 @@ void MemoryPlatform::Write(FileHandle file, const void* buffer, std::size_t coun
 std::uint64_t MemoryPlatform::Size(FileHandle file) {
     const auto h = impl_->handles.find(file);
     if (h == impl_->handles.end()) throw IoFailure(kIoFileNotOpen);
-    if (const Fault* fault = impl_->Fires(Op::Size, open_[file])) throw IoFailure(fault->code);
+    if (const Fault* fault = impl_->Fires(Op::Size, h->second.path)) throw IoFailure(fault->code);
     return impl_->files[h->second.key].bytes.size();
 }
 
 std::int32_t MemoryPlatform::Position(FileHandle file) {
     const auto h = impl_->handles.find(file);
     if (h == impl_->handles.end()) throw IoFailure(kIoFileNotOpen);
-    if (const Fault* fault = impl_->Fires(Op::Position, open_[file])) throw IoFailure(fault->code);
+    if (const Fault* fault = impl_->Fires(Op::Position, h->second.path)) throw IoFailure(fault->code);
     // Seek stops below 2^31, but a read or write can carry the position past it.
     if (h->second.position >= kFirstUnreachablePosition) throw IoFailure(kIoNegativeSeek);
     return static_cast<std::int32_t>(h->second.position);
@@ -374,7 +369,7 @@ std::int32_t MemoryPlatform::Position(FileHandle file) {
 void MemoryPlatform::Seek(FileHandle file, std::uint32_t position) {
     const auto h = impl_->handles.find(file);
     if (h == impl_->handles.end()) throw IoFailure(kIoFileNotOpen);
-    if (const Fault* fault = impl_->Fires(Op::Seek, open_[file])) throw IoFailure(fault->code);
+    if (const Fault* fault = impl_->Fires(Op::Seek, h->second.path)) throw IoFailure(fault->code);
     if (position >= kFirstUnreachablePosition) throw IoFailure(kIoNegativeSeek);
     h->second.position = position;  // beyond the end is allowed, as on Windows
 }
@@ -382,10 +377,10 @@ void MemoryPlatform::Seek(FileHandle file, std::uint32_t position) {
 // A Close that fails leaves the file open, so a test can see what a failing
 // close leaves behind.
 void MemoryPlatform::Close(FileHandle file) {
-    if (impl_->handles.count(file) == 0) throw IoFailure(kIoFileNotOpen);
-    if (const Fault* fault = impl_->Fires(Op::Close, open_[file])) throw IoFailure(fault->code);
-    impl_->handles.erase(file);
-    open_.erase(file);
+    const auto h = impl_->handles.find(file);
+    if (h == impl_->handles.end()) throw IoFailure(kIoFileNotOpen);
+    if (const Fault* fault = impl_->Fires(Op::Close, h->second.path)) throw IoFailure(fault->code);
+    impl_->handles.erase(h);
 }
 
 // --- Page buffers ----------------------------------------------------------
@@ -394,14 +389,14 @@ void* MemoryPlatform::AllocatePages(std::uint64_t bytes) {
     if (impl_->Fires(Op::AllocatePages, "") != nullptr) return nullptr;
     if (bytes == 0 || bytes > std::numeric_limits<std::uint64_t>::max() - (kPageSize - 1)) return nullptr;
     const std::uint64_t whole = (bytes + kPageSize - 1) / kPageSize * kPageSize;
-    if (whole > impl_->pageLimit || pagesInUse_ > impl_->pageLimit - whole) return nullptr;
+    if (whole > impl_->pageLimit || impl_->pagesInUse > impl_->pageLimit - whole) return nullptr;
     if (whole > std::numeric_limits<std::size_t>::max()) return nullptr;
 
     void* block = std::calloc(static_cast<std::size_t>(whole), 1);
     if (block == nullptr) return nullptr;
     impl_->pages[block] = whole;
-    pagesInUse_ += whole;
-    peakPagesInUse_ = std::max(peakPagesInUse_, pagesInUse_);
+    impl_->pagesInUse += whole;
+    impl_->peakPagesInUse = std::max(impl_->peakPagesInUse, impl_->pagesInUse);
     return block;
 }
 
@@ -411,12 +406,12 @@ void MemoryPlatform::ReleasePages(void* pages) {
     if (pages == nullptr) return;
     const auto it = impl_->pages.find(pages);
     if (it == impl_->pages.end()) Misuse("ReleasePages of a block that AllocatePages did not return");
-    pagesInUse_ -= it->second;
+    impl_->pagesInUse -= it->second;
     std::free(pages);
     impl_->pages.erase(it);
 }
 
-void MemoryPlatform::Trace(const std::string& line) { trace_.push_back(line); }
+void MemoryPlatform::Trace(const std::string& line) { impl_->trace.push_back(line); }
 
 // --- File system queries ---------------------------------------------------
 
@@ -463,13 +458,13 @@ std::string MemoryPlatform::AbsolutePath(const std::string& path) {
 
 std::string MemoryPlatform::SystemErrorText(int code) {
     switch (code) {
-    case 2: return "The system cannot find the file specified.";
-    case 3: return "The system cannot find the path specified.";
-    case 4: return "The system cannot open the file.";
-    case 5: return "Access is denied.";
-    case 32: return "The process cannot access the file because it is being used by another process.";
-    case 112: return "There is not enough space on the disk.";
-    case 123: return "The filename, directory name, or volume label syntax is incorrect.";
+    case kFileNotFound: return "The system cannot find the file specified.";
+    case kPathNotFound: return "The system cannot find the path specified.";
+    case kTooManyOpenFiles: return "The system cannot open the file.";
+    case kAccessDenied: return "Access is denied.";
+    case kSharingViolation: return "The process cannot access the file because it is being used by another process.";
+    case kNoSpaceOnDisk: return "There is not enough space on the disk.";
+    case kInvalidName: return "The filename, directory name, or volume label syntax is incorrect.";
     default: return "Unknown error " + std::to_string(code);
     }
 }

@@ -9,9 +9,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -27,15 +26,16 @@ enum class Op {
 // One injected failure. It fires on the `nth` call (1-based) of `op` whose path
 // contains `pathContains` (compared without regard to case; empty matches
 // every call, and calls on a handle match by the path it was opened with).
+// Name the fields: Fault{.op = Op::Write, .pathContains = "b.txt", .nth = 2}.
 struct Fault {
-    Op op;
+    Op op{};
+    std::string pathContains{};
     int nth = 1;
-    int code = 5;                // the I/O code the failed call raises
-    std::string pathContains;
+    int code = 5;  // the I/O code the failed call raises (access denied)
     // For Read and Write: the bytes moved before the failure. The short read or
     // write then raises the layer's own 100 or 101 instead of `code`, unless
     // `code` is set explicitly with `useCode`.
-    std::optional<std::size_t> partial;
+    std::optional<std::size_t> partial{};
     bool useCode = false;
 };
 
@@ -43,6 +43,10 @@ class MemoryPlatform : public Platform {
 public:
     MemoryPlatform();
     ~MemoryPlatform() override;
+    // One machine per object: a copy would share nothing with the files and
+    // handles it was copied from.
+    MemoryPlatform(const MemoryPlatform&) = delete;
+    MemoryPlatform& operator=(const MemoryPlatform&) = delete;
 
     // --- Setting the scene -----------------------------------------------
     void AddFile(const std::string& path, std::vector<std::uint8_t> bytes);
@@ -69,13 +73,13 @@ public:
     std::vector<std::uint8_t> FileBytes(const std::string& path) const;  // throws if missing
     std::string FileText(const std::string& path) const;
     std::vector<std::string> FilePaths() const;  // every file, in its canonical form
-    const std::vector<std::string>& TraceLines() const { return trace_; }
-    void ClearTrace() { trace_.clear(); }
-    std::size_t OpenFileCount() const { return open_.size(); }
-    std::uint64_t PagesInUse() const { return pagesInUse_; }
-    std::uint64_t PeakPagesInUse() const { return peakPagesInUse_; }
+    const std::vector<std::string>& TraceLines() const;
+    void ClearTrace();
+    std::size_t OpenFileCount() const;
+    std::uint64_t PagesInUse() const;
+    std::uint64_t PeakPagesInUse() const;
     // Every path that was passed to Create, in call order, canonical form.
-    const std::vector<std::string>& CreatedPaths() const { return created_; }
+    const std::vector<std::string>& CreatedPaths() const;
     // The canonical absolute form of a path: upper-cased drive letter, "\"
     // separators, "." and ".." resolved, relative paths made absolute.
     std::string Canonical(const std::string& path) const;
@@ -104,12 +108,7 @@ public:
 
 private:
     struct Impl;
-    std::vector<std::string> trace_;
-    std::vector<std::string> created_;
-    std::map<FileHandle, std::string> open_;  // handle -> canonical path
-    std::uint64_t pagesInUse_ = 0;
-    std::uint64_t peakPagesInUse_ = 0;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;  // the whole machine: files, handles, pages, trace
 };
 
 }  // namespace quarnel

@@ -12,7 +12,8 @@
 // Every file operation tests its outcome at once and throws quarnel::Error
 // built by IoFailure(code) when it fails; a read or write that moves fewer
 // bytes than asked fails with 100 or 101. The codes are Windows' error codes
-// on every backend (2 file not found, 3 path not found, 5 access denied, ...).
+// on every backend (2 file not found, 3 path not found, 5 access denied, ...),
+// named in platform/error.h.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,15 @@ namespace quarnel {
 // An open file. Operations go through the Platform that opened it.
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
+
+// The limits every backend keeps, as Windows' ANSI file calls have them.
+// Positions are signed 32-bit offsets: this one and all above it cannot be
+// reached (I/O failure 131).
+inline constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
+// The longest path the file calls take: MAX_PATH (260) less its NUL.
+inline constexpr std::size_t kMaxPathLength = 259;
+// Page buffers come in whole pages of this size.
+inline constexpr std::uint64_t kPageSize = 4096;
 
 enum class ShareMode {
     ReadWrite,  // other openers may read and write while the file is open
@@ -49,14 +59,14 @@ public:
     virtual std::uint64_t Size(FileHandle file) = 0;
     // The read/write position. Positions are signed 32-bit offsets.
     virtual std::int32_t Position(FileHandle file) = 0;
-    // Moves to an absolute position. A position at or above 2^31 cannot be
-    // reached: it raises the I/O failure 131 on every backend.
+    // Moves to an absolute position. kFirstUnreachablePosition and above
+    // cannot be reached: they raise the I/O failure 131 on every backend.
     virtual void Seek(FileHandle file, std::uint32_t position) = 0;
     virtual void Close(FileHandle file) = 0;
 
     // --- Page buffers ----------------------------------------------------
-    // Committed, zero-filled, readable and writable memory in whole 4096-byte
-    // pages. Returns nullptr when the request cannot be met (never throws).
+    // Committed, zero-filled, readable and writable memory in whole pages of
+    // kPageSize bytes. Returns nullptr when the request cannot be met (never throws).
     // A request of 0 bytes returns nullptr.
     virtual void* AllocatePages(std::uint64_t bytes) = 0;
     virtual void ReleasePages(void* pages) = 0;

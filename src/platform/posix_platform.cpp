@@ -20,23 +20,9 @@
 namespace quarnel {
 namespace {
 
-constexpr std::uint64_t kPageSize = 4096;
-constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
 // Linux moves at most about 2 GiB in one read() or write(); smaller chunks keep
 // every call well inside that.
 constexpr std::size_t kChunk = std::size_t{1} << 30;
-
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
-constexpr int kInvalidHandle = 6;
-constexpr int kGeneralFailure = 31;
-constexpr int kSharingViolation = 32;
-constexpr int kFileExists = 80;
-constexpr int kDiskFullOs = 112;
-constexpr int kNameTooLong = 206;
-constexpr int kDeviceIoError = 1117;
 
 std::string NativePath(const std::string& path) {
     std::string native = path;
@@ -76,9 +62,9 @@ int WindowsCodeOfErrno(int error, const std::string& nativePath) {
     case EMFILE:
     case ENFILE: return kTooManyOpenFiles;
     case EBADF: return kInvalidHandle;
-    case ENOSPC: return kDiskFullOs;
+    case ENOSPC: return kNoSpaceOnDisk;
     case EEXIST: return kFileExists;
-    case ENAMETOOLONG: return kNameTooLong;
+    case ENAMETOOLONG: return kFilenameTooLong;
     case EBUSY:
     case ETXTBSY:
     case EWOULDBLOCK: return kSharingViolation;
@@ -328,9 +314,9 @@ std::string PosixPlatform::SystemErrorText(int code) {
         int code;
         int error;
     } kErrnoOfCode[] = {
-        {kFileNotFound, ENOENT},     {kPathNotFound, ENOENT},   {kTooManyOpenFiles, EMFILE},
-        {kAccessDenied, EACCES},     {kInvalidHandle, EBADF},   {kSharingViolation, EWOULDBLOCK},
-        {kFileExists, EEXIST},       {kDiskFullOs, ENOSPC},     {kNameTooLong, ENAMETOOLONG},
+        {kFileNotFound, ENOENT},  {kPathNotFound, ENOENT},   {kTooManyOpenFiles, EMFILE},
+        {kAccessDenied, EACCES},  {kInvalidHandle, EBADF},   {kSharingViolation, EWOULDBLOCK},
+        {kFileExists, EEXIST},    {kNoSpaceOnDisk, ENOSPC},  {kFilenameTooLong, ENAMETOOLONG},
         {kDeviceIoError, EIO},
     };
     for (const auto& entry : kErrnoOfCode) {

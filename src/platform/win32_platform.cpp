@@ -21,7 +21,6 @@
 namespace quarnel {
 namespace {
 
-constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
 // ReadFile and WriteFile count in DWORDs; 1 GiB chunks stay far inside that.
 constexpr std::size_t kChunk = std::size_t{1} << 30;
 constexpr int kCsidlAppData = 26;  // CSIDL_APPDATA: the roaming application-data folder

@@ -315,10 +315,12 @@ inline void WildMatch(std::uint8_t* op, std::size_t distance, std::size_t length
     } while (i < length);
 }
 
-// Source: 4 command bytes and 112 literals, read 16 bytes at a time.
-// Destination: 3 + 1,028 bytes, plus the spill window past them.
-constexpr std::size_t kSourceMargin = 4 + 112 + 16;
-constexpr std::size_t kDestMargin = 3 + 1028 + kSpill;
+// Source: the longest command and the longest literal run, which are read
+// 16 bytes at a time. Destination: the literals a match carries and the
+// longest match, plus the spill window past them.
+constexpr std::size_t kCopyWord = 16;
+constexpr std::size_t kSourceMargin = refpack::kMaxCommandBytes + refpack::kMaxLiteralRun + kCopyWord;
+constexpr std::size_t kDestMargin = refpack::kMaxAttachedLiterals + refpack::kLongMaxLength + kSpill;
 
 // Checked decoding from (in, out) to the end of the stream, for the tail that
 // the fast loop leaves, and for a command that the fast loop refused.

@@ -199,7 +199,7 @@ private:
     void EmitLiteralRuns(std::size_t& start, std::size_t& count) {
         while (count > kMaxAttachedLiterals) {
             const std::size_t run = std::min(kMaxLiteralRun, count & ~std::size_t(3));
-            out_.push_back(std::uint8_t(0xE0 + run / 4 - 1));
+            out_.push_back(std::uint8_t(kLiteralRunCommand + run / 4 - 1));
             out_.insert(out_.end(), data_ + start, data_ + start + run);
             start += run;
             count -= run;
@@ -219,14 +219,14 @@ private:
             }
             case 3: {
                 const std::size_t l = m.length - kMediumMinLength;
-                out_.push_back(std::uint8_t(0x80 | l));
+                out_.push_back(std::uint8_t(kMediumCommand | l));
                 out_.push_back(std::uint8_t(lit << 6 | d >> 8));
                 out_.push_back(std::uint8_t(d));
                 break;
             }
             default: {
                 const std::size_t l = m.length - kLongMinLength;
-                out_.push_back(std::uint8_t(0xC0 | ((d >> 16) & 1) << 4 | (l >> 8) << 2 | lit));
+                out_.push_back(std::uint8_t(kLongCommand | ((d >> 16) & 1) << 4 | (l >> 8) << 2 | lit));
                 out_.push_back(std::uint8_t(d >> 8));
                 out_.push_back(std::uint8_t(d));
                 out_.push_back(std::uint8_t(l));

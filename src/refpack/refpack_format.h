@@ -15,6 +15,16 @@ constexpr std::uint8_t kFlagCompressedSize = 0x01;    // a compressed-size field
 
 constexpr std::size_t kWindowSize = 131072;            // farthest a long command reaches back
 
+// The command classes, told apart by the high bits of the first byte c0:
+//   0xxxxxxx  short    2 bytes
+//   10xxxxxx  medium   3 bytes
+//   110xxxxx  long     4 bytes
+//   111xxxxx  a run of literals (E0..FB), or a stop with 0..3 of them (FC..FF)
+constexpr std::uint8_t kMediumCommand = 0x80;
+constexpr std::uint8_t kLongCommand = 0xC0;
+constexpr std::uint8_t kLiteralRunCommand = 0xE0;
+constexpr std::size_t kMaxCommandBytes = 4;            // a long command's
+
 // Limits of each command class, as the encoder must honour them.
 constexpr std::size_t kShortMinLength = 3, kShortMaxLength = 10, kShortMaxDistance = 1024;
 constexpr std::size_t kMediumMinLength = 4, kMediumMaxLength = 67, kMediumMaxDistance = 16384;

@@ -36,7 +36,7 @@ public:
     }
     void ProcessMessages() override { forms::App().ProcessMessages(); }
     void SaveTitleList(const std::string& archivePath) override {
-        quarnel::SaveModStrings(form_.platform(), archivePath);
+        quarnel::SaveModStrings(form_.Platform(), archivePath);
     }
 
 private:
@@ -50,24 +50,27 @@ TMainForm::TMainForm(quarnel::Platform& platform) : platform_(platform) {}
 void TMainForm::Create() {
     // The caption is the application title, so that the taskbar button (this
     // window's own) names the program "Quarnel".
-    forms::Form::Create({"TMainForm", "Quarnel", 617, 215, IDI_QUARNEL});
+    forms::Form::Create(
+        {.className = "TMainForm", .caption = "Quarnel", .width = 617, .height = 215, .iconId = IDI_QUARNEL});
 }
 
 void TMainForm::CreateControls() {
-    extractBtn.Create(*this, ids::kExtractBtn, {200, 148, 209, 25},
-                      "Extract && Rebuild Campaign Maps!", false);
-    mapsPath.Create(*this, ids::kMapsPath, {24, 35, 481, 21});
-    mapsBrowseBtn.Create(*this, ids::kMapsBrowseBtn, {511, 33, 75, 25}, "Browse");
-    bigBrowseBtn.Create(*this, ids::kBigBrowseBtn, {511, 81, 75, 25}, "Browse");
-    bigPath.Create(*this, ids::kBigPath, {24, 83, 481, 21});
-    bigProgress.Create(*this, ids::kBigProgress, {24, 126, 562, 11});
-    modStrings.Create(*this, ids::kModStrings, {473, 143, 113, 34}, false);
+    extractBtn.Create(*this, {.id = ids::kExtractBtn,
+                              .bounds = {200, 148, 209, 25},
+                              .caption = "Extract && Rebuild Campaign Maps!",
+                              .enabled = false});
+    mapsPath.Create(*this, {.id = ids::kMapsPath, .bounds = {24, 35, 481, 21}});
+    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = "Browse"});
+    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = "Browse"});
+    bigPath.Create(*this, {.id = ids::kBigPath, .bounds = {24, 83, 481, 21}});
+    bigProgress.Create(*this, {.id = ids::kBigProgress, .bounds = {24, 126, 562, 11}});
+    modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143, 113, 34}, .visible = false});
     modStrings.SetLines(std::vector<std::string>(quarnel::modStrings.begin(),
                                                  quarnel::modStrings.end()));
-    lblMaps.Create(*this, ids::kLblMaps, 24, 16, "Custom Maps Folder Path:");
-    lblBig.Create(*this, ids::kLblBig, 24, 64, "\"MapsCampaign.big\"  File Path:");
-    lblAuthor.Create(*this, ids::kLblAuthor, 24, 160, "Quarnel 1.0", false);
-    lblStatus.Create(*this, ids::kLblStatus, 24, 110, "");
+    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = "Custom Maps Folder Path:"});
+    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = "\"MapsCampaign.big\"  File Path:"});
+    lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel 1.0", .enabled = false});
+    lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110, .text = ""});
 
     bigOpenDialog.title = "Select \"MapsCampaign.big\" file...";
     bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {"Big4 Files", "*.big"}};
@@ -105,7 +108,7 @@ void TMainForm::bigPathChange() { UpdateStatus(StatusCheck); }
 // The check runs even when the chosen path equals the text already there, so
 // the status is refreshed though no change event fired.
 void TMainForm::mapsBrowseBtnClick() {
-    const auto folder = forms::BrowseForFolder(hwnd(), "Select Custom Maps Folder");
+    const auto folder = forms::BrowseForFolder(Hwnd(), "Select Custom Maps Folder");
     if (!folder) return;
     mapsPath.SetText(*folder);
     UpdateStatus(StatusCheck);
@@ -113,7 +116,7 @@ void TMainForm::mapsBrowseBtnClick() {
 
 void TMainForm::bigBrowseBtnClick() {
     HWND owner = GetActiveWindow();
-    if (!bigOpenDialog.Execute(owner != nullptr ? owner : hwnd())) return;
+    if (!bigOpenDialog.Execute(owner != nullptr ? owner : Hwnd())) return;
     bigPath.SetText(bigOpenDialog.fileName);
     UpdateStatus(StatusCheck);
 }
@@ -130,10 +133,12 @@ void TMainForm::extractBtnClick() {
 void UpdateStatus(std::int32_t mode) {
     if (MainForm == nullptr) return;
     TMainForm& form = *MainForm;
-    const quarnel::ControlStates current{form.extractBtn.Enabled(), form.mapsBrowseBtn.Enabled(),
-                                         form.bigBrowseBtn.Enabled(), form.mapsPath.ReadOnly()};
+    const quarnel::ControlStates current{.extractEnabled = form.extractBtn.Enabled(),
+                                         .mapsBrowseEnabled = form.mapsBrowseBtn.Enabled(),
+                                         .bigBrowseEnabled = form.bigBrowseBtn.Enabled(),
+                                         .mapsPathReadOnly = form.mapsPath.ReadOnly()};
     const quarnel::StatusDecision decision = quarnel::DecideStatus(
-        mode, form.bigPath.Text(), form.mapsPath.Text(), current, form.platform());
+        mode, form.bigPath.Text(), form.mapsPath.Text(), current, form.Platform());
     form.extractBtn.SetEnabled(decision.controls.extractEnabled);
     form.mapsBrowseBtn.SetEnabled(decision.controls.mapsBrowseEnabled);
     form.bigBrowseBtn.SetEnabled(decision.controls.bigBrowseEnabled);

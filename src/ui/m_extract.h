@@ -15,7 +15,7 @@ public:
 
     // Makes the window (hidden), its controls, and runs FormCreate.
     void Create();
-    quarnel::Platform& platform() { return platform_; }
+    quarnel::Platform& Platform() { return platform_; }
 
     // Declared in tab order, which is also the order of creation.
     forms::Button extractBtn;

@@ -1,5 +1,7 @@
 #include "ui/readiness.h"
 
+#include "platform/paths.h"
+
 namespace quarnel {
 namespace {
 
@@ -15,10 +17,15 @@ std::string NotEnoughSpace(char drive) {
            " partition! (600mb required)";
 }
 
-// Only a to z: the drive letter test must not depend on the code page.
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// As a finished run or a passing check leaves the controls.
+ControlStates Unlocked() {
+    return {.extractEnabled = true, .mapsBrowseEnabled = true, .bigBrowseEnabled = true, .mapsPathReadOnly = false};
+}
 
-ControlStates Unlocked() { return {true, true, true, false}; }
+// As a run leaves them while it goes on: only the archive field stays editable.
+ControlStates Locked() {
+    return {.extractEnabled = false, .mapsBrowseEnabled = false, .bigBrowseEnabled = false, .mapsPathReadOnly = true};
+}
 
 StatusDecision Check(const std::string& bigPath, const std::string& mapsPath,
                      ControlStates controls, Platform& platform) {
@@ -51,7 +58,7 @@ StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
         return {controls, kArchiveError};
     }
     case StatusExtracting:
-        return {{false, false, false, true}, kExtracting};
+        return {Locked(), kExtracting};
     case StatusDone:
         return {Unlocked(), kDone};
     default:

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/extraction_host.h"
 #include "platform/platform.h"
+#include "ui/status_mode.h"
 
 namespace quarnel {
 

@@ -3,17 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "archive/big4_fixture.h"
+#include "mkbig/big4_writer.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "support/fixture_data.h"
 
 namespace quarnel {
 namespace {
 
-using testing::Bytes;
-using testing::PutBigEndian32;
-using testing::PutLittleEndian32;
-using testing::PutText;
+using test::Bytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -22,10 +20,10 @@ constexpr const char* kArchive = "C:\\Data\\MapsCampaign.big";
 // Header of an archive whose stated sizes are given; the table follows.
 Bytes Header(std::uint32_t archiveSize, std::uint32_t fileCount, std::uint32_t fileInfoSize) {
     Bytes out;
-    PutText(out, "BIG4");
-    PutLittleEndian32(out, archiveSize);
-    PutBigEndian32(out, fileCount);
-    PutBigEndian32(out, fileInfoSize);
+    AppendText(out, "BIG4");
+    AppendLittleEndian32(out, archiveSize);
+    AppendBigEndian32(out, fileCount);
+    AppendBigEndian32(out, fileInfoSize);
     return out;
 }
 
@@ -81,8 +79,8 @@ TEST_F(ReaderTest, FileShorterThanMagicFailsReadingItAndIsClosedAgain) {
                 reader.OpenArchive(kArchive);
                 ADD_FAILURE() << length << " bytes passed the magic";
             } catch (const Error& error) {
-                EXPECT_EQ(error.ioCode(), kIoReadBeyondEnd) << length;
-                EXPECT_EQ(error.message(), "Read beyond end of file");
+                EXPECT_EQ(error.IoCode(), kIoReadBeyondEnd) << length;
+                EXPECT_EQ(error.Message(), "Read beyond end of file");
             }
         }
         EXPECT_EQ(platform.OpenFileCount(), 0u) << "the reader left the archive open";
@@ -148,9 +146,9 @@ TEST_F(ReaderTest, SizeWarningsComeOnlyWhenTheFileDisagreesAndNameActualSizeRigh
 
 // Entries written byte by byte: Addr, Size, name bytes.
 void PutEntry(Bytes& out, std::uint32_t addr, std::uint32_t size, const std::string& nameBytes) {
-    PutBigEndian32(out, addr);
-    PutBigEndian32(out, size);
-    PutText(out, nameBytes);
+    AppendBigEndian32(out, addr);
+    AppendBigEndian32(out, size);
+    AppendText(out, nameBytes);
 }
 
 TEST_F(ReaderTest, NameEndsAtNulOrAfter256BytesAndTheNextEntryStartsRightBehind) {
@@ -217,7 +215,7 @@ TEST_F(ReaderTest, DataAreFoundByAddrWhereverTheyLie) {
     PutEntry(archive, tableEnd + 4, 3, std::string("a") + '\0');  // the last region
     PutEntry(archive, tableEnd, 4, std::string("b") + '\0');      // the first region
     PutEntry(archive, 0, 4, std::string("c") + '\0');             // the magic
-    PutText(archive, "2222111");
+    AppendText(archive, "2222111");
     Put(archive);
 
     Big4Reader reader(platform);
@@ -235,15 +233,15 @@ TEST_F(ReaderTest, TableLongerThanOneReadAheadIsReadOnAfterEachEntrysData) {
     // 400 entries with 250-character names make a table of about 100 KiB, so
     // the table is read in more than one piece while entry data are read in
     // between. Each entry's data are its own index.
-    std::vector<testing::FixtureEntry> entries;
+    std::vector<Big4Entry> entries;
     for (int i = 0; i < 400; ++i) {
         std::string index = std::to_string(i);
-        entries.push_back({std::string(250 - index.size(), 'n') + index, testing::ToBytes(index)});
+        entries.push_back({.name = std::string(250 - index.size(), 'n') + index, .data = test::ToBytes(index)});
     }
-    Put(testing::BuildBig4(entries));
+    Put(WriteBig4(entries));
     Big4Reader reader(platform);
     Open(reader);
-    for (const testing::FixtureEntry& entry : entries) {
+    for (const Big4Entry& entry : entries) {
         ArchivedFile record;
         const PageBuffer data = reader.ReadArchivedFile(record);
         ASSERT_EQ(record.NameText(), entry.name);
@@ -260,7 +258,7 @@ TEST_F(ReaderTest, EntryOfSizeZeroGivesAnEmptyBufferWithoutPages) {
     Open(reader);
     ArchivedFile record;
     const PageBuffer data = reader.ReadArchivedFile(record);
-    EXPECT_TRUE(data.ok());
+    EXPECT_TRUE(data.Ok());
     EXPECT_EQ(data.size(), 0u);
     EXPECT_EQ(platform.PeakPagesInUse(), 0u);
 }
@@ -293,7 +291,7 @@ TEST_F(ReaderTest, UnreachableOrOverlongDataFailBeforeAnyMemoryIsTaken) {
         try {
             reader.ReadArchivedFile(record);
         } catch (const Error& error) {
-            message = error.message();
+            message = error.Message();
         }
         EXPECT_EQ(message, c.message) << "Addr " << c.addr << " Size " << c.size;
         if (!c.message.empty()) {
@@ -315,8 +313,8 @@ TEST_F(ReaderTest, SizeWithoutMemoryIsAnErrorNamingTheEntry) {
         reader.ReadArchivedFile(record);
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_FALSE(error.isIoFailure());
-        EXPECT_EQ(error.message(), "Not enough memory to read archived file \"data\\maps\\big.map\" (8192 bytes)");
+        EXPECT_FALSE(error.IsIoFailure());
+        EXPECT_EQ(error.Message(), "Not enough memory to read archived file \"data\\maps\\big.map\" (8192 bytes)");
     }
 }
 
@@ -342,7 +340,7 @@ TEST_F(ReaderTest, EndOfFileInsideTheTableFailsAtTheSameStepAsAByteWiseRead) {
             reader.ReadArchivedFile(record);
             ADD_FAILURE() << "no failure when cut at " << c.length;
         } catch (const Error& error) {
-            EXPECT_EQ(error.ioCode(), kIoReadBeyondEnd) << c.length;
+            EXPECT_EQ(error.IoCode(), kIoReadBeyondEnd) << c.length;
         }
         EXPECT_EQ(platform.TraceLines().size(), c.tracedBefore) << c.length;
     }
@@ -350,7 +348,7 @@ TEST_F(ReaderTest, EndOfFileInsideTheTableFailsAtTheSameStepAsAByteWiseRead) {
 
 TEST_F(ReaderTest, ClosingFailureIsRaisedOnTheNormalPath) {
     Put(Header(16, 0, 16));
-    platform.InjectFault(testing::FaultOn(Op::Close, 1, "MapsCampaign"));
+    platform.InjectFault(Fault{.op = Op::Close, .pathContains = "MapsCampaign"});
     Big4Reader reader(platform);
     Open(reader);
     EXPECT_THROW(reader.CloseArchive(), Error);

@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/big4_fixture.h"
+#include "mkbig/big4_writer.h"
+#include "support/fixture_data.h"
 
 namespace quarnel {
 namespace {
@@ -30,7 +31,7 @@ std::string ReadText(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const fs::path& path, const testing::Bytes& bytes) {
+void WriteFile(const fs::path& path, const test::Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -76,8 +77,8 @@ TEST_F(CliTest, VersionIsTheProjectsVersion) {
 }
 
 TEST_F(CliTest, EveryWayOfNotFinishingExitsWithOneAndSaysWhy) {
-    WriteFile(dir_ / "text.big", testing::ToBytes("not an archive"));
-    testing::Bytes cut = testing::BuildBig4({{"data\\maps\\official\\a.txt", testing::ToBytes("abc")}});
+    WriteFile(dir_ / "text.big", test::ToBytes("not an archive"));
+    test::Bytes cut = WriteBig4({{"data\\maps\\official\\a.txt", test::ToBytes("abc")}});
     cut.resize(cut.size() - 1);
     WriteFile(dir_ / "cut.big", cut);
     const struct {
@@ -102,9 +103,9 @@ TEST_F(CliTest, EveryWayOfNotFinishingExitsWithOneAndSaysWhy) {
 }
 
 TEST_F(CliTest, TraceGoesToStderrLineByLineAndTheSummaryCountsTheEntries) {
-    WriteFile(dir_ / "MapsCampaign.big", testing::BuildBig4({
-                                             {"data\\maps\\official\\camp_x\\camp_x.map", testing::ToBytes("map")},
-                                             {"..\\outside.txt", testing::ToBytes("no")},
+    WriteFile(dir_ / "MapsCampaign.big", WriteBig4({
+                                             {"data\\maps\\official\\camp_x\\camp_x.map", test::ToBytes("map")},
+                                             {"..\\outside.txt", test::ToBytes("no")},
                                          }));
     const Outcome outcome = Run({"--trace", "MapsCampaign.big", "Maps"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;

@@ -3,20 +3,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "archive/big4_fixture.h"
-#include "archive/recording_host.h"
 #include "maplist/mod_strings.h"
+#include "mkbig/big4_writer.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "support/fixture_data.h"
+#include "support/recording_host.h"
 
 namespace quarnel {
 namespace {
 
-using testing::Bytes;
-using testing::BuildBig4;
-using testing::FixtureEntry;
-using testing::RecordingHost;
-using testing::ToBytes;
+using test::AbracadabraStream;
+using test::Bytes;
+using test::kAbracadabra;
+using test::RecordingHost;
+using test::ToBytes;
 using ::testing::ElementsAre;
 
 constexpr const char* kArchive = "C:\\Data\\MapsCampaign.big";
@@ -29,7 +30,7 @@ protected:
         platform.AddFolder(kMaps);
     }
 
-    void PutArchive(const std::vector<FixtureEntry>& entries) { platform.AddFile(kArchive, BuildBig4(entries)); }
+    void PutArchive(const std::vector<Big4Entry>& entries) { platform.AddFile(kArchive, WriteBig4(entries)); }
 
     RunOutcome Run() {
         ExtractionRun run(platform, host);
@@ -41,7 +42,7 @@ protected:
         try {
             Run();
         } catch (const Error& error) {
-            return error.message();
+            return error.Message();
         }
         return "";
     }
@@ -52,7 +53,7 @@ protected:
 
 TEST_F(RunTest, GoodArchiveIsTracedStepByStepAndEveryEntryWritten) {
     PutArchive({
-        {"data\\maps\\official\\camp_x01_sample\\camp_x01_sample.map", testing::AbracadabraStream()},
+        {"data\\maps\\official\\camp_x01_sample\\camp_x01_sample.map", AbracadabraStream()},
         {"data\\maps\\official\\Camp_x01_sample\\notes.txt", ToBytes("hello")},
         {"data\\maps\\official\\misc\\empty.txt", {}},
     });
@@ -95,7 +96,7 @@ TEST_F(RunTest, GoodArchiveIsTracedStepByStepAndEveryEntryWritten) {
     EXPECT_EQ(host.progress.Max(), 2);
     EXPECT_EQ(host.progress.Position(), 2);
 
-    EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_x01_sample\\MAP_MP_COOP_x01_sample.map"), testing::kAbracadabra);
+    EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_x01_sample\\MAP_MP_COOP_x01_sample.map"), kAbracadabra);
     EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_x01_sample\\notes.txt"), "hello");
     EXPECT_EQ(platform.FileText("C:\\Maps\\misc\\empty.txt"), "");
     EXPECT_EQ(platform.FileText("C:\\Data\\mod.str"), ModStringsText());
@@ -132,7 +133,7 @@ TEST_F(RunTest, EntryCountWithoutAProgressRangeEndsTheRunBeforeExtracting) {
         const char* max;
     } cases[] = {{0, "max -1"}, {0x80000001u, "max -2147483648"}};
     for (const auto& c : cases) {
-        Bytes archive = BuildBig4({});
+        Bytes archive = WriteBig4({});
         archive[8] = static_cast<std::uint8_t>(c.count >> 24);
         archive[11] = static_cast<std::uint8_t>(c.count);
         platform.AddFile(kArchive, archive);
@@ -145,7 +146,7 @@ TEST_F(RunTest, EntryCountWithoutAProgressRangeEndsTheRunBeforeExtracting) {
 }
 
 TEST_F(RunTest, ShortDecoderOutputIsAWarningAndTheFileKeepsTheDeclaredSize) {
-    Bytes stream = testing::AbracadabraStream();
+    Bytes stream = AbracadabraStream();
     stream[4] = 40;  // declares 40 bytes; the commands produce 31
     PutArchive({{"short.bin", stream}});
     EXPECT_EQ(Run(), RunOutcome::Done);
@@ -155,7 +156,7 @@ TEST_F(RunTest, ShortDecoderOutputIsAWarningAndTheFileKeepsTheDeclaredSize) {
     ASSERT_NE(decompressing, trace.end());
     EXPECT_EQ(*(decompressing + 1),
               "BIG4 -> Warning: Decompressed data size (31) does not match expected header size (40).");
-    EXPECT_EQ(platform.FileText("C:\\work\\short.bin"), testing::kAbracadabra + std::string(9, '\0'));
+    EXPECT_EQ(platform.FileText("C:\\work\\short.bin"), kAbracadabra + std::string(9, '\0'));
 }
 
 TEST_F(RunTest, DeclaredSizeWithoutMemoryIsAnErrorNamingTheEntry) {
@@ -186,61 +187,6 @@ TEST_F(RunTest, NameLongerThan250CharactersIsWarnedBeforeItsNameLine) {
                                 [](const std::string& line) { return line.find("Warning") != std::string::npos; }),
                   length > 250 ? 1 : 0);
     }
-}
-
-TEST(MakeOutputNameTest, MapsThePrefixAndEveryCampFolderIgnoringCase) {
-    const struct {
-        const char* name;
-        const char* maps;
-        const char* expected;
-    } cases[] = {
-        {"data\\maps\\official\\camp_x01_sample\\camp_x01_sample.map", "C:\\Maps\\",
-         "C:\\Maps\\MAP_MP_COOP_x01_sample\\MAP_MP_COOP_x01_sample.map"},
-        {"Data\\Maps\\Official\\Camp_x01_sample\\notes.txt", "C:\\Maps\\", "C:\\Maps\\MAP_MP_COOP_x01_sample\\notes.txt"},
-        {"data\\maps\\official\\misc\\readme.txt", "C:\\Maps\\", "C:\\Maps\\misc\\readme.txt"},
-        {"data\\other\\camp_x01_sample.ini", "C:\\Maps\\", "data\\other\\MAP_MP_COOP_x01_sample.ini"},
-        // Inserted texts keep their own case, the rest the entry's.
-        {"DATA\\MAPS\\OFFICIAL\\CAMP_X01\\Readme.TXT", "C:\\Maps\\", "C:\\Maps\\MAP_MP_COOP_X01\\Readme.TXT"},
-        // The maps folder's own "\camp_" is replaced too.
-        {"data\\maps\\official\\a.txt", "D:\\Games\\Camp_Stuff\\", "D:\\Games\\MAP_MP_COOP_Stuff\\a.txt"},
-        // A folder without its final backslash gets one.
-        {"data\\maps\\official\\camp_x\\a.map", "C:\\Maps", "C:\\Maps\\MAP_MP_COOP_x\\a.map"},
-        {"data\\maps\\official\\a.txt", "", "a.txt"},
-        // Every occurrence of both patterns, and matches do not overlap.
-        {"data\\maps\\official\\data\\maps\\official\\x", "M:\\", "M:\\M:\\x"},
-        {"x\\camp_camp_\\camp_\\camp_", "C:\\", "x\\MAP_MP_COOP_camp_\\MAP_MP_COOP_\\MAP_MP_COOP_"},
-        {"x\\camp_\\camp_a", "C:\\", "x\\MAP_MP_COOP_\\MAP_MP_COOP_a"},
-        // No pattern: unchanged.
-        {"notes\\campaign.txt", "C:\\Maps\\", "notes\\campaign.txt"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(MakeOutputName(c.name, c.maps), c.expected) << c.name << " in " << c.maps;
-}
-
-TEST(PlainRelativePathTest, RefusesRootsDrivesAndParentComponents) {
-    const struct {
-        const char* name;
-        bool plain;
-    } cases[] = {
-        {"data\\maps\\official\\a.map", true},
-        {"a..b\\...\\c..", true},  // only ".." itself is a parent component
-        {"", true},
-        {"\\windows\\a.txt", false},
-        {"/etc/a.txt", false},
-        {"C:evil.txt", false},
-        {"data\\maps:stream", false},
-        {"..", false},
-        {"..\\a.txt", false},
-        {"data\\..\\..\\a.txt", false},
-        {"data/../a.txt", false},
-        {"data\\..", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsPlainRelativePath(c.name), c.plain) << c.name;
-}
-
-TEST(FolderPartTest, EndsAtTheLastBackslashOrColon) {
-    EXPECT_EQ(FolderPart("C:\\Maps\\x\\a.map"), "C:\\Maps\\x\\");
-    EXPECT_EQ(FolderPart("C:a.map"), "C:");
-    EXPECT_EQ(FolderPart("a.map"), "");
 }
 
 TEST_F(RunTest, EntriesThatAreNotPlainRelativePathsAreSkippedAndLaterOnesWritten) {
@@ -306,8 +252,8 @@ TEST_F(RunTest, PathsAreReadWhenNeededSoEditsDuringTheRunCount) {
 }
 
 TEST_F(RunTest, RunStartedWhileMessagesAreProcessedLeavesTheOuterRunIntact) {
-    const std::vector<FixtureEntry> entries = {
-        {"data\\maps\\official\\camp_a\\a.map", testing::AbracadabraStream()},
+    const std::vector<Big4Entry> entries = {
+        {"data\\maps\\official\\camp_a\\a.map", AbracadabraStream()},
         {"data\\maps\\official\\camp_a\\b.txt", ToBytes("bee")},
         {"data\\maps\\official\\camp_a\\c.txt", ToBytes("sea")},
     };
@@ -325,7 +271,7 @@ TEST_F(RunTest, RunStartedWhileMessagesAreProcessedLeavesTheOuterRunIntact) {
     EXPECT_EQ(Run(), RunOutcome::Done);
     EXPECT_EQ(inner, RunOutcome::Done);
     for (const std::string folder : {"C:\\Maps\\", "C:\\Inner\\"}) {
-        EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\a.map"), testing::kAbracadabra) << folder;
+        EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\a.map"), kAbracadabra) << folder;
         EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\b.txt"), "bee") << folder;
         EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\c.txt"), "sea") << folder;
     }
@@ -360,39 +306,19 @@ TEST_F(RunTest, EmptyNameFailsAtTheFileCreation) {
         Run();
         FAIL() << "an empty name was written";
     } catch (const Error& error) {
-        EXPECT_TRUE(error.isIoFailure()) << error.message();
+        EXPECT_TRUE(error.IsIoFailure()) << error.Message();
     }
     EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Saving file.");
 }
 
 TEST_F(RunTest, FailedWriteEndsTheRunAndLeavesNoFileOpen) {
     PutArchive({{"data\\maps\\official\\a.txt", ToBytes("a")}, {"data\\maps\\official\\b.txt", ToBytes("b")}});
-    platform.InjectFault(testing::FaultOn(Op::Write, 1, "b.txt"));
+    platform.InjectFault(Fault{.op = Op::Write, .pathContains = "b.txt"});
     EXPECT_EQ(RunForError(), "File access denied");
     EXPECT_EQ(platform.OpenFileCount(), 0u);
     EXPECT_EQ(platform.FileText("C:\\Maps\\a.txt"), "a");
     EXPECT_FALSE(platform.HasFile("C:\\Data\\mod.str"));
     EXPECT_EQ(host.events.back(), "messages");  // after the first entry; StatusExtracting stays
-}
-
-TEST(ProgressRangeTest, RefusesAnInvertedRangeAndClampsThePosition) {
-    ProgressRange range;
-    EXPECT_THROW(range.SetMax(-1), Error);
-    EXPECT_EQ(range.Max(), 100);
-    range.SetPosition(150);
-    EXPECT_EQ(range.Position(), 100);
-    range.SetMax(5);
-    EXPECT_EQ(range.Position(), 5);
-    range.SetPosition(-3);
-    EXPECT_EQ(range.Position(), 0);
-    try {
-        range.SetMin(6);
-        FAIL() << "a minimum above the maximum was taken";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.message(), "TProgressBar property out of range");
-    }
-    range.SetMin(5);
-    EXPECT_EQ(range.Position(), 5);
 }
 
 }  // namespace

@@ -41,6 +41,23 @@ TEST(Big4Writer, WritesHeaderTableAndDataInTheirByteOrders) {
     EXPECT_EQ(WriteBig4(TwoEntries()), kTwoEntries);
 }
 
+// The hostile fixtures point one part at another by these offsets.
+TEST(Big4Writer, LayoutNamesTheOffsetsOfTheWrittenArchive) {
+    const Big4Layout table = LayOutBig4(TwoEntries());
+    EXPECT_EQ(table.recordAt, (std::vector<std::uint64_t>{16, 28}));
+    EXPECT_EQ(table.nameAt, (std::vector<std::uint64_t>{24, 36}));
+    EXPECT_EQ(table.dataAt, (std::vector<std::uint64_t>{38, 41}));
+    EXPECT_EQ(table.tableEnd, 38u);
+    EXPECT_EQ(table.dataEnd, 43u);
+
+    std::vector<Big4Entry> entries = TwoEntries();
+    entries[0].nameNul = false;
+    const Big4Layout reversed = LayOutBig4(entries, {.dataOrder = Big4DataOrder::Reverse});
+    EXPECT_EQ(reversed.nameAt, (std::vector<std::uint64_t>{24, 35}));
+    EXPECT_EQ(reversed.dataAt, (std::vector<std::uint64_t>{39, 37}));
+    EXPECT_EQ(reversed.tableEnd, 37u);
+}
+
 struct OptionCase {
     const char* name;
     std::function<void(std::vector<Big4Entry>&, Big4WriteOptions&)> apply;

@@ -133,13 +133,13 @@ testing::AssertionResult RunsOk(const std::string& program, const std::vector<st
 
 TEST(ExtractCli, SampleArchiveExtractsByteForByteAndWritesTheTitleList) {
     TempDir tmp;
-    const fs::path archive = tmp.path() / "MapsCampaign.big";
-    const fs::path expected = tmp.path() / "expected";
-    const fs::path maps = tmp.path() / "Maps";
+    const fs::path archive = tmp.Path() / "MapsCampaign.big";
+    const fs::path expected = tmp.Path() / "expected";
+    const fs::path maps = tmp.Path() / "Maps";
     ASSERT_TRUE(RunsOk("mkbig",
                        {"sample", archive.string(), "--scale", kSampleScale, "--tree",
                         expected.string()},
-                       tmp.path()));
+                       tmp.Path()));
 
     // The comparison proves little unless the sample holds every kind of entry.
     std::set<std::pair<int, int>> kinds;
@@ -151,7 +151,7 @@ TEST(ExtractCli, SampleArchiveExtractsByteForByteAndWritesTheTitleList) {
     ASSERT_EQ(kinds, (std::set<std::pair<int, int>>{{0, 0}, {0x10, 0xFB}, {0x90, 0xFB}}));
 
     fs::create_directory(maps);
-    ASSERT_TRUE(RunsOk("quarnel-extract", {archive.string(), maps.string()}, tmp.path()));
+    ASSERT_TRUE(RunsOk("quarnel-extract", {archive.string(), maps.string()}, tmp.Path()));
 
     ExpectSameTree(expected, maps);
     for (const TitleGroup& group : kTitleGroups) {
@@ -160,7 +160,7 @@ TEST(ExtractCli, SampleArchiveExtractsByteForByteAndWritesTheTitleList) {
             EXPECT_TRUE(fs::is_regular_file(maps / coop / (coop + ".map"))) << coop;
         }
     }
-    const std::vector<std::uint8_t> modStr = ReadBytes(tmp.path() / "mod.str");
+    const std::vector<std::uint8_t> modStr = ReadBytes(tmp.Path() / "mod.str");
     EXPECT_EQ(std::string(modStr.begin(), modStr.end()), ExpectedModStr());
 }
 
@@ -179,25 +179,25 @@ TEST(ExtractCli, StreamsOfTheGameEditorsEncoderUnpackToTheirKnownDigests) {
     ASSERT_FALSE(digests.empty()) << "SHA256SUMS.unpacked lists no files";
 
     TempDir tmp;
-    std::vector<std::string> packArgs = {"pack", (tmp.path() / "real.big").string()};
+    std::vector<std::string> packArgs = {"pack", (tmp.Path() / "real.big").string()};
     for (const auto& [name, sum] : digests) {
         // "EAR\0" and the unpacked size (u32 LE) come before the bare stream.
         const std::vector<std::uint8_t> wrapped = ReadBytes(data / name);
         ASSERT_GE(wrapped.size(), 10u) << name;
         ASSERT_EQ(std::string(wrapped.begin(), wrapped.begin() + 4), std::string("EAR\0", 4)) << name;
-        const fs::path stream = tmp.path() / name;
+        const fs::path stream = tmp.Path() / name;
         WriteBytes(stream, std::vector<std::uint8_t>(wrapped.begin() + 8, wrapped.end()));
         const std::string stem = fs::path(name).stem().string();
         packArgs.push_back("data\\maps\\official\\camp_" + stem + "\\" + name + "=" + stream.string());
     }
-    ASSERT_TRUE(RunsOk("mkbig", packArgs, tmp.path()));
-    fs::create_directory(tmp.path() / "Maps");
+    ASSERT_TRUE(RunsOk("mkbig", packArgs, tmp.Path()));
+    fs::create_directory(tmp.Path() / "Maps");
     ASSERT_TRUE(RunsOk("quarnel-extract",
-                       {(tmp.path() / "real.big").string(), (tmp.path() / "Maps").string()},
-                       tmp.path()));
+                       {(tmp.Path() / "real.big").string(), (tmp.Path() / "Maps").string()},
+                       tmp.Path()));
 
     for (const auto& [name, sum] : digests) {
-        const fs::path out = tmp.path() / "Maps" / ("MAP_MP_COOP_" + fs::path(name).stem().string()) / name;
+        const fs::path out = tmp.Path() / "Maps" / ("MAP_MP_COOP_" + fs::path(name).stem().string()) / name;
         ASSERT_TRUE(fs::is_regular_file(out)) << out;
         const std::vector<std::uint8_t> bytes = ReadBytes(out);
         EXPECT_EQ(Sha256Hex(bytes.data(), bytes.size()), sum) << name;
@@ -224,16 +224,16 @@ TEST_P(ExtractPacked, WritesWhatTheProbeAccepts) {
     }
     const std::vector<std::uint8_t> original(text.begin(), text.end());
     TempDir tmp;
-    WriteBytes(tmp.path() / "in.txt", original);
+    WriteBytes(tmp.Path() / "in.txt", original);
     std::vector<std::string> args = {"pack", "p.big",
                                      "data\\maps\\official\\camp_x01\\camp_x01.txt=in.txt"};
     args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
-    ASSERT_TRUE(RunsOk("mkbig", args, tmp.path()));
-    fs::create_directory(tmp.path() / "Maps");
-    ASSERT_TRUE(RunsOk("quarnel-extract", {"p.big", "Maps"}, tmp.path()));
+    ASSERT_TRUE(RunsOk("mkbig", args, tmp.Path()));
+    fs::create_directory(tmp.Path() / "Maps");
+    ASSERT_TRUE(RunsOk("quarnel-extract", {"p.big", "Maps"}, tmp.Path()));
 
     const std::vector<std::uint8_t> out =
-        ReadBytes(tmp.path() / "Maps" / "MAP_MP_COOP_x01" / "MAP_MP_COOP_x01.txt");
+        ReadBytes(tmp.Path() / "Maps" / "MAP_MP_COOP_x01" / "MAP_MP_COOP_x01.txt");
     if (GetParam().written == Written::Original) {
         EXPECT_EQ(out, original);
         return;
@@ -268,11 +268,11 @@ class MkbigBadUse : public testing::TestWithParam<BadUse> {};
 
 TEST_P(MkbigBadUse, ExitsWithOneAndSaysWhyWithoutWritingAnArchive) {
     TempDir tmp;
-    WriteBytes(tmp.path() / "in.txt", {'x'});
-    const RunResult result = RunBuiltProgram("mkbig", GetParam().args, tmp.path());
+    WriteBytes(tmp.Path() / "in.txt", {'x'});
+    const RunResult result = RunBuiltProgram("mkbig", GetParam().args, tmp.Path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
-    EXPECT_FALSE(fs::exists(tmp.path() / "o.big"));
+    EXPECT_FALSE(fs::exists(tmp.Path() / "o.big"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

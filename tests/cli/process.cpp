@@ -31,8 +31,8 @@ RunResult RunBuiltProgram(const std::string& name, const std::vector<std::string
         throw std::runtime_error(program.string() + " is not built");
     }
     TempDir capture;
-    const std::filesystem::path outPath = capture.path() / "stdout";
-    const std::filesystem::path errPath = capture.path() / "stderr";
+    const std::filesystem::path outPath = capture.Path() / "stdout";
+    const std::filesystem::path errPath = capture.Path() / "stderr";
 
     std::vector<std::string> argv0 = {program.string()};
     argv0.insert(argv0.end(), args.begin(), args.end());

@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "archive/extraction_run.h"
-#include "hardening/big4_fixture.h"
-#include "hardening/recording_host.h"
+#include "forms/progress_range.h"
 #include "maplist/mod_strings.h"
+#include "mkbig/big4_writer.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
 #include "refpack/refpack.h"
+#include "support/fixture_data.h"
+#include "support/recording_host.h"
 
-namespace quarnel::hardening {
+namespace quarnel::test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using testing::HasSubstr;
 
 constexpr char kArchivePath[] = "C:\\game\\Data\\MapsCampaign.big";
@@ -32,8 +33,6 @@ const std::string kOldTitleList = "// the list an earlier run left\r\n";
 // No entry of these archives needs more than a few pages, so a peak above this
 // means something was allocated from a hostile size.
 constexpr std::uint64_t kSmallPeakBytes = 64 * 1024;
-
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // --- The sample archive: three entries, the second RefPack-compressed. ------
 
@@ -56,17 +55,22 @@ const std::vector<SampleFile>& Sample() {
     return files;
 }
 
-const Big4Layout& SampleArchive() {
-    static const Big4Layout layout = [] {
-        std::vector<FixtureEntry> entries;
+const std::vector<Big4Entry>& SampleEntries() {
+    static const std::vector<Big4Entry> entries = [] {
+        std::vector<Big4Entry> all;
         for (const auto& file : Sample()) {
-            entries.push_back({file.entryName, file.compressed
-                                                   ? RefPackCompress(file.content.data(), file.content.size())
+            all.push_back({.name = file.entryName,
+                           .data = file.compressed ? RefPackCompress(file.content.data(), file.content.size())
                                                    : file.content});
         }
-        return BuildBig4(entries);
+        return all;
     }();
-    return layout;
+    return entries;
+}
+
+const Bytes& SampleArchive() {
+    static const Bytes bytes = WriteBig4(SampleEntries());
+    return bytes;
 }
 
 // --- One run over the in-memory platform. -----------------------------------
@@ -138,18 +142,6 @@ bool IsCompletePrefix(const std::vector<std::string>& states) {
 
 const std::vector<std::string> kAllWritten = {"complete", "complete", "complete"};
 
-Fault FaultOn(Op op, const std::string& pathContains, int code, std::optional<std::size_t> partial = {},
-              bool useCode = false, int nth = 1) {
-    Fault fault{};
-    fault.op = op;
-    fault.nth = nth;
-    fault.code = code;
-    fault.pathContains = pathContains;
-    fault.partial = partial;
-    fault.useCode = useCode;
-    return fault;
-}
-
 // --- Failures of the archive's own file operations, each call in turn. ------
 
 struct ArchiveFaultCase {
@@ -180,8 +172,9 @@ TEST_P(ArchiveFault, EveryCallFailsWithItsMessageAndKeepsEarlierEntries) {
     for (int nth = 1;; ++nth) {
         ASSERT_LT(nth, 100000) << "the run never completed";
         SCOPED_TRACE("call " + std::to_string(nth));
-        Scene scene(SampleArchive().bytes);
-        scene.platform.InjectFault(FaultOn(c.op, "MapsCampaign.big", c.code, c.partial, false, nth));
+        Scene scene(SampleArchive());
+        scene.platform.InjectFault(
+            Fault{.op = c.op, .pathContains = "MapsCampaign.big", .nth = nth, .code = c.code, .partial = c.partial});
         const Outcome outcome = scene.Run();
         if (!outcome.error) {
             ASSERT_EQ(outcome.result, RunOutcome::Done);
@@ -190,8 +183,8 @@ TEST_P(ArchiveFault, EveryCallFailsWithItsMessageAndKeepsEarlierEntries) {
             break;
         }
         ++fired;
-        EXPECT_EQ(outcome.error->message(), c.message);
-        EXPECT_EQ(WithFullStop(outcome.error->message()), c.box);
+        EXPECT_EQ(outcome.error->Message(), c.message);
+        EXPECT_EQ(WithFullStop(outcome.error->Message()), c.box);
         const auto outputs = DescribeOutputs(scene.platform);
         EXPECT_TRUE(IsCompletePrefix(outputs)) << testing::PrintToString(outputs);
         deepest = std::max(deepest, static_cast<int>(std::count(outputs.begin(), outputs.end(), "complete")));
@@ -245,12 +238,12 @@ class WriteFault : public testing::TestWithParam<WriteFaultCase> {};
 
 TEST_P(WriteFault, StopsWithItsMessageAndLosesNothingWritten) {
     const WriteFaultCase& c = GetParam();
-    Scene scene(SampleArchive().bytes);
+    Scene scene(SampleArchive());
     c.arrange(scene);
     const Outcome outcome = scene.Run();
     ASSERT_TRUE(outcome.error) << "the run did not fail";
-    EXPECT_EQ(outcome.error->message(), c.message);
-    EXPECT_EQ(WithFullStop(outcome.error->message()), c.box);
+    EXPECT_EQ(outcome.error->Message(), c.message);
+    EXPECT_EQ(WithFullStop(outcome.error->Message()), c.box);
     EXPECT_EQ(DescribeOutputs(scene.platform), c.outputs);
     EXPECT_EQ(DescribeTitleList(scene.platform), c.titleList);
     EXPECT_EQ(scene.platform.PagesInUse(), 0u) << "a buffer outlived the failed run";
@@ -259,6 +252,11 @@ TEST_P(WriteFault, StopsWithItsMessageAndLosesNothingWritten) {
     }
 }
 
+
+// Arranges for the fault to strike during the run.
+std::function<void(Scene&)> Inject(const Fault& fault) {
+    return [fault](Scene& scene) { scene.platform.InjectFault(fault); };
+}
 
 // The second entry (the compressed one) is where output faults strike.
 const std::string kSecondOutput = "MAP_MP_COOP_s01_art.tga";
@@ -272,39 +270,40 @@ INSTANTIATE_TEST_SUITE_P(
     Hardening, WriteFault,
     testing::Values(
         WriteFaultCase{"OutputCreateDenied",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, kSecondOutput, 5)); },
+                       Inject({.op = Op::Create, .pathContains = kSecondOutput}),
                        "File access denied", "File access denied.", {"complete", "absent", "absent"}, "old"},
         WriteFaultCase{"OutputCreateBadName",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, kSecondOutput, 3)); },
+                       Inject({.op = Op::Create, .pathContains = kSecondOutput, .code = 3}),
                        "Invalid filename", "Invalid filename.", {"complete", "absent", "absent"}, "old"},
         WriteFaultCase{"OutputHeldByAnotherProgram",
                        [](Scene& s) { s.platform.LockFile(Sample()[1].outputPath); },
                        "I/O error 32", "I/O error 32.", {"complete", "absent", "absent"}, "old"},
         WriteFaultCase{"OutputWriteDenied",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, kSecondOutput, 5)); },
+                       Inject({.op = Op::Write, .pathContains = kSecondOutput}),
                        "File access denied", "File access denied.", {"complete", "first 0 bytes", "absent"}, "old"},
         WriteFaultCase{"OutputShortWrite",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, kSecondOutput, 5, 1000)); },
+                       Inject({.op = Op::Write, .pathContains = kSecondOutput, .partial = 1000}),
                        "Disk full", "Disk full.", {"complete", "first 1000 bytes", "absent"}, "old"},
         WriteFaultCase{"OutputWriteNoSpace",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, kSecondOutput, 112, 1000, true)); },
+                       Inject({.op = Op::Write, .pathContains = kSecondOutput, .code = 112, .partial = 1000,
+                               .useCode = true}),
                        "I/O error 112", "I/O error 112.", {"complete", "first 1000 bytes", "absent"}, "old"},
         WriteFaultCase{"OutputCloseFails",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Close, kSecondOutput, 5)); },
+                       Inject({.op = Op::Close, .pathContains = kSecondOutput}),
                        "File access denied", "File access denied.", {"complete", "complete", "absent"}, "old", true},
         WriteFaultCase{"DiskFillsInsideAnEntry",
                        [](Scene& s) { LimitDisk(s, Sample()[0].content.size() + 1000); },
                        "Disk full", "Disk full.", {"complete", "first 1000 bytes", "absent"}, "old"},
         // The list has reached the file, but a close that fails may have lost it.
         WriteFaultCase{"TitleListCloseFails",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Close, "mod.str", 5)); },
+                       Inject({.op = Op::Close, .pathContains = "mod.str"}),
                        "File access denied", "File access denied.", kAllWritten, "complete", true},
         WriteFaultCase{"TitleListCreateDenied",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, "mod.str", 5)); },
+                       Inject({.op = Op::Create, .pathContains = "mod.str"}),
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied",
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied.", kAllWritten, "old"},
         WriteFaultCase{"TitleListFolderGone",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Create, "mod.str", 3)); },
+                       Inject({.op = Op::Create, .pathContains = "mod.str", .code = 3}),
                        "Cannot create file \"C:\\game\\Data\\mod.str\". The system cannot find the path specified",
                        "Cannot create file \"C:\\game\\Data\\mod.str\". The system cannot find the path specified.",
                        kAllWritten, "old"},
@@ -316,10 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "because it is being used by another process.",
                        kAllWritten, "old"},
         WriteFaultCase{"TitleListShortWrite",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, "mod.str", 5, 100)); },
+                       Inject({.op = Op::Write, .pathContains = "mod.str", .partial = 100}),
                        "Stream write error", "Stream write error.", kAllWritten, "first 100 bytes"},
         WriteFaultCase{"TitleListWriteDenied",
-                       [](Scene& s) { s.platform.InjectFault(FaultOn(Op::Write, "mod.str", 5, 0)); },
+                       Inject({.op = Op::Write, .pathContains = "mod.str", .partial = 0}),
                        "Stream write error", "Stream write error.", kAllWritten, "first 0 bytes"},
         // The old list is emptied when the file is replaced, so its bytes are
         // free again for the new one.
@@ -327,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](Scene& s) {
                            std::uint64_t outputs = 0;
                            for (const auto& file : Sample()) outputs += file.content.size();
-                           s.platform.SetDiskCapacity(SampleArchive().bytes.size() + outputs + 100);
+                           s.platform.SetDiskCapacity(SampleArchive().size() + outputs + 100);
                        },
                        "Stream write error", "Stream write error.", kAllWritten, "first 100 bytes"}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -335,19 +334,20 @@ INSTANTIATE_TEST_SUITE_P(
 // --- The archive cut short at every byte. ------------------------------------
 
 TEST(TruncatedArchive, EveryCutEndsWithReadBeyondEndAndWritesOnlyWholeEntries) {
-    const Big4Layout& layout = SampleArchive();
-    for (std::size_t cut = 0; cut < layout.bytes.size(); ++cut) {
+    const Bytes& archive = SampleArchive();
+    const Big4Layout layout = LayOutBig4(SampleEntries());
+    for (std::size_t cut = 0; cut < archive.size(); ++cut) {
         SCOPED_TRACE("archive cut to " + std::to_string(cut) + " bytes");
-        Scene scene(Bytes(layout.bytes.begin(), layout.bytes.begin() + cut));
+        Scene scene(Bytes(archive.begin(), archive.begin() + cut));
         const Outcome outcome = scene.Run();
         ASSERT_TRUE(outcome.error) << "a cut archive completed";
-        EXPECT_EQ(outcome.error->message(), "Read beyond end of file");
-        EXPECT_EQ(outcome.error->ioCode(), kIoReadBeyondEnd);
+        EXPECT_EQ(outcome.error->Message(), "Read beyond end of file");
+        EXPECT_EQ(outcome.error->IoCode(), kIoReadBeyondEnd);
 
         // An entry is written when the whole table and its own data lie before the cut.
         std::vector<std::string> expected;
         for (std::size_t i = 0; i < Sample().size(); ++i) {
-            const bool whole = cut >= layout.tableEnd && layout.addr[i] + layout.size[i] <= cut;
+            const bool whole = cut >= layout.tableEnd && layout.dataAt[i] + SampleEntries()[i].data.size() <= cut;
             expected.push_back(whole ? "complete" : "absent");
         }
         EXPECT_EQ(DescribeOutputs(scene.platform), expected);
@@ -385,20 +385,20 @@ TEST_P(HostileArchive, EndsCleanlyWithoutHugeBuffers) {
     if (c.pageLimit != 0) scene.platform.SetPageLimit(c.pageLimit);
     const Outcome outcome = scene.Run();
     if (c.message.empty()) {
-        ASSERT_FALSE(outcome.error) << outcome.error->message();
+        ASSERT_FALSE(outcome.error) << outcome.error->Message();
         EXPECT_EQ(outcome.result, RunOutcome::Done);
         EXPECT_EQ(DescribeTitleList(scene.platform), "complete");
     } else {
         ASSERT_TRUE(outcome.error) << "the run completed";
         if (c.namesEntry) {
-            EXPECT_THAT(outcome.error->message(), HasSubstr(c.message));
+            EXPECT_THAT(outcome.error->Message(), HasSubstr(c.message));
         } else {
-            EXPECT_EQ(outcome.error->message(), c.message);
+            EXPECT_EQ(outcome.error->Message(), c.message);
         }
         EXPECT_EQ(DescribeTitleList(scene.platform), "old");
     }
-    if (c.message == kProgressRangeError) {
-        EXPECT_THAT(scene.host.statuses, testing::Not(testing::Contains(StatusExtracting)));
+    if (c.message == forms::kProgressRangeError) {
+        EXPECT_THAT(scene.host.events, testing::Not(testing::Contains("status " + std::to_string(StatusExtracting))));
     }
 
     std::vector<std::string> created;
@@ -415,24 +415,16 @@ TEST_P(HostileArchive, EndsCleanlyWithoutHugeBuffers) {
     EXPECT_EQ(scene.platform.OpenFileCount(), 0u);
 }
 
-constexpr std::uint32_t kHeaderSize = 16;
-
-// An archive of one entry with the given Addr and Size; `data` follows the table.
+// An archive of one entry whose table gives the Addr and Size; `data` follows the table.
 Bytes OneEntry(std::uint32_t addr, std::uint32_t size, const std::string& name, const Bytes& data) {
-    ByteWriter w;
-    w.Text("BIG4")
-        .LE32(0)   // ArchiveSize: only traced
-        .BE32(1)   // FileCount
-        .BE32(0);  // FileInfoSize: only traced
-    w.BE32(addr).BE32(size).Text(name).Byte(0);
-    return w.Bytes(data).bytes();
+    return WriteBig4({{.name = name, .data = data, .addrOverride = addr, .sizeOverride = size}});
 }
 
 const std::string kOneName = "data\\maps\\official\\a.txt";
 const std::string kOneOutput = "C:\\Maps\\a.txt";
 const Bytes kOneData = ToBytes("ABCD");
 // Where OneEntry puts the data of an entry named kOneName.
-const std::uint32_t kOneDataAt = kHeaderSize + 8 + static_cast<std::uint32_t>(kOneName.size()) + 1;
+const std::uint32_t kOneDataAt = static_cast<std::uint32_t>(LayOutBig4({{.name = kOneName}}).dataAt[0]);
 
 Bytes OneEntryAt(std::uint32_t addr, std::uint32_t size) { return OneEntry(addr, size, kOneName, kOneData); }
 
@@ -446,8 +438,7 @@ Bytes DeclaresUnpacked(std::uint32_t usize) {
         static_cast<std::uint8_t>(usize >> 8), static_cast<std::uint8_t>(usize),  // unpacked size
         0xFC,  // stop, no literals
     };
-    const std::uint32_t dataAt = kHeaderSize + 8 + static_cast<std::uint32_t>(kHugeName.size()) + 1;
-    return OneEntry(dataAt, static_cast<std::uint32_t>(stream.size()), kHugeName, stream);
+    return WriteBig4({{.name = kHugeName, .data = stream}});
 }
 
 // Two entries whose data are their own names, so the file ends with the
@@ -455,13 +446,13 @@ Bytes DeclaresUnpacked(std::uint32_t usize) {
 const std::string kSelfNamedFirst = "data\\maps\\official\\camp_c1\\one.txt";
 const std::string kSelfNamedSecond = "data\\maps\\official\\camp_c1\\two.txt";
 Bytes SelfNamed(std::uint32_t fileCount) {
-    ByteWriter w;
-    w.Text("BIG4").LE32(0).BE32(fileCount).BE32(0);
-    for (const std::string& name : {kSelfNamedFirst, kSelfNamedSecond}) {
-        w.BE32(static_cast<std::uint32_t>(w.size() + 8)).BE32(static_cast<std::uint32_t>(name.size()));
-        w.Text(name).Byte(0);
+    std::vector<Big4Entry> entries = {{.name = kSelfNamedFirst}, {.name = kSelfNamedSecond}};
+    const Big4Layout layout = LayOutBig4(entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i].addrOverride = static_cast<std::uint32_t>(layout.nameAt[i]);
+        entries[i].sizeOverride = static_cast<std::uint32_t>(entries[i].name.size());
     }
-    return w.bytes();
+    return WriteBig4(entries, {.fileCountOverride = fileCount});
 }
 const std::vector<WrittenFile> kSelfNamedWritten = {
     {"C:\\Maps\\MAP_MP_COOP_c1\\one.txt", ToBytes(kSelfNamedFirst)},
@@ -469,26 +460,15 @@ const std::vector<WrittenFile> kSelfNamedWritten = {
 };
 
 Bytes SampleWithCount(std::uint32_t fileCount) {
-    Bytes bytes = SampleArchive().bytes;
-    PutBE32(bytes, 8, fileCount);
-    return bytes;
+    return WriteBig4(SampleEntries(), {.fileCountOverride = fileCount});
 }
 
 // A first name of exactly 256 bytes with no NUL: the next entry's Addr starts
 // right behind it.
 const std::string kFullName = "data\\maps\\official\\" + std::string(237, 'n');
 Bytes NameFillsField() {
-    ByteWriter w;
-    w.Text("BIG4").LE32(0).BE32(2).BE32(0);
-    const std::size_t firstAddr = w.size();
-    w.BE32(0).BE32(3).Text(kFullName);  // no NUL
-    const std::size_t secondAddr = w.size();
-    w.BE32(0).BE32(3).Text("data\\maps\\official\\two.txt").Byte(0);
-    Bytes bytes = w.bytes();
-    PutBE32(bytes, firstAddr, static_cast<std::uint32_t>(bytes.size()));
-    PutBE32(bytes, secondAddr, static_cast<std::uint32_t>(bytes.size() + 3));
-    bytes.insert(bytes.end(), {'1', '1', '1', '2', '2', '2'});
-    return bytes;
+    return WriteBig4({{.name = kFullName, .data = ToBytes("111"), .nameNul = false},
+                      {.name = "data\\maps\\official\\two.txt", .data = ToBytes("222")}});
 }
 
 // A maps folder of 209 characters: its entry's output path is 223 characters
@@ -500,10 +480,10 @@ const std::string kName260 = std::string(33, 'f') + ".map";
 INSTANTIATE_TEST_SUITE_P(
     Hardening, HostileArchive,
     testing::Values(
-        HostileCase{"NoEntries", [] { return BuildBig4({}).bytes; }, kProgressRangeError, false, {}},
-        HostileCase{"CountAboveSignedRange", [] { return SampleWithCount(0x80000001u); }, kProgressRangeError,
+        HostileCase{"NoEntries", [] { return WriteBig4({}); }, forms::kProgressRangeError, false, {}},
+        HostileCase{"CountAboveSignedRange", [] { return SampleWithCount(0x80000001u); }, forms::kProgressRangeError,
                     false, {}},
-        HostileCase{"CountAllOnes", [] { return SampleWithCount(0xFFFFFFFFu); }, kProgressRangeError, false, {}},
+        HostileCase{"CountAllOnes", [] { return SampleWithCount(0xFFFFFFFFu); }, forms::kProgressRangeError, false, {}},
         HostileCase{"CountAtSignedLimit", [] { return SelfNamed(0x80000000u); }, "Read beyond end of file", false,
                     kSelfNamedWritten},
         HostileCase{"CountBeyondFile", [] { return SelfNamed(1000); }, "Read beyond end of file", false,
@@ -517,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"DataEndsOnePastFileEnd", [] { return OneEntryAt(kOneDataAt + 1, 4); },
                     "Read beyond end of file", false, {}},
         HostileCase{"SizeZero", [] { return OneEntryAt(kOneDataAt, 0); }, "", false, {{kOneOutput, {}}}},
-        HostileCase{"SizeAllOnes", [] { return OneEntryAt(kHeaderSize, 0xFFFFFFFFu); }, "Read beyond end of file",
+        HostileCase{"SizeAllOnes", [] { return OneEntryAt(kBig4HeaderSize, 0xFFFFFFFFu); }, "Read beyond end of file",
                     false, {}},
         // Addr + Size is 2^32 + 1, which wraps to 1 in 32 bits.
         HostileCase{"AddrPlusSizeWraps", [] { return OneEntryAt(kOneDataAt, 0xFFFFFFFFu - kOneDataAt + 2); },
@@ -547,11 +527,11 @@ class HostileName : public testing::TestWithParam<std::string> {};
 TEST_P(HostileName, IsNeverWrittenAndTheNextEntryIs) {
     const std::string good = "data\\maps\\official\\camp_ok\\ok.txt";
     const std::string goodOutput = "C:\\Maps\\MAP_MP_COOP_ok\\ok.txt";
-    Scene scene(BuildBig4({{GetParam(), ToBytes("evil")}, {good, ToBytes("good")}}).bytes);
+    Scene scene(WriteBig4({{.name = GetParam(), .data = ToBytes("evil")}, {.name = good, .data = ToBytes("good")}}));
     std::vector<std::string> before = scene.platform.FilePaths();
 
     const Outcome outcome = scene.Run();
-    ASSERT_FALSE(outcome.error) << outcome.error->message();
+    ASSERT_FALSE(outcome.error) << outcome.error->Message();
     EXPECT_EQ(outcome.result, RunOutcome::Done);
 
     EXPECT_THAT(scene.platform.CreatedPaths(),
@@ -571,4 +551,4 @@ INSTANTIATE_TEST_SUITE_P(Hardening, HostileName,
                                          "data\\maps\\official\\camp_a\\..\\..\\..\\..\\x", "data\\maps\\official\\.."));
 
 }  // namespace
-}  // namespace quarnel::hardening
+}  // namespace quarnel::test

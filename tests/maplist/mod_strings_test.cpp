@@ -69,7 +69,7 @@ protected:
         try {
             SaveModStrings(platform, archive);
         } catch (const Error& error) {
-            return error.message();
+            return error.Message();
         }
         return "";
     }
@@ -106,8 +106,7 @@ TEST_F(SaveTest, FileThatCannotBeCreatedNamesItsFullPathAndTheSystemsReason) {
 
 TEST_F(SaveTest, ShortWriteIsAStreamWriteErrorAndTheFileIsClosed) {
     for (const std::size_t written : {std::size_t{0}, std::size_t{100}}) {
-        Fault fault{Op::Write, 1, 5, "mod.str", written, false};
-        platform.InjectFault(fault);
+        platform.InjectFault(Fault{.op = Op::Write, .pathContains = "mod.str", .partial = written});
         EXPECT_EQ(SaveForError(), "Stream write error");
         EXPECT_EQ(platform.OpenFileCount(), 0u);
         EXPECT_EQ(platform.FileText(kModStr), ModStringsText().substr(0, written));

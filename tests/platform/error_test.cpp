@@ -28,11 +28,11 @@ TEST(IoFailureMessage, EachCodeGetsItsOwnTextAndTheRestTheNumberedOne) {
     for (const auto& c : cases) {
         EXPECT_EQ(IoFailureMessage(c.code), c.message) << c.code;
         const Error error = IoFailure(c.code);
-        EXPECT_EQ(error.message(), c.message);
-        EXPECT_EQ(error.ioCode(), c.code);
-        EXPECT_TRUE(error.isIoFailure());
+        EXPECT_EQ(error.Message(), c.message);
+        EXPECT_EQ(error.IoCode(), c.code);
+        EXPECT_TRUE(error.IsIoFailure());
     }
-    EXPECT_FALSE(Error("Invalid data type for 'Install Dir'").isIoFailure());
+    EXPECT_FALSE(Error("Invalid data type for 'Install Dir'").IsIoFailure());
 }
 
 TEST(WithFullStop, OnlyACharacterAboveTheFullStopGetsOne) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/error.h"
@@ -15,16 +16,11 @@
 namespace quarnel {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+// A copy would share the machine's state with the original, and the first of
+// the two to go would free it under the other.
+static_assert(!std::is_copy_constructible_v<MemoryPlatform> && !std::is_copy_assignable_v<MemoryPlatform>);
 
-Fault FaultOn(Op op, int nth = 1, int code = 5, std::string pathContains = "") {
-    Fault fault{};
-    fault.op = op;
-    fault.nth = nth;
-    fault.code = code;
-    fault.pathContains = std::move(pathContains);
-    return fault;
-}
+using Bytes = std::vector<std::uint8_t>;
 
 // Runs `action` and returns the I/O code it raised (0 when nothing was raised),
 // checking that the message is the one the code's table gives.
@@ -32,8 +28,8 @@ int IoCodeOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), IoFailureMessage(e.ioCode()));
-        return e.ioCode();
+        EXPECT_EQ(e.Message(), IoFailureMessage(e.IoCode()));
+        return e.IoCode();
     }
     return 0;
 }
@@ -137,8 +133,8 @@ TEST(MemoryPlatformFiles, ShortReadMovesWhatIsThereThenFailsWith100) {
         fs.Read(f, buffer, 5);
         FAIL() << "a read past the end must fail";
     } catch (const Error& e) {
-        EXPECT_EQ(e.ioCode(), 100);
-        EXPECT_EQ(e.message(), "Read beyond end of file");
+        EXPECT_EQ(e.IoCode(), 100);
+        EXPECT_EQ(e.Message(), "Read beyond end of file");
     }
     EXPECT_EQ(Bytes(buffer, buffer + 6), (Bytes{3, 4, 5, 0xEE, 0xEE, 0xEE}));
     EXPECT_EQ(fs.Position(f), 5);
@@ -159,8 +155,8 @@ TEST(MemoryPlatformFiles, WriteBeyondDiskCapacityWritesWhatFitsThenFailsWith101)
         fs.Write(f, "abcdefgh", 8);
         FAIL() << "a write beyond the capacity must fail";
     } catch (const Error& e) {
-        EXPECT_EQ(e.ioCode(), 101);
-        EXPECT_EQ(e.message(), "Disk full");
+        EXPECT_EQ(e.IoCode(), 101);
+        EXPECT_EQ(e.Message(), "Disk full");
     }
     EXPECT_EQ(fs.FileText("new.map"), "abcdef");
 }
@@ -176,8 +172,8 @@ TEST(MemoryPlatformFiles, SeekAtOrBeyondTwoGigabytesFailsWith131AndKeepsPosition
             fs.Seek(f, position);
             FAIL() << position;
         } catch (const Error& e) {
-            EXPECT_EQ(e.ioCode(), 131);
-            EXPECT_EQ(e.message(), "I/O error 131");
+            EXPECT_EQ(e.IoCode(), 131);
+            EXPECT_EQ(e.Message(), "I/O error 131");
         }
         EXPECT_EQ(fs.Position(f), 0x7FFFFFFF);
     }
@@ -230,7 +226,7 @@ TEST(MemoryPlatformFiles, OperationsOnAHandleThatIsNotOpenFailWith103) {
 TEST(MemoryPlatformFaults, FireOnTheNthMatchingCallOnly) {
     MemoryPlatform fs;
     // Only creates under a MAP_MP_COOP_ folder count; the second of them fails.
-    fs.InjectFault(FaultOn(Op::Create, 2, 112, "map_mp_coop_"));
+    fs.InjectFault(Fault{.op = Op::Create, .pathContains = "map_mp_coop_", .nth = 2, .code = 112});
     fs.AddFolder("C:\\maps\\MAP_MP_COOP_1");
     const char* paths[] = {"C:\\maps\\MAP_MP_COOP_1\\a.map", "C:\\maps\\other.txt",
                            "C:\\maps\\MAP_MP_COOP_1\\b.map", "C:\\maps\\MAP_MP_COOP_1\\c.map"};
@@ -256,10 +252,8 @@ TEST(MemoryPlatformFaults, PartialMovesRaiseTheShortCodeOrTheGivenOne) {
     for (const auto& c : cases) {
         MemoryPlatform fs;
         fs.AddFile("C:\\a.bin", "0123456789");
-        Fault fault = FaultOn(c.op, 1, c.code, "A.BIN");
-        fault.partial = 3;
-        fault.useCode = c.useCode;
-        fs.InjectFault(fault);
+        fs.InjectFault(
+            Fault{.op = c.op, .pathContains = "A.BIN", .code = c.code, .partial = 3, .useCode = c.useCode});
         const FileHandle f = c.op == Op::Read ? fs.OpenRead("C:\\a.bin") : fs.Create("C:\\a.bin", ShareMode::None);
         char buffer[8] = {};
         EXPECT_EQ(IoCodeOf([&] {
@@ -283,11 +277,11 @@ TEST(MemoryPlatformFaults, QueriesThatFailReportAbsenceInsteadOfThrowing) {
     MemoryPlatform fs;
     fs.AddFile("C:\\a.big", "x");
     fs.SetFreeBytes("C:\\", 1000);
-    fs.InjectFault(FaultOn(Op::FileExists));
-    fs.InjectFault(FaultOn(Op::FolderExists));
-    fs.InjectFault(FaultOn(Op::CreateFolder));
-    fs.InjectFault(FaultOn(Op::FreeBytes));
-    fs.InjectFault(FaultOn(Op::AllocatePages));
+    fs.InjectFault(Fault{.op = Op::FileExists});
+    fs.InjectFault(Fault{.op = Op::FolderExists});
+    fs.InjectFault(Fault{.op = Op::CreateFolder});
+    fs.InjectFault(Fault{.op = Op::FreeBytes});
+    fs.InjectFault(Fault{.op = Op::AllocatePages});
     EXPECT_FALSE(fs.FileExists("C:\\a.big"));
     EXPECT_FALSE(fs.FolderExists("C:\\work"));
     EXPECT_FALSE(fs.CreateFolder("C:\\new"));
@@ -378,8 +372,8 @@ TEST(MemoryPlatformQueries, MachineStringsLikeTheRegistry) {
         fs.ReadMachineString(key, "Install Dir", value);
         FAIL() << "a value of another type must raise";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "Invalid data type for 'Install Dir'");
-        EXPECT_FALSE(e.isIoFailure());
+        EXPECT_EQ(e.Message(), "Invalid data type for 'Install Dir'");
+        EXPECT_FALSE(e.IsIoFailure());
     }
 }
 

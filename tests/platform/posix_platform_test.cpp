@@ -24,8 +24,8 @@ int IoCodeOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), IoFailureMessage(e.ioCode()));
-        return e.ioCode();
+        EXPECT_EQ(e.Message(), IoFailureMessage(e.IoCode()));
+        return e.IoCode();
     }
     return 0;
 }

@@ -51,8 +51,11 @@ void SetScene(QuerySpy& spy) {
 const std::string kArchive = "C:\\Games\\RA3\\Data\\MapsCampaign.big";
 const std::string kMaps = "C:\\Users\\me\\AppData\\Roaming\\Red Alert 3\\Maps\\";
 
-constexpr ControlStates kLocked{false, false, false, true};  // as StatusExtracting leaves them
-constexpr ControlStates kReadyState{true, true, true, false};
+// As StatusExtracting leaves them.
+constexpr ControlStates kLocked{
+    .extractEnabled = false, .mapsBrowseEnabled = false, .bigBrowseEnabled = false, .mapsPathReadOnly = true};
+constexpr ControlStates kReadyState{
+    .extractEnabled = true, .mapsBrowseEnabled = true, .bigBrowseEnabled = true, .mapsPathReadOnly = false};
 
 struct CheckCase {
     const char* fault;  // what a wrong check would get wrong
@@ -150,12 +153,18 @@ TEST(Readiness, RunModesSetTheirControlsWithoutAskingThePlatform) {
         "information.";
     const std::vector<ModeCase> cases = {
         // The archive error touches the extract button alone.
-        {StatusArchiveError, kReadyState, {false, true, true, false}, kArchiveError},
+        {StatusArchiveError, kReadyState,
+         {.extractEnabled = false, .mapsBrowseEnabled = true, .bigBrowseEnabled = true, .mapsPathReadOnly = false},
+         kArchiveError},
         {StatusArchiveError, kLocked, kLocked, kArchiveError},
         {StatusExtracting, kReadyState, kLocked, "Status: Extracting Maps..."},
-        {StatusExtracting, {false, true, false, false}, kLocked, "Status: Extracting Maps..."},
+        {StatusExtracting,
+         {.extractEnabled = false, .mapsBrowseEnabled = true, .bigBrowseEnabled = false, .mapsPathReadOnly = false},
+         kLocked, "Status: Extracting Maps..."},
         {StatusDone, kLocked, kReadyState, "Status: All Done!"},
-        {StatusDone, {false, true, false, true}, kReadyState, "Status: All Done!"},
+        {StatusDone,
+         {.extractEnabled = false, .mapsBrowseEnabled = true, .bigBrowseEnabled = false, .mapsPathReadOnly = true},
+         kReadyState, "Status: All Done!"},
     };
     for (const ModeCase& c : cases) {
         QuerySpy spy;  // no free space anywhere: a check would refuse
@@ -169,7 +178,9 @@ TEST(Readiness, RunModesSetTheirControlsWithoutAskingThePlatform) {
 // A failing check touches the extract button alone, from whatever state.
 TEST(Readiness, FailingCheckLeavesBrowseButtonsAndMapsFieldAsTheyWere) {
     for (const ControlStates before :
-         {kReadyState, kLocked, ControlStates{true, false, true, true}}) {
+         {kReadyState, kLocked,
+          ControlStates{.extractEnabled = true, .mapsBrowseEnabled = false, .bigBrowseEnabled = true,
+                        .mapsPathReadOnly = true}}) {
         for (const std::string& maps : {std::string("C:\\nowhere"), std::string("D:\\maps")}) {
             QuerySpy spy;
             SetScene(spy);

@@ -8,17 +8,16 @@
 #include <functional>
 
 #include "app.h"
+#include "mkbig/big4_writer.h"
 
 namespace e2e {
 
 namespace {
 
-void putBE(Bytes& b, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void putLE(Bytes& b, uint32_t v) {
-    for (int shift = 0; shift <= 24; shift += 8) b.push_back(static_cast<uint8_t>(v >> shift));
+std::vector<quarnel::Big4Entry> writerEntries(const std::vector<Entry>& entries) {
+    std::vector<quarnel::Big4Entry> out;
+    for (const Entry& e : entries) out.push_back({.name = e.name, .data = e.stored});
+    return out;
 }
 
 std::string fmt(const char* f, long long v) {
@@ -38,25 +37,10 @@ std::string hexLine(const char* prefix, uint32_t v) {
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes buildBig4(std::vector<Entry>& entries) {
-    uint32_t infoSize = 16;
-    for (const Entry& e : entries) infoSize += 8 + static_cast<uint32_t>(e.name.size()) + 1;
-    uint32_t total = infoSize;
-    for (Entry& e : entries) {
-        e.addr = total;
-        total += static_cast<uint32_t>(e.stored.size());
-    }
-    Bytes b{'B', 'I', 'G', '4'};
-    putLE(b, total);
-    putBE(b, static_cast<uint32_t>(entries.size()));
-    putBE(b, infoSize);
-    for (const Entry& e : entries) {
-        putBE(b, e.addr);
-        putBE(b, static_cast<uint32_t>(e.stored.size()));
-        b.insert(b.end(), e.name.begin(), e.name.end());
-        b.push_back(0);
-    }
-    for (const Entry& e : entries) b.insert(b.end(), e.stored.begin(), e.stored.end());
-    return b;
+    const std::vector<quarnel::Big4Entry> written = writerEntries(entries);
+    const quarnel::Big4Layout layout = quarnel::LayOutBig4(written);
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].addr = static_cast<uint32_t>(layout.dataAt[i]);
+    return quarnel::WriteBig4(written);
 }
 
 std::string outputPath(const Entry& e, const std::string& mapsText) {
@@ -69,8 +53,7 @@ std::string outputPath(const Entry& e, const std::string& mapsText) {
 std::vector<std::string> expectedRunTrace(const std::string& archivePath, uint64_t archiveBytes,
                                           const std::vector<Entry>& entries,
                                           const std::string& mapsText) {
-    uint32_t infoSize = 16;
-    for (const Entry& e : entries) infoSize += 8 + static_cast<uint32_t>(e.name.size()) + 1;
+    const uint32_t infoSize = static_cast<uint32_t>(quarnel::LayOutBig4(writerEntries(entries)).tableEnd);
     std::vector<std::string> t = {
         "BIG4 -> Initializing Extraction...",
         "BIG4 -> Opening archive: " + archivePath,

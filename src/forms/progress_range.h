@@ -1,0 +1,45 @@
+// The progress bar's range rule, in one place: the window's bar
+// (forms::ProgressBar) keeps it, and so do the hosts that have no window, the
+// command-line tool and the tests. It refuses a range whose maximum would lie
+// below its minimum, as the window's bar does, and keeps the position inside
+// the range. Portable: it builds without <windows.h>.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/error.h"
+
+namespace forms {
+
+// The text of the range error.
+inline constexpr const char* kProgressRangeError = "TProgressBar property out of range";
+
+class ProgressRange {
+public:
+    // Both raise quarnel::Error(kProgressRangeError) for a maximum below the
+    // minimum, and leave the range as it was.
+    void SetMax(std::int32_t max) {
+        if (max < min_) throw quarnel::Error(kProgressRangeError);
+        max_ = max;
+        position_ = std::clamp(position_, min_, max_);
+    }
+    void SetMin(std::int32_t min) {
+        if (min > max_) throw quarnel::Error(kProgressRangeError);
+        min_ = min;
+        position_ = std::clamp(position_, min_, max_);
+    }
+    void SetPosition(std::int32_t position) { position_ = std::clamp(position, min_, max_); }
+
+    std::int32_t Min() const { return min_; }
+    std::int32_t Max() const { return max_; }
+    std::int32_t Position() const { return position_; }
+
+private:
+    // The bar's own default range.
+    std::int32_t min_ = 0;
+    std::int32_t max_ = 100;
+    std::int32_t position_ = 0;
+};
+
+}  // namespace forms

@@ -1,0 +1,71 @@
+// An open file of a Platform that closes itself.
+//
+// Close() is the normal path: it closes the file and raises the platform's
+// failure, as Platform::Close does. A File that is still open when it goes
+// away is on an error path, with a failure already on its way: it closes the
+// file without a word, so that a second failure from the close cannot replace
+// the one being reported.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace quarnel {
+
+class File {
+public:
+    File() = default;
+    File(Platform& platform, FileHandle handle) : platform_(&platform), handle_(handle) {}
+
+    static File OpenRead(Platform& platform, const std::string& path) {
+        return File(platform, platform.OpenRead(path));
+    }
+    static File Create(Platform& platform, const std::string& path, ShareMode share) {
+        return File(platform, platform.Create(path, share));
+    }
+
+    ~File() { CloseQuietly(); }
+    File(File&& other) noexcept
+        : platform_(std::exchange(other.platform_, nullptr)), handle_(std::exchange(other.handle_, kNoFile)) {}
+    File& operator=(File&& other) noexcept {
+        if (this != &other) {
+            CloseQuietly();
+            platform_ = std::exchange(other.platform_, nullptr);
+            handle_ = std::exchange(other.handle_, kNoFile);
+        }
+        return *this;
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool IsOpen() const { return handle_ != kNoFile; }
+
+    void Read(void* buffer, std::size_t count) { platform_->Read(handle_, buffer, count); }
+    void Write(const void* buffer, std::size_t count) { platform_->Write(handle_, buffer, count); }
+    std::uint64_t Size() { return platform_->Size(handle_); }
+    void Seek(std::uint32_t position) { platform_->Seek(handle_, position); }
+
+    // Closes the file and raises when the platform's close fails. Either way
+    // the File counts as closed afterwards and never tries again.
+    void Close() {
+        if (handle_ == kNoFile) return;
+        platform_->Close(std::exchange(handle_, kNoFile));
+    }
+
+private:
+    void CloseQuietly() noexcept {
+        try {
+            Close();
+        } catch (...) {
+        }
+    }
+
+    Platform* platform_ = nullptr;
+    FileHandle handle_ = kNoFile;
+};
+
+}  // namespace quarnel

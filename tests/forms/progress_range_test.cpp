@@ -1,0 +1,33 @@
+// The range rule of the window's progress bar, which the run relies on to end
+// a run over an archive without entries.
+#include "forms/progress_range.h"
+
+#include <gtest/gtest.h>
+
+namespace forms {
+namespace {
+
+using quarnel::Error;
+
+TEST(ProgressRangeTest, RefusesAnInvertedRangeAndClampsThePosition) {
+    ProgressRange range;
+    EXPECT_THROW(range.SetMax(-1), Error);
+    EXPECT_EQ(range.Max(), 100);
+    range.SetPosition(150);
+    EXPECT_EQ(range.Position(), 100);
+    range.SetMax(5);
+    EXPECT_EQ(range.Position(), 5);
+    range.SetPosition(-3);
+    EXPECT_EQ(range.Position(), 0);
+    try {
+        range.SetMin(6);
+        FAIL() << "a minimum above the maximum was taken";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Message(), "TProgressBar property out of range");
+    }
+    range.SetMin(5);
+    EXPECT_EQ(range.Position(), 5);
+}
+
+}  // namespace
+}  // namespace forms
