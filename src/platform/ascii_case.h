@@ -1,0 +1,19 @@
+// Letter case as Windows file names and registry keys compare it for the
+// names this program deals with: only a to z fold, whatever the code page.
+#pragma once
+
+#include <string_view>
+
+namespace quarnel {
+
+constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace quarnel
