@@ -84,7 +84,7 @@ TEST_F(CliTest, EveryWayOfNotFinishingExitsWithOneAndSaysWhy) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{}, "quarnel-extract: expected ARCHIVE and MAPS_FOLDER\n"},
+        {{"cut.big"}, "quarnel-extract: expected ARCHIVE and MAPS_FOLDER\n"},
         {{"--fast", "cut.big", "Maps"}, "quarnel-extract: unknown option --fast\n"},
         {{"cut.big", "NoMaps"}, "quarnel-extract: maps folder not found: NoMaps\n"},
         {{"missing.big", "Maps"}, "quarnel-extract: archive not found: missing.big\n"},
