@@ -29,14 +29,23 @@ std::optional<WindowsPath> SplitWindowsPath(std::string_view text) {
     if (text.size() < 2 || text[1] != ':') return std::nullopt;
     const char drive = AsciiLower(text[0]);
     if (drive < 'a' || drive > 'z') return std::nullopt;
-    WindowsPath path{drive, {}};
+    // "." and ".." as Windows takes them: ".." at the drive's root stays
+    // there, so the path cannot leave the drive's folder.
+    std::vector<std::string_view> parts;
     std::size_t start = 2;
     while (start < text.size()) {
         std::size_t end = text.find_first_of("\\/", start);
         if (end == std::string_view::npos) end = text.size();
-        if (end > start) path.rest = JoinNativePath(path.rest, text.substr(start, end - start));
+        const std::string_view part = text.substr(start, end - start);
         start = end + 1;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
     }
+    WindowsPath path{drive, {}};
+    for (const std::string_view part : parts) path.rest = JoinNativePath(path.rest, part);
     return path;
 }
 
@@ -51,7 +60,7 @@ std::string UnixPathInPrefix(const std::string& prefix, const WindowsPath& path,
     } else {
         drive = link;
     }
-    return NormalizeNativePath(JoinNativePath(drive, path.rest));
+    return JoinNativePath(NormalizeNativePath(drive), path.rest);
 }
 
 std::string ArchiveInGameFolder(const std::string& gameFolder) { return JoinNativePath(gameFolder, kArchiveInGame); }

@@ -29,7 +29,8 @@ struct WindowsPath {
 };
 
 // "C:\Games\RA3\" as drive 'c' and "Games/RA3". Either separator, repeated
-// ones and a missing trailing one are all fine; the text ends at a NUL.
+// ones and a missing trailing one are all fine; "." and ".." are resolved as
+// Windows resolves them, never above the drive's root; the text ends at a NUL.
 // Nothing for a path that does not start with a drive letter and a colon
 // (a network path, a relative one).
 std::optional<WindowsPath> SplitWindowsPath(std::string_view text);

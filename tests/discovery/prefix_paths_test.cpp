@@ -20,6 +20,7 @@ TEST(SplitWindowsPath, DriveAndFoldersWhateverTheSeparators) {
         {"C:\\Games\\RA3\\", WindowsPath{'c', "Games/RA3"}},
         {"C:\\Games\\RA3", WindowsPath{'c', "Games/RA3"}},
         {"z:\\home\\deck\\\\Games//RA3/", WindowsPath{'z', "home/deck/Games/RA3"}},
+        {"C:\\Games\\..\\..\\..\\RA3\\.\\Data\\..\\", WindowsPath{'c', "RA3"}},
         {"D:", WindowsPath{'d', ""}},
         {"C:\\", WindowsPath{'c', ""}},
         {"\\\\server\\share\\RA3\\", std::nullopt},
