@@ -55,6 +55,7 @@ struct WineRegistry {
     bool recognised = false;  // the file starts with "WINE REGISTRY Version 2"
     RegistryArch arch = RegistryArch::Unknown;
     std::vector<RegistryKey> keys;  // in file order
+    bool operator==(const WineRegistry&) const = default;
 
     // The first key whose path equals `path` ignoring ASCII case, or nullptr.
     // Windows compares key names that way.
