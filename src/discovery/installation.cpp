@@ -43,7 +43,11 @@ std::string FormatInstallations(const std::vector<Installation>& found) {
     std::string text;
     for (std::size_t i = 0; i < found.size(); ++i) {
         const Installation& one = found[i];
-        text += Padded("[" + std::to_string(i + 1) + "] " + KindName(one.kind), 18) + one.prefix + "\n";
+        std::string head = "[";
+        head += std::to_string(i + 1);
+        head += "] ";
+        head += KindName(one.kind);
+        text += Padded(std::move(head), 18) + one.prefix + "\n";
         text += std::string("    archive      ") + Presence(one.archiveExists) + "  " + one.archive + "\n";
         text += std::string("    maps folder  ") + Presence(one.mapsFolderExists) + "  " + one.mapsFolder + "\n";
     }
