@@ -61,7 +61,8 @@ std::string MatchExistingCase(const std::string& nativePath) {
     // usual case, a new file in an existing folder, reads that one folder.
     std::vector<std::string> prefixes(parts.size() + 1, root);
     for (std::size_t i = 0; i < parts.size(); ++i) prefixes[i + 1] = Join(prefixes[i], parts[i]);
-    std::size_t known = parts.size();
+    // The whole path was just tested; its folder is the first to try.
+    std::size_t known = parts.empty() ? 0 : parts.size() - 1;
     while (known > 0 && !EntryExists(prefixes[known])) --known;
 
     std::string matched = prefixes[known];
