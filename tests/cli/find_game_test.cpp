@@ -354,6 +354,18 @@ INSTANTIATE_TEST_SUITE_P(
                            "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
                  "[2], the only one whose archive is there", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
+        HomeCase{"ProtonCompatdataFolderGivenAloneUsesItsLibrarysManifest",
+                 [](Fixture& home) {
+                     NativeSteam(home);
+                     home.Manifest("@/lib", kGame);
+                     home.Archive(SteamGame("@/lib") + "/Data/MapsCampaign.big");
+                     home.Prefix(ProtonPrefix("@/lib"), Registry("win64", kKey64, ""));
+                     home.Folder(SteamMaps("@/lib"));
+                 },
+                 {"--prefix", "lib/steamapps/compatdata/17480"},
+                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/lib"), SteamGame("@/lib") + "/Data/MapsCampaign.big",
+                                  true, SteamMaps("@/lib"), true),
+                 "[1]", SteamGame("@/lib") + "/Data/MapsCampaign.big", SteamMaps("@/lib")},
         HomeCase{"PrefixWithoutTheGame",
                  [](Fixture& home) {
                      NativeSteam(home);
