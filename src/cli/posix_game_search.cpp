@@ -203,6 +203,9 @@ public:
         if (!registry.archive && !fromManifest) {
             if (!registry.readable) return Place(what, given, "its system.reg is not a Wine registry file");
             if (!registry.lookup.keyFound) return Place(what, given, "no Red Alert 3 key in its system.reg");
+            if (registry.lookup.installDir) {
+                return Place(what, given, "its \"Install Dir\" " + *registry.lookup.installDir + " names no drive");
+            }
             return Place(what, given, "the Red Alert 3 key in its system.reg has no \"Install Dir\"");
         }
         Installation found;

@@ -388,6 +388,7 @@ TEST(FindGameNothing, SaysWhereItLookedAndHowToGiveThePaths) {
     home.Link("~/.steam/steam", kNative);
     home.Prefix("~/.wine", Registry("win64", "Software\\\\Other", ""));
     home.Prefix("~/Games/ra3", Registry("win32", kKey32, "\"Language\"=\"english\"\n"));
+    home.Prefix("~/Games/shared", Registry("win32", kKey32, InstallDir("\\\\\\\\server\\\\RA3\\\\")));
     home.Folder("~/Games/notes");
     const RunResult run = RunBuiltProgram("quarnel-extract", {}, tmp.path(), home.Environment());
     EXPECT_EQ(run.exitCode, 1);
@@ -400,6 +401,7 @@ TEST(FindGameNothing, SaysWhereItLookedAndHowToGiveThePaths) {
                                    "  Steam        ~/snap/steam/common/.local/share/Steam: no such folder\n"
                                    "  Wine prefix  ~/.wine: no Red Alert 3 key in its system.reg\n"
                                    "  Wine prefix  ~/Games/ra3: the Red Alert 3 key in its system.reg has no \"Install Dir\"\n"
+                                   "  Wine prefix  ~/Games/shared: its \"Install Dir\" \\\\server\\RA3\\ names no drive\n"
                                    "Give the paths yourself: quarnel-extract ARCHIVE MAPS_FOLDER\n"
                                    "or name the game's prefix: quarnel-extract --prefix DIR\n"));
 }
