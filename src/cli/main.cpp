@@ -1,6 +1,8 @@
 // quarnel-extract: the extraction run of the window, from the command line.
 //
 //   quarnel-extract [--trace] ARCHIVE MAPS_FOLDER
+//   quarnel-extract [--trace] [--prefix DIR]     finds the game itself
+//   quarnel-extract --list [--prefix DIR]
 //
 // Exit status 0 when every entry and the title list are written, 1 otherwise.
 #include <unistd.h>
@@ -8,10 +10,13 @@
 #include <algorithm>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/extraction_run.h"
+#include "cli/posix_game_search.h"
+#include "discovery/installation.h"
 #include "forms/progress_range.h"
 #include "maplist/mod_strings.h"
 #include "platform/error.h"
@@ -23,6 +28,8 @@ namespace {
 constexpr const char* kProgram = "quarnel-extract";
 constexpr const char* kSynopsis =
     "Usage: quarnel-extract [--trace] ARCHIVE MAPS_FOLDER\n"
+    "       quarnel-extract [--trace] [--prefix DIR]\n"
+    "       quarnel-extract --list [--prefix DIR]\n"
     "       quarnel-extract --help | --version\n";
 constexpr const char* kDescription =
     "\n"
@@ -30,9 +37,18 @@ constexpr const char* kDescription =
     "\"camp_\" folder and file name written as \"MAP_MP_COOP_\", and writes the title\n"
     "list mod.str beside the archive.\n"
     "\n"
-    "  --trace    print every trace line of the run to stderr\n"
-    "  --help     print this text\n"
-    "  --version  print the version\n";
+    "Without ARCHIVE and MAPS_FOLDER it looks for Red Alert 3 in Steam's Proton\n"
+    "prefixes and in Wine prefixes ($WINEPREFIX, ~/.wine, ~/Games/*), and takes the\n"
+    "archive and the maps folder of the installation it finds.\n"
+    "\n"
+    "  --list        print every installation found, and stop\n"
+    "  --prefix DIR  look only in the Wine or Proton prefix DIR\n"
+    "  --trace       print every trace line of the run to stderr\n"
+    "  --help        print this text\n"
+    "  --version     print the version\n";
+constexpr const char* kHowToChoose =
+    "Give the paths yourself: quarnel-extract ARCHIVE MAPS_FOLDER\n"
+    "or name the game's prefix: quarnel-extract --prefix DIR\n";
 
 // The core forms its paths with backslashes and the platform turns them back
 // at the file system, so a path taken from the shell goes in with backslashes
@@ -102,10 +118,66 @@ int Fail(const std::string& text) {
     return 1;
 }
 
+// The run itself, on two paths as the shell writes them.
+int Extract(const std::string& archiveArg, const std::string& mapsArg, bool trace) {
+    const std::string archivePath = ToCorePath(archiveArg);
+    const std::string mapsPath = ToCorePath(mapsArg);
+
+    PosixPlatform platform;
+    if (trace) platform.SetTraceSink([](const std::string& line) { std::cerr << line << '\n' << std::flush; });
+    // The window refuses to start without a usable maps folder; so does the tool.
+    if (!platform.FolderExists(mapsPath)) return Fail("maps folder not found: " + mapsArg);
+
+    // A bar and trace lines on the same terminal would overwrite each other.
+    const bool showBar = !trace && isatty(STDERR_FILENO) == 1;
+    CliHost host(platform, archivePath, mapsPath, showBar ? &std::cerr : nullptr);
+    ExtractionRun run(platform, host);
+    switch (run.Run()) {
+    case RunOutcome::ArchiveNotFound: return Fail("archive not found: " + archiveArg);
+    case RunOutcome::NotBig4: return Fail(archiveArg + " is not a BIG4 archive");
+    case RunOutcome::Done: break;
+    }
+    host.EndBar();
+    std::cout << kProgram << ": " << run.EntriesWritten() << " entries written, " << run.EntriesSkipped()
+              << " skipped (not a plain relative path), title list " << ToShellPath(host.TitleListPath()) << '\n';
+    return 0;
+}
+
+std::string Installations(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " installation" : " installations");
+}
+
+// Without paths: the installations found, and the run on the one chosen.
+int FindAndExtract(const std::optional<std::string>& prefix, bool listOnly, bool trace) {
+    const SearchEnvironment environment = SearchEnvironment::OfProcess();
+    const SearchResult result = prefix ? SearchPrefix(*prefix, environment) : SearchInstallations(environment);
+    if (result.found.empty()) {
+        return Fail(std::string("no installation of Red Alert 3 found") + (prefix ? " in " + *prefix : "") +
+                    ". Looked at:\n" + FormatSearchPlaces(result.places) + kHowToChoose);
+    }
+    std::cout << kProgram << ": found " << Installations(result.found.size()) << " of Red Alert 3\n"
+              << FormatInstallations(result.found);
+    if (listOnly) return 0;
+
+    const InstallationChoice choice = ChooseInstallation(result.found);
+    if (choice.outcome != InstallationChoice::Outcome::Chosen) {
+        std::cout << std::flush;
+        return Fail(Installations(result.found.size()) + " found; choose one.\n" + kHowToChoose);
+    }
+    const Installation& chosen = result.found[choice.index];
+    std::cout << kProgram << ": using [" << choice.index + 1 << ']'
+              << (choice.onlyWithArchive ? ", the only one whose archive is there" : "") << '\n'
+              << std::flush;
+    return Extract(chosen.archive, chosen.mapsFolder, trace);
+}
+
 int Run(const std::vector<std::string>& args) {
     bool trace = false;
+    bool list = false;
+    std::optional<std::string> prefix;
     std::vector<std::string> paths;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help") {
             std::cout << kSynopsis << kDescription;
             return 0;
@@ -114,35 +186,23 @@ int Run(const std::vector<std::string>& args) {
             std::cout << kProgram << ' ' << QUARNEL_VERSION << '\n';
             return 0;
         }
-        if (arg == "--trace")
+        if (arg == "--trace") {
             trace = true;
-        else if (arg.size() > 1 && arg[0] == '-')
+        } else if (arg == "--list") {
+            list = true;
+        } else if (arg == "--prefix") {
+            if (i + 1 == args.size()) return Fail("--prefix needs a folder\n" + std::string(kSynopsis));
+            prefix = args[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
             return Fail("unknown option " + arg + "\n" + kSynopsis);
-        else
+        } else {
             paths.push_back(arg);
+        }
     }
+    if (paths.empty()) return FindAndExtract(prefix, list, trace);
     if (paths.size() != 2) return Fail("expected ARCHIVE and MAPS_FOLDER\n" + std::string(kSynopsis));
-    const std::string archivePath = ToCorePath(paths[0]);
-    const std::string mapsPath = ToCorePath(paths[1]);
-
-    PosixPlatform platform;
-    if (trace) platform.SetTraceSink([](const std::string& line) { std::cerr << line << '\n' << std::flush; });
-    // The window refuses to start without a usable maps folder; so does the tool.
-    if (!platform.FolderExists(mapsPath)) return Fail("maps folder not found: " + paths[1]);
-
-    // A bar and trace lines on the same terminal would overwrite each other.
-    const bool showBar = !trace && isatty(STDERR_FILENO) == 1;
-    CliHost host(platform, archivePath, mapsPath, showBar ? &std::cerr : nullptr);
-    ExtractionRun run(platform, host);
-    switch (run.Run()) {
-    case RunOutcome::ArchiveNotFound: return Fail("archive not found: " + paths[0]);
-    case RunOutcome::NotBig4: return Fail(paths[0] + " is not a BIG4 archive");
-    case RunOutcome::Done: break;
-    }
-    host.EndBar();
-    std::cout << kProgram << ": " << run.EntriesWritten() << " entries written, " << run.EntriesSkipped()
-              << " skipped (not a plain relative path), title list " << ToShellPath(host.TitleListPath()) << '\n';
-    return 0;
+    if (list || prefix) return Fail("--list and --prefix take no ARCHIVE and MAPS_FOLDER\n" + std::string(kSynopsis));
+    return Extract(paths[0], paths[1], trace);
 }
 
 }  // namespace

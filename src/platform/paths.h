@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quarnel {
 
@@ -11,6 +12,16 @@ namespace quarnel {
 // into ASCII, so this finds exactly what comparing in the code page's upper
 // case would find, whatever the code page.
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Names compared as Windows compares file names and registry keys here.
+constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    }
+    return true;
+}
 
 // Both separate the parts of a path for Windows' file calls.
 constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }

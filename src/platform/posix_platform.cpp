@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/posix_path_case.h"
 
 namespace quarnel {
 namespace {
@@ -29,6 +30,10 @@ std::string NativePath(const std::string& path) {
     std::replace(native.begin(), native.end(), '\\', '/');
     return native;
 }
+
+// The path as the file system holds it: each component that is missing in
+// its exact case takes the case of an existing entry, as under Wine.
+std::string OnDisk(const std::string& path) { return MatchExistingCase(NativePath(path)); }
 
 bool IsFolder(const std::string& nativePath) {
     struct stat st {};
@@ -88,7 +93,7 @@ int PosixPlatform::Descriptor(FileHandle file) const {
 // The file is truncated only once the lock is ours: truncating at open() would
 // empty a file that another opener holds without sharing.
 FileHandle PosixPlatform::Open(const std::string& path, int flags, int lock, bool truncate) {
-    const std::string native = NativePath(path);
+    const std::string native = OnDisk(path);
     int fd;
     do {
         fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
@@ -257,20 +262,20 @@ void PosixPlatform::Trace(const std::string& line) {
 
 bool PosixPlatform::FileExists(const std::string& path) {
     struct stat st {};
-    return !path.empty() && ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && ::stat(OnDisk(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool PosixPlatform::FolderExists(const std::string& path) {
-    return !path.empty() && IsFolder(NativePath(path));
+    return !path.empty() && IsFolder(OnDisk(path));
 }
 
 bool PosixPlatform::CreateFolder(const std::string& path) {
-    return !path.empty() && ::mkdir(NativePath(path).c_str(), 0777) == 0;
+    return !path.empty() && ::mkdir(OnDisk(path).c_str(), 0777) == 0;
 }
 
 std::int64_t PosixPlatform::FreeBytes(const std::string& driveRoot) {
     struct statvfs fs {};
-    if (driveRoot.empty() || ::statvfs(NativePath(driveRoot).c_str(), &fs) != 0) return -1;
+    if (driveRoot.empty() || ::statvfs(OnDisk(driveRoot).c_str(), &fs) != 0) return -1;
     const unsigned long long unit = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
     const unsigned long long blocks = fs.f_bavail;
     constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max());

@@ -1,10 +1,12 @@
 // The Platform on Linux and other POSIX systems: the command-line tool and the
 // native tests run on it.
 //
-// Paths: every "\" becomes "/" where a path meets the file system; nothing
-// else is translated. A drive path such as "C:\maps" has no meaning here and is
-// taken as given ("C:/maps", a relative path), so callers on POSIX pass POSIX
-// paths with either separator.
+// Paths: every "\" becomes "/" where a path meets the file system, and
+// opening, creating and testing a file or folder (and asking for free space)
+// find names regardless of letter case as Wine does (MatchExistingCase in
+// posix_path_case.h); nothing else is translated. A drive path such as
+// "C:\maps" has no meaning here and is taken as given ("C:/maps", a relative
+// path), so callers on POSIX pass POSIX paths with either separator.
 //
 // Failures raise the Windows error code that best matches errno, so the core's
 // messages ("File not found", "I/O error 32", ...) read the same on every

@@ -85,8 +85,10 @@ TEST_F(CliTest, EveryWayOfNotFinishingExitsWithOneAndSaysWhy) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{}, "quarnel-extract: expected ARCHIVE and MAPS_FOLDER\n"},
+        {{"cut.big"}, "quarnel-extract: expected ARCHIVE and MAPS_FOLDER\n"},
         {{"--fast", "cut.big", "Maps"}, "quarnel-extract: unknown option --fast\n"},
+        {{"--prefix"}, "quarnel-extract: --prefix needs a folder\n"},
+        {{"--list", "cut.big", "Maps"}, "quarnel-extract: --list and --prefix take no ARCHIVE and MAPS_FOLDER\n"},
         {{"cut.big", "NoMaps"}, "quarnel-extract: maps folder not found: NoMaps\n"},
         {{"missing.big", "Maps"}, "quarnel-extract: archive not found: missing.big\n"},
         {{"text.big", "Maps"}, "quarnel-extract: text.big is not a BIG4 archive\n"},

@@ -25,7 +25,8 @@ std::filesystem::path BuiltProgram(const std::string& name) {
 }
 
 RunResult RunBuiltProgram(const std::string& name, const std::vector<std::string>& args,
-                          const std::filesystem::path& workDir) {
+                          const std::filesystem::path& workDir,
+                          const std::map<std::string, std::string>& environment) {
     const std::filesystem::path program = BuiltProgram(name);
     if (!std::filesystem::exists(program)) {
         throw std::runtime_error(program.string() + " is not built");
@@ -42,6 +43,20 @@ RunResult RunBuiltProgram(const std::string& name, const std::vector<std::string
     }
     argv.push_back(nullptr);
 
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        if (environment.count(entry.substr(0, entry.find('='))) == 0) variables.push_back(entry);
+    }
+    for (const auto& [variable, value] : environment) {
+        if (!value.empty()) variables.push_back(variable + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
@@ -54,7 +69,7 @@ RunResult RunBuiltProgram(const std::string& name, const std::vector<std::string
             chdir(workDir.c_str()) != 0) {
             _exit(127);
         }
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;

@@ -17,9 +17,12 @@ struct RunResult {
 
 // Runs a program of the build folder (mkbig, quarnel-extract) with the
 // arguments, in workDir, and waits for it. The program's output is captured
-// through files, so a chatty program cannot block on a full pipe.
+// through files, so a chatty program cannot block on a full pipe. The
+// program gets this process's environment with the variables of
+// `environment` set to their values, or removed where the value is empty.
 RunResult RunBuiltProgram(const std::string& name, const std::vector<std::string>& args,
-                          const std::filesystem::path& workDir);
+                          const std::filesystem::path& workDir,
+                          const std::map<std::string, std::string>& environment = {});
 
 // The path of a program in the build folder.
 std::filesystem::path BuiltProgram(const std::string& name);

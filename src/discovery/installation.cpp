@@ -1,0 +1,65 @@
+#include "discovery/installation.h"
+
+#include <algorithm>
+
+namespace quarnel {
+namespace {
+
+const char* KindName(InstallationKind kind) {
+    return kind == InstallationKind::SteamProton ? "Steam/Proton" : "Wine prefix";
+}
+
+const char* Presence(bool exists) { return exists ? "found  " : "missing"; }
+
+std::string Padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+}  // namespace
+
+InstallationChoice ChooseInstallation(const std::vector<Installation>& found) {
+    InstallationChoice choice;
+    if (found.empty()) return choice;
+    if (found.size() == 1) {
+        choice.outcome = InstallationChoice::Outcome::Chosen;
+        return choice;
+    }
+    const auto withArchive =
+        std::count_if(found.begin(), found.end(), [](const Installation& i) { return i.archiveExists; });
+    if (withArchive != 1) {
+        choice.outcome = InstallationChoice::Outcome::Several;
+        return choice;
+    }
+    choice.outcome = InstallationChoice::Outcome::Chosen;
+    choice.onlyWithArchive = true;
+    choice.index = static_cast<std::size_t>(
+        std::find_if(found.begin(), found.end(), [](const Installation& i) { return i.archiveExists; }) -
+        found.begin());
+    return choice;
+}
+
+std::string FormatInstallations(const std::vector<Installation>& found) {
+    std::string text;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const Installation& one = found[i];
+        std::string head = "[";
+        head += std::to_string(i + 1);
+        head += "] ";
+        head += KindName(one.kind);
+        text += Padded(std::move(head), 18) + one.prefix + "\n";
+        text += std::string("    archive      ") + Presence(one.archiveExists) + "  " + one.archive + "\n";
+        text += std::string("    maps folder  ") + Presence(one.mapsFolderExists) + "  " + one.mapsFolder + "\n";
+    }
+    return text;
+}
+
+std::string FormatSearchPlaces(const std::vector<SearchPlace>& places) {
+    std::string text;
+    for (const SearchPlace& place : places) {
+        text += "  " + Padded(place.what, 13) + place.path + ": " + place.outcome + "\n";
+    }
+    return text;
+}
+
+}  // namespace quarnel

@@ -1,0 +1,89 @@
+#include "platform/posix_path_case.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/paths.h"
+
+namespace quarnel {
+namespace {
+
+bool EntryExists(const std::string& nativePath) {
+    struct stat st {};
+    // lstat: a link counts as an entry of its folder even when it leads nowhere.
+    return ::lstat(nativePath.c_str(), &st) == 0;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// The entry of `folder` whose name equals `name` ignoring ASCII case, the
+// smallest in byte order when there are several; "" when there is none.
+std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
+    if (!dir) return "";
+    std::string best;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view candidate = entry->d_name;
+        if (!EqualsIgnoringAsciiCase(candidate, name)) continue;
+        if (best.empty() || candidate < best) best = candidate;
+    }
+    return best;
+}
+
+// `folder` joined with `name`; an empty folder is the current one.
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+}  // namespace
+
+std::string MatchExistingCase(const std::string& nativePath) {
+    if (nativePath.empty() || EntryExists(nativePath)) return nativePath;
+
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= nativePath.size();) {
+        std::size_t end = nativePath.find('/', start);
+        if (end == std::string::npos) end = nativePath.size();
+        if (end > start) parts.push_back(nativePath.substr(start, end - start));
+        start = end + 1;
+    }
+    const std::string root = nativePath.front() == '/' ? "/" : "";
+    const bool trailing = nativePath.size() > 1 && nativePath.back() == '/';
+
+    // Every folder up to the nearest existing one is looked at once; the
+    // usual case, a new file in an existing folder, reads that one folder.
+    std::vector<std::string> prefixes(parts.size() + 1, root);
+    for (std::size_t i = 0; i < parts.size(); ++i) prefixes[i + 1] = Join(prefixes[i], parts[i]);
+    // The whole path was just tested; its folder is the first to try.
+    std::size_t known = parts.empty() ? 0 : parts.size() - 1;
+    while (known > 0 && !EntryExists(prefixes[known])) --known;
+
+    std::string matched = prefixes[known];
+    std::size_t next = known;
+    for (; next < parts.size(); ++next) {
+        const std::string& part = parts[next];
+        if (part == "." || part == "..") {
+            matched = Join(matched, part);
+            continue;
+        }
+        if (next > known && EntryExists(Join(matched, part))) {
+            matched = Join(matched, part);
+            continue;
+        }
+        const std::string found = FindIgnoringCase(matched, part);
+        if (found.empty()) break;
+        matched = Join(matched, found);
+    }
+    for (; next < parts.size(); ++next) matched = Join(matched, parts[next]);
+    if (trailing && (matched.empty() || matched.back() != '/')) matched += '/';
+    return matched;
+}
+
+}  // namespace quarnel

@@ -1,0 +1,433 @@
+// quarnel-extract without paths: homes laid out as Steam, Proton, Wine and
+// Lutris leave them, built in a temporary folder with HOME pointing there.
+// Each case checks what --list prints and which installation a run takes.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/process.h"
+#include "mkbig/big4_writer.h"
+
+namespace quarnel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGame = "Command and Conquer Red Alert 3";
+const std::string kNative = "~/.local/share/Steam";
+const std::string kFlatpak = "~/.var/app/com.valvesoftware.Steam/.local/share/Steam";
+const std::string kDebian = "~/.steam/debian-installation";
+const std::string kRoaming = "AppData/Roaming/Red Alert 3/Maps";
+
+std::string ProtonPrefix(const std::string& library) { return library + "/steamapps/compatdata/17480/pfx"; }
+std::string SteamGame(const std::string& library) { return library + "/steamapps/common/" + kGame; }
+std::string SteamMaps(const std::string& library) {
+    return ProtonPrefix(library) + "/drive_c/users/steamuser/" + kRoaming;
+}
+
+// Wine names a prefix's user after the account the program runs as.
+std::string UnixUser() {
+    const passwd* user = ::getpwuid(::getuid());
+    return user != nullptr ? user->pw_name : "";
+}
+
+std::string Registry(const std::string& arch, const std::string& key, const std::string& values) {
+    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=" + arch + "\n\n[" + key +
+           "] 1700000000\n#time=1d9f0e2a4b6c8d0\n" + values + "\n[Software\\\\Wine] 1700000000\n\"Version\"=\"8.0\"\n";
+}
+const std::string kKey64 = "Software\\\\Wow6432Node\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3";
+const std::string kKey64Doubled =
+    "Software\\\\Wow6432Node\\\\Wow6432Node\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3";
+const std::string kKey32 = "Software\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3";
+std::string InstallDir(const std::string& escaped) { return "\"Install Dir\"=\"" + escaped + "\"\n"; }
+
+// A home in a temporary folder. Paths and file texts written here may start
+// with "~/" for the home and "@/" for the temporary folder (other "drives").
+class Fixture {
+public:
+    explicit Fixture(const fs::path& root) : root_(root) { fs::create_directories(root_ / "home"); }
+
+    std::string Expand(std::string text) const {
+        for (const auto& [mark, to] : {std::pair{"~/", (root_ / "home/").string()}, std::pair{"@/", root_.string() + "/"}}) {
+            for (std::size_t at = 0; (at = text.find(mark, at)) != std::string::npos; at += to.size()) {
+                text.replace(at, 2, to);
+            }
+        }
+        return text;
+    }
+    // The path as a Windows program in a prefix sees it through drive Z:,
+    // escaped as system.reg writes it.
+    std::string DriveZ(const std::string& path) const {
+        std::string windows = "Z:";
+        for (const char c : Expand(path)) windows += c == '/' ? std::string("\\\\") : std::string(1, c);
+        return windows;
+    }
+
+    void Folder(const std::string& path) const { fs::create_directories(Expand(path)); }
+    void File(const std::string& path, const std::string& text) const {
+        const fs::path file = Expand(path);
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << Expand(text);
+    }
+    void Link(const std::string& path, const std::string& target) const {
+        const fs::path link = Expand(path);
+        fs::create_directories(link.parent_path());
+        fs::create_directory_symlink(Expand(target), link);
+    }
+    // An archive of one map.
+    void Archive(const std::string& path) const {
+        Big4Entry entry;
+        entry.name = "data\\maps\\official\\camp_x01\\camp_x01.map";
+        entry.data = {'m', 'a', 'p'};
+        const std::vector<std::uint8_t> bytes = WriteBig4({entry});
+        const fs::path file = Expand(path);
+        fs::create_directories(file.parent_path());
+        WriteBytes(file, bytes);
+    }
+
+    void Manifest(const std::string& library, const std::string& installDir) const {
+        File(library + "/steamapps/appmanifest_17480.acf",
+             "\"AppState\"\n{\n\t\"appid\"\t\t\"17480\"\n\t\"name\"\t\t\"Command & Conquer: Red Alert 3\"\n"
+             "\t\"installdir\"\t\t\"" + installDir + "\"\n}\n");
+    }
+    void Libraries(const std::string& root, const std::vector<std::string>& paths) const {
+        std::string text = "\"libraryfolders\"\n{\n";
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            text += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" + paths[i] +
+                    "\"\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"17480\"\t\t\"7920617264\"\n\t\t}\n\t}\n";
+        }
+        File(root + "/steamapps/libraryfolders.vdf", text + "}\n");
+    }
+    // A prefix as Wine makes it: the registry, drive_c and the drive links.
+    void Prefix(const std::string& path, const std::string& systemReg) const {
+        File(path + "/system.reg", systemReg);
+        Folder(path + "/drive_c/windows");
+        fs::create_directories(Expand(path + "/dosdevices"));
+        fs::create_directory_symlink("../drive_c", Expand(path + "/dosdevices/c:"));
+        fs::create_directory_symlink("/", Expand(path + "/dosdevices/z:"));
+    }
+    void Touch(const std::string& path, int minutesAgo) const {
+        File(path, "");
+        fs::last_write_time(Expand(path), fs::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
+    }
+    void Set(const std::string& variable, const std::string& value) { environment_[variable] = Expand(value); }
+
+    std::map<std::string, std::string> Environment() const {
+        std::map<std::string, std::string> environment = {{"STEAM_DIR", ""}, {"WINEPREFIX", ""}};
+        for (const auto& [variable, value] : environment_) environment[variable] = value;
+        environment["HOME"] = (root_ / "home").string();
+        return environment;
+    }
+
+private:
+    fs::path root_;
+    std::map<std::string, std::string> environment_;
+};
+
+// The usual Proton install: Steam's manifest and the game's files, and a
+// prefix whose registry has the key without "Install Dir".
+void NativeSteam(Fixture& home) {
+    home.Libraries(kNative, {"~/.local/share/Steam"});
+    home.Manifest(kNative, kGame);
+    home.Archive(SteamGame(kNative) + "/Data/MapsCampaign.big");
+    home.Prefix(ProtonPrefix(kNative), Registry("win64", kKey64, "\"Language\"=\"english\"\n"));
+    home.Folder(SteamMaps(kNative));
+}
+
+// Wine in ~/.wine, 32-bit, "Install Dir" without its trailing backslash, the
+// archive's name in lower case, and an older prefix's application data.
+void PlainWine(Fixture& home) {
+    home.Prefix("~/.wine", Registry("win32", kKey32, InstallDir("C:\\\\Games\\\\RA3")));
+    home.Archive("~/.wine/drive_c/Games/RA3/data/mapscampaign.big");
+    home.Folder("~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps");
+}
+
+struct HomeCase {
+    const char* name;
+    std::function<void(Fixture&)> build;
+    std::vector<std::string> args;  // besides --list
+    std::string list;               // what --list prints; "" when it finds nothing
+    std::string chosen;             // the run's "using" line; "" when it takes none
+    std::string archive;            // of the one taken
+    std::string maps;
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Found(int count) {
+    return "quarnel-extract: found " + std::to_string(count) + (count == 1 ? " installation" : " installations") +
+           " of Red Alert 3\n";
+}
+std::string Block(int number, const std::string& kind, const std::string& prefix, const std::string& archive,
+                  bool archiveThere, const std::string& maps, bool mapsThere) {
+    std::string head = "[" + std::to_string(number) + "] " + kind;
+    head.resize(18, ' ');
+    return head + prefix + "\n    archive      " + (archiveThere ? "found  " : "missing") + "  " + archive +
+           "\n    maps folder  " + (mapsThere ? "found  " : "missing") + "  " + maps + "\n";
+}
+
+class FindGame : public testing::TestWithParam<HomeCase> {};
+
+TEST_P(FindGame, ListsWhatItFindsAndTakesTheRightOne) {
+    const HomeCase& c = GetParam();
+    TempDir tmp;
+    Fixture home(tmp.Path());
+    c.build(home);
+
+    std::vector<std::string> listArgs = {"--list"};
+    listArgs.insert(listArgs.end(), c.args.begin(), c.args.end());
+    const RunResult list = RunBuiltProgram("quarnel-extract", listArgs, tmp.Path(), home.Environment());
+    EXPECT_EQ(list.out, home.Expand(c.list));
+    EXPECT_EQ(list.exitCode, c.list.empty() ? 1 : 0) << list.err;
+
+    const RunResult run = RunBuiltProgram("quarnel-extract", c.args, tmp.Path(), home.Environment());
+    if (c.chosen.empty()) {
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, home.Expand(c.list));
+        const std::string why = c.list.empty() ? "no installation of Red Alert 3 found" : "; choose one.";
+        EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("quarnel-extract ARCHIVE MAPS_FOLDER"), std::string::npos) << run.err;
+        for (const auto& item : fs::recursive_directory_iterator(tmp.Path())) {
+            EXPECT_NE(item.path().filename(), "mod.str") << item.path();
+        }
+        return;
+    }
+    const fs::path archive = home.Expand(c.archive);
+    const fs::path maps = home.Expand(c.maps);
+    const std::string using_ = "quarnel-extract: using " + c.chosen + "\n";
+    EXPECT_EQ(run.out.substr(0, home.Expand(c.list).size() + using_.size()), home.Expand(c.list) + using_);
+    if (!fs::is_directory(maps)) {
+        // Found but never started: the run stops as it does for a maps folder given by hand.
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "quarnel-extract: maps folder not found: " + maps.string() + "\n");
+        return;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(maps / "MAP_MP_COOP_x01" / "MAP_MP_COOP_x01.map"), (std::vector<std::uint8_t>{'m', 'a', 'p'}));
+    EXPECT_TRUE(fs::is_regular_file(archive.parent_path() / "mod.str"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Homes, FindGame,
+    testing::Values(
+        HomeCase{"NativeSteamValueMissingFallsBackToTheManifest", NativeSteam, {},
+                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big",
+                                  true, SteamMaps(kNative), true),
+                 "[1]", SteamGame(kNative) + "/Data/MapsCampaign.big", SteamMaps(kNative)},
+        HomeCase{"FlatpakSteamsHomePathMeansItsOwnFolder",
+                 [](Fixture& home) {
+                     // Inside its sandbox Flatpak's Steam writes the path it sees.
+                     home.Libraries(kFlatpak, {"~/.local/share/Steam"});
+                     home.Manifest(kFlatpak, kGame);
+                     home.Archive(SteamGame(kFlatpak) + "/data/mapscampaign.big");
+                     home.Prefix(ProtonPrefix(kFlatpak), Registry("win64", kKey64, ""));
+                     home.Folder(SteamMaps(kFlatpak));
+                 },
+                 {},
+                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kFlatpak),
+                                  SteamGame(kFlatpak) + "/data/mapscampaign.big", true, SteamMaps(kFlatpak), true),
+                 "[1]", SteamGame(kFlatpak) + "/data/mapscampaign.big", SteamMaps(kFlatpak)},
+        HomeCase{"DebianSteamThroughTheSteamLinkIsListedOnceAndItsZPathTaken",
+                 [](Fixture& home) {
+                     home.Link("~/.steam/steam", kDebian);
+                     home.Libraries(kDebian, {kDebian});
+                     home.Manifest(kDebian, kGame);
+                     home.Archive(SteamGame(kDebian) + "/Data/MapsCampaign.big");
+                     home.Prefix(ProtonPrefix(kDebian),
+                                 Registry("win64", kKey64Doubled, InstallDir(home.DriveZ(SteamGame(kDebian)))));
+                     home.Folder(SteamMaps(kDebian));
+                 },
+                 {},
+                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kDebian), SteamGame(kDebian) + "/Data/MapsCampaign.big",
+                                  true, SteamMaps(kDebian), true),
+                 "[1]", SteamGame(kDebian) + "/Data/MapsCampaign.big", SteamMaps(kDebian)},
+        HomeCase{"OldLibraryFormGameOnASecondDrivePrefixOnTheFirst",
+                 [](Fixture& home) {
+                     home.File(kNative + "/steamapps/libraryfolders.vdf",
+                               "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1617384000\"\n"
+                               "\t\"ContentStatsID\"\t\t\"-4432\"\n\t\"1\"\t\t\"@/sdcard/SteamLibrary\"\n}\n");
+                     home.Manifest("@/sdcard/SteamLibrary", kGame);
+                     home.Archive(SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big");
+                     // Both libraries have a prefix; the one used last wins.
+                     home.Prefix(ProtonPrefix("@/sdcard/SteamLibrary"), Registry("win64", kKey64, ""));
+                     home.Touch("@/sdcard/SteamLibrary/steamapps/compatdata/17480/pfx.lock", 90);
+                     home.Prefix(ProtonPrefix(kNative), Registry("win64", kKey64, ""));
+                     home.Touch(kNative + "/steamapps/compatdata/17480/pfx.lock", 5);
+                     home.Folder(SteamMaps(kNative));
+                 },
+                 {},
+                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kNative),
+                                  SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", true, SteamMaps(kNative),
+                                  true),
+                 "[1]", SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", SteamMaps(kNative)},
+        HomeCase{"SteamDirGameNeverStartedHasNoMapsFolderYet",
+                 [](Fixture& home) {
+                     home.Set("STEAM_DIR", "@/steam");
+                     home.Manifest("@/steam", "RA3");
+                     home.Archive("@/steam/steamapps/common/RA3/Data/MapsCampaign.big");
+                 },
+                 {},
+                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/steam"),
+                                  "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", true, SteamMaps("@/steam"), false),
+                 "[1]", "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", SteamMaps("@/steam")},
+        HomeCase{"Wine32BitWithoutTrailingBackslashArchiveInLowerCase", PlainWine, {},
+                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
+                                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                 "[1]", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
+                 "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
+        HomeCase{"Wine64BitFromWinePrefixWithEscapesThroughDriveZ",
+                 [](Fixture& home) {
+                     home.Set("WINEPREFIX", "@/prefixes/ra3");
+                     home.Prefix("@/prefixes/ra3",
+                                 Registry("win64", kKey64,
+                                          InstallDir(home.DriveZ("@/Spiele") + "\\\\Alarmstufe Rot 3 \\x00c9dition\\\\")));
+                     home.Archive("@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big");
+                     home.Folder("@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming);
+                 },
+                 {},
+                 Found(1) + Block(1, "Wine prefix", "@/prefixes/ra3",
+                                  "@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big", true,
+                                  "@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming, true),
+                 "[1]", "@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big",
+                 "@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming},
+        HomeCase{"LutrisPrefixAmongOtherGames",
+                 [](Fixture& home) {
+                     home.Prefix("~/Games/command-and-conquer-red-alert-3",
+                                 Registry("win64", kKey64Doubled, InstallDir("C:\\\\Program Files (x86)\\\\RA3\\\\")));
+                     home.Archive("~/Games/command-and-conquer-red-alert-3/drive_c/Program Files (x86)/RA3/Data/"
+                                  "MapsCampaign.big");
+                     home.Folder("~/Games/command-and-conquer-red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming);
+                     home.Prefix("~/Games/another-game", Registry("win64", "Software\\\\Other", ""));
+                     home.Folder("~/Games/saves");
+                 },
+                 {},
+                 Found(1) + Block(1, "Wine prefix", "~/Games/command-and-conquer-red-alert-3",
+                                  "~/Games/command-and-conquer-red-alert-3/drive_c/Program Files (x86)/RA3/Data/"
+                                  "MapsCampaign.big",
+                                  true, "~/Games/command-and-conquer-red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming,
+                                  true),
+                 "[1]", "~/Games/command-and-conquer-red-alert-3/drive_c/Program Files (x86)/RA3/Data/MapsCampaign.big",
+                 "~/Games/command-and-conquer-red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming},
+        HomeCase{"SeveralInstallationsAndNoChoice",
+                 [](Fixture& home) {
+                     NativeSteam(home);
+                     PlainWine(home);
+                 },
+                 {},
+                 Found(2) +
+                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", true,
+                           SteamMaps(kNative), true) +
+                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
+                           "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                 "", "", ""},
+        HomeCase{"SeveralAndThePrefixChooses",
+                 [](Fixture& home) {
+                     NativeSteam(home);
+                     PlainWine(home);
+                 },
+                 {"--prefix", "home/.wine"},
+                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
+                                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                 "[1]", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
+                 "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
+        HomeCase{"SeveralButOnlyOneArchiveIsThere",
+                 [](Fixture& home) {
+                     NativeSteam(home);
+                     PlainWine(home);
+                     fs::remove(home.Expand(SteamGame(kNative) + "/Data/MapsCampaign.big"));
+                 },
+                 {},
+                 Found(2) +
+                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", false,
+                           SteamMaps(kNative), true) +
+                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
+                           "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                 "[2], the only one whose archive is there", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
+                 "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
+        HomeCase{"ProtonCompatdataFolderGivenAloneUsesItsLibrarysManifest",
+                 [](Fixture& home) {
+                     NativeSteam(home);
+                     home.Manifest("@/lib", kGame);
+                     home.Archive(SteamGame("@/lib") + "/Data/MapsCampaign.big");
+                     home.Prefix(ProtonPrefix("@/lib"), Registry("win64", kKey64, ""));
+                     home.Folder(SteamMaps("@/lib"));
+                 },
+                 {"--prefix", "lib/steamapps/compatdata/17480"},
+                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/lib"), SteamGame("@/lib") + "/Data/MapsCampaign.big",
+                                  true, SteamMaps("@/lib"), true),
+                 "[1]", SteamGame("@/lib") + "/Data/MapsCampaign.big", SteamMaps("@/lib")},
+        HomeCase{"PrefixWithoutTheGame",
+                 [](Fixture& home) {
+                     NativeSteam(home);
+                     home.Prefix("~/.wine", Registry("win64", "Software\\\\Other", ""));
+                 },
+                 {"--prefix", "home/.wine"}, "", "", "", ""},
+        HomeCase{"NothingInstalled",
+                 [](Fixture& home) {
+                     home.Folder(kNative + "/steamapps/common");
+                     home.Prefix("~/.wine", Registry("win64", kKey64, ""));
+                 },
+                 {}, "", "", "", ""}),
+    [](const testing::TestParamInfo<HomeCase>& info) { return std::string(info.param.name); });
+
+// Where the search looked, as a user who has nothing installed reads it.
+TEST(FindGameNothing, SaysWhereItLookedAndHowToGiveThePaths) {
+    TempDir tmp;
+    Fixture home(tmp.Path());
+    home.Folder(kNative + "/steamapps/common");
+    home.Link("~/.steam/steam", kNative);
+    home.Prefix("~/.wine", Registry("win64", "Software\\\\Other", ""));
+    home.Prefix("~/Games/ra3", Registry("win32", kKey32, "\"Language\"=\"english\"\n"));
+    home.Prefix("~/Games/shared", Registry("win32", kKey32, InstallDir("\\\\\\\\server\\\\RA3\\\\")));
+    home.Folder("~/Games/notes");
+    const RunResult run = RunBuiltProgram("quarnel-extract", {}, tmp.Path(), home.Environment());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, home.Expand("quarnel-extract: no installation of Red Alert 3 found. Looked at:\n"
+                                   "  Steam        ~/.steam/steam: Red Alert 3 (Steam app 17480) is in none of its 1 library\n"
+                                   "  Steam        ~/.local/share/Steam: the same folder as ~/.steam/steam\n"
+                                   "  Steam        ~/.steam/debian-installation: no such folder\n"
+                                   "  Steam        ~/.var/app/com.valvesoftware.Steam/.local/share/Steam: no such folder\n"
+                                   "  Steam        ~/snap/steam/common/.local/share/Steam: no such folder\n"
+                                   "  Wine prefix  ~/.wine: no Red Alert 3 key in its system.reg\n"
+                                   "  Wine prefix  ~/Games/ra3: the Red Alert 3 key in its system.reg has no \"Install Dir\"\n"
+                                   "  Wine prefix  ~/Games/shared: its \"Install Dir\" \\\\server\\RA3\\ names no drive\n"
+                                   "Give the paths yourself: quarnel-extract ARCHIVE MAPS_FOLDER\n"
+                                   "or name the game's prefix: quarnel-extract --prefix DIR\n"));
+}
+
+// Wine shows map_mp_coop_x01 and MAP_MP_COOP_x01 as one folder: a second run
+// into a maps folder that holds the first in lower case writes into it.
+TEST(FindGameCase, ARunIntoALowerCaseCoopFolderWritesIntoItAndMakesNoTwin) {
+    TempDir tmp;
+    Fixture home(tmp.Path());
+    home.Archive("@/game/Data/MapsCampaign.big");
+    home.File("@/Maps/map_mp_coop_x01/map_mp_coop_x01.map", "old");
+    home.File("@/Maps/map_mp_coop_x01/map_mp_coop_x01.tga", "kept");
+    const RunResult run = RunBuiltProgram(
+        "quarnel-extract", {"game/data/mapscampaign.big", "maps"}, tmp.Path(), home.Environment());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "quarnel-extract: 1 entries written, 0 skipped (not a plain relative path), title list "
+                       "game/data/mod.str\n");
+    std::set<std::string> folders;
+    for (const auto& item : fs::directory_iterator(tmp.Path() / "Maps")) folders.insert(item.path().filename());
+    EXPECT_EQ(folders, std::set<std::string>{"map_mp_coop_x01"});
+    const auto tree = ReadTree(tmp.Path() / "Maps");
+    EXPECT_EQ(tree, (std::map<std::string, std::vector<std::uint8_t>>{
+                        {"map_mp_coop_x01/map_mp_coop_x01.map", {'m', 'a', 'p'}},
+                        {"map_mp_coop_x01/map_mp_coop_x01.tga", {'k', 'e', 'p', 't'}}}));
+    EXPECT_TRUE(fs::is_regular_file(tmp.Path() / "game" / "Data" / "mod.str"));
+}
+
+}  // namespace
+}  // namespace quarnel::test

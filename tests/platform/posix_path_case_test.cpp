@@ -1,0 +1,118 @@
+// Names found regardless of letter case, as Wine finds them, against a real
+// temporary folder.
+#include "platform/posix_path_case.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "platform/posix_platform.h"
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PathCaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "quarnel-case-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void MakeFile(const std::string& relative, const std::string& text = "x") {
+        fs::create_directories(fs::path(dir_ + "/" + relative).parent_path());
+        std::ofstream(dir_ + "/" + relative) << text;
+    }
+
+    std::set<std::string> Names(const std::string& relative) const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_ + "/" + relative)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(PathCaseTest, EachMissingComponentTakesTheCaseOnDiskAndTheRestStaysAsGiven) {
+    MakeFile("Game/data/mapscampaign.big");
+    MakeFile("Game/Data2/exact.big");
+    MakeFile("Game/Maps/a");
+    MakeFile("Game/maps/b");
+    MakeFile("Game/MAPS_old/c");
+    MakeFile("Game/mAPS/d");
+    const struct {
+        const char* asked;
+        const char* expected;
+    } cases[] = {
+        {"Game/Data/MapsCampaign.big", "Game/data/mapscampaign.big"},
+        {"GAME/DATA2/EXACT.BIG", "Game/Data2/exact.big"},
+        // An exact match wins over every other spelling.
+        {"Game/maps/b", "Game/maps/b"},
+        {"Game/Maps/a", "Game/Maps/a"},
+        // Of several inexact ones, the smallest name in byte order.
+        {"game/MaPs/x", "Game/Maps/x"},
+        // Not a prefix match: MAPS_old is no spelling of "maps_".
+        {"Game/Maps_/c", "Game/Maps_/c"},
+        // The first component that matches nothing ends the matching.
+        {"Game/New/data/MapsCampaign.big", "Game/New/data/MapsCampaign.big"},
+        {"game/data/", "Game/data/"},
+        {"Game/data/../DATA/mapscampaign.BIG", "Game/data/../data/mapscampaign.big"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MatchExistingCase(dir_ + "/" + c.asked), dir_ + "/" + c.expected) << c.asked;
+    }
+}
+
+TEST_F(PathCaseTest, RelativePathsMatchFromTheCurrentFolder) {
+    MakeFile("Data/MapsCampaign.big");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    const std::string matched = MatchExistingCase("data/mapscampaign.big");
+    fs::current_path(before);
+    EXPECT_EQ(matched, "Data/MapsCampaign.big");
+}
+
+// The platform's every door to the file system goes through the rule; a
+// second run into a maps folder that holds the co-op folder in another case
+// writes into it and makes no twin.
+TEST_F(PathCaseTest, ThePlatformOpensCreatesAndTestsThroughTheRule) {
+    MakeFile("Install/data/mapscampaign.big", "BIG4");
+    MakeFile("Maps/map_mp_coop_a01/map_mp_coop_a01.map", "old map");
+    PosixPlatform platform;
+    const std::string maps = dir_ + "\\maps";
+
+    EXPECT_TRUE(platform.FileExists(dir_ + "\\Install\\Data\\MapsCampaign.big"));
+    EXPECT_TRUE(platform.FolderExists(maps + "\\MAP_MP_COOP_a01\\"));
+    EXPECT_FALSE(platform.FolderExists(maps + "\\MAP_MP_COOP_a02"));
+    EXPECT_GT(platform.FreeBytes(dir_ + "\\MAPS\\"), 0);
+    FileHandle archive = platform.OpenRead(dir_ + "\\Install\\Data\\MapsCampaign.big");
+    char magic[4];
+    platform.Read(archive, magic, 4);
+    platform.Close(archive);
+    EXPECT_EQ(std::string(magic, 4), "BIG4");
+
+    EXPECT_FALSE(platform.CreateFolder(maps + "\\MAP_MP_COOP_a01"));  // there already, in its own case
+    FileHandle out = platform.Create(maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.map", ShareMode::None);
+    platform.Write(out, "new map", 7);
+    platform.Close(out);
+    out = platform.Create(maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.tga", ShareMode::None);
+    platform.Close(out);
+    EXPECT_TRUE(platform.CreateFolder(maps + "\\MAP_MP_COOP_a02"));
+
+    EXPECT_EQ(Names("Maps"), (std::set<std::string>{"map_mp_coop_a01", "MAP_MP_COOP_a02"}));
+    EXPECT_EQ(Names("Maps/map_mp_coop_a01"), (std::set<std::string>{"map_mp_coop_a01.map", "MAP_MP_COOP_a01.tga"}));
+    std::ifstream in(dir_ + "/Maps/map_mp_coop_a01/map_mp_coop_a01.map");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new map");
+}
+
+}  // namespace
+}  // namespace quarnel
