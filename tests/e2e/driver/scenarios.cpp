@@ -137,9 +137,9 @@ const StartupCase kStartupCases[] = {
      "C:\\game\\Data\\MapsCampaign.big", &kReady, "startup"},
     {"startup-no-maps-folder", InstallDir::kText, "C:\\game\\", false, false,
      "C:\\game\\Data\\MapsCampaign.big", &kAwaiting},
-    // "C:\game" + "Data\MapsCampaign.big" names C:\gameData\..., which is absent.
-    {"startup-install-dir-without-backslash", InstallDir::kText, "C:\\game", true, false, "",
-     &kAwaiting},
+    // Some editions write the folder without its final backslash: it is added.
+    {"startup-install-dir-without-backslash", InstallDir::kText, "C:\\game", true, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kReady},
     {"startup-no-registry-key", InstallDir::kNoKey, "", true, false, "", &kAwaiting},
     {"startup-no-install-dir-value", InstallDir::kKeyOnly, "", true, false, "", &kAwaiting},
     {"startup-no-install-dir-value-relative-archive", InstallDir::kKeyOnly, "", true, true,
