@@ -14,6 +14,7 @@
 #include "archive/extraction_run.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "platform/unicode.h"
 #include "support/recording_host.h"
 
 namespace {
@@ -64,7 +65,10 @@ public:
     quarnel::FileHandle Create(const std::string& path, quarnel::ShareMode share) override {
         if (path != kTitleListPath) {
             if (HasDotDotComponent(path)) Violation("created through ..", path);
-            if (path.size() > quarnel::kMaxPathLength) Violation("created a path over the length limit", path);
+            // Counted as Windows counts it: names read as Windows-1252 take up
+            // to three bytes a character in UTF-8.
+            if (quarnel::Utf16Length(path) > quarnel::kMaxPathLength)
+                Violation("created a path over the length limit", path);
             const bool underMaps = StartsWithNoCase(path, kMapsFolder);
             // A drive or a root at the start would leave the working folder;
             // what else a relative path holds is judged by where it resolves.

@@ -100,6 +100,7 @@ PageBuffer Big4Reader::ReadArchivedFile(ArchivedFile& record) {
         if (byte == 0) break;
         record.Name[stored] = static_cast<char>(byte);
     }
+    entryName_ = platform_.AnsiToUtf8(record.NameText());
     platform_.Trace(trace::ReadingData());
 
     file_.Seek(record.Addr);
@@ -111,7 +112,7 @@ PageBuffer Big4Reader::ReadArchivedFile(ArchivedFile& record) {
 
     PageBuffer stored = PageBuffer::Obtain(platform_, record.Size);
     if (!stored.Ok())
-        throw Error("Not enough memory to read archived file \"" + std::string(record.NameText()) + "\" (" +
+        throw Error("Not enough memory to read archived file \"" + entryName_ + "\" (" +
                     std::to_string(record.Size) + " bytes)");
     if (record.Size != 0) file_.Read(stored.data(), record.Size);
     return stored;

@@ -26,9 +26,11 @@ struct ArchivedFile {
     std::uint32_t Size = 0;   // stored bytes
     std::uint32_t Addr = 0;   // offset of the data in the archive
     std::uint32_t USize = 0;  // unpacked size; 0 when stored plain (set by the run)
-    char Name[kNameFieldSize] = {};  // NUL bytes after the name; a 256-character name has none
+    // The name's bytes in the archive's code page (the system's ANSI one),
+    // NUL bytes after them; a 256-byte name has none.
+    char Name[kNameFieldSize] = {};
 
-    // The name: the characters up to the first NUL, at most 256.
+    // The name's bytes: up to the first NUL, at most 256.
     std::string_view NameText() const { return {Name, strnlen(Name, kNameFieldSize)}; }
 };
 
@@ -54,6 +56,10 @@ public:
     // entry's stored bytes. A Size of 0 gives an empty buffer. A Size for which
     // no buffer can be had raises an Error naming the entry; nothing is read.
     PageBuffer ReadArchivedFile(ArchivedFile& record);
+    // The name of the entry read last, in UTF-8: its bytes converted once,
+    // from the code page by the platform (Platform::AnsiToUtf8), as soon as
+    // they were read. Everything past the reader uses this form.
+    const std::string& EntryName() const { return entryName_; }
     void CloseArchive();
 
 private:
@@ -70,6 +76,7 @@ private:
     std::vector<std::uint8_t> table_;  // the window's bytes
     std::uint64_t tableStart_ = 0;     // file offset of table_[0]
     std::uint64_t tableCursor_ = kBig4HeaderSize;  // file offset of the next table byte
+    std::string entryName_;
 };
 
 }  // namespace quarnel

@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/unicode.h"
 #include "refpack/refpack.h"
 
 namespace quarnel {
@@ -23,9 +24,10 @@ constexpr std::uint64_t kUnpackSpare = 4096;
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The record as the trace shows it, up to "Decompressing archived file.",
-// which every entry gets, stored plain or not.
+// which every entry gets, stored plain or not. The warning counts the name's
+// bytes in the archive, not those of its UTF-8 form.
 void TraceRecord(Platform& platform, const ArchivedFile& record, const std::string& name) {
-    if (name.size() > trace::kNameWarningLength) platform.Trace(trace::NameTooLong());
+    if (record.NameText().size() > trace::kNameWarningLength) platform.Trace(trace::NameTooLong());
     platform.Trace(trace::EntryName(name));
     platform.Trace(trace::EntryAddr(record.Addr));
     platform.Trace(trace::EntrySize(record.Size));
@@ -70,7 +72,7 @@ void WriteWholeFile(Platform& platform, const std::string& path, const std::uint
 // Checks the output path, makes its folder and writes the entry's bytes.
 void Save(Platform& platform, const std::string& name, const std::string& outputPath, const std::uint8_t* data,
           std::uint64_t count) {
-    if (outputPath.size() > kMaxPathLength)
+    if (Utf16Length(outputPath) > kMaxPathLength)
         throw Error("Output path for archived file " + Quoted(name) + " is longer than " +
                     std::to_string(kMaxPathLength) + " characters");
     // One level only, and its outcome is not looked at: a missing parent
@@ -126,7 +128,7 @@ void ExtractionRun::ExtractEntry(Big4Reader& reader, std::uint32_t index) {
     ArchivedFile record;
     PageBuffer stored = reader.ReadArchivedFile(record);
     record.USize = RefPackUnpackedSize(stored.data(), record.Size);
-    const std::string name(record.NameText());
+    const std::string name = reader.EntryName();
     TraceRecord(platform_, record, name);
     PageBuffer unpacked = Unpack(platform_, record, name, stored);
 

@@ -35,7 +35,9 @@ std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view patte
 std::string MakeOutputName(const std::string& name, const std::string& mapsPath) {
     std::string mapsFolder = mapsPath;
     // A folder picked in the dialog or typed by hand may lack the backslash
-    // that the start-up default carries.
+    // that the start-up default carries. The text is UTF-8, where a last byte
+    // of 0x5C is a backslash and nothing else (in code page 932 it may be the
+    // second half of a character, as in "表").
     if (!mapsFolder.empty() && mapsFolder.back() != '\\') mapsFolder += '\\';
     const std::string underMaps = ReplaceAllIgnoringCase(name, "data\\maps\\official\\", mapsFolder);
     return ReplaceAllIgnoringCase(underMaps, "\\camp_", "\\MAP_MP_COOP_");

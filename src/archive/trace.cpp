@@ -1,9 +1,5 @@
 #include "archive/trace.h"
 
-#include <algorithm>
-
-#include "archive/big4_format.h"
-
 namespace quarnel::trace {
 
 namespace {
@@ -68,7 +64,7 @@ std::string NameTooLong() {
 }
 std::string EntryName(std::string_view name) {
     std::string line = Line("ArchivedFile.Name = ");
-    line += name.substr(0, std::min(name.size(), kNameFieldSize));
+    line += name;
     return line;
 }
 std::string EntryAddr(std::uint32_t addr) { return Line("ArchivedFile.Addr = 0x" + Hex(addr)); }

@@ -13,7 +13,8 @@
 
 namespace quarnel::trace {
 
-// A name longer than this is warned about before its name line.
+// A name of more bytes than this in the archive is warned about before its
+// name line.
 inline constexpr std::size_t kNameWarningLength = 250;
 
 // The placeholders on their own.
@@ -36,7 +37,9 @@ std::string InitializingExtraction();
 std::string ArchiveNotFound();
 std::string ProcessingFiles(std::uint32_t fileCount);
 std::string NameTooLong();
-std::string EntryName(std::string_view name);  // at most its first kNameFieldSize characters
+// The name as the reader gives it, in UTF-8: at most the 256 characters of
+// its field, since each byte of the record gives at most one.
+std::string EntryName(std::string_view name);
 std::string EntryAddr(std::uint32_t addr);
 std::string EntrySize(std::uint32_t size);
 std::string EntryUSize(std::uint32_t usize);

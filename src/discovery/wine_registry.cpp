@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/paths.h"
+#include "platform/unicode.h"
 
 namespace quarnel {
 namespace {
@@ -11,7 +12,6 @@ namespace {
 constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
 constexpr std::string_view kArchLine = "#arch=";
 constexpr std::string_view kExpandStringPrefix = "str(2):";
-constexpr std::uint32_t kReplacement = 0xFFFD;
 
 // Collects code points and UTF-16 units as UTF-8. A high surrogate waits for
 // the unit after it; anything else that comes first, or the end, makes it
@@ -29,7 +29,7 @@ public:
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             high_ = unit;
         } else {
-            Put(unit >= 0xDC00 && unit <= 0xDFFF ? kReplacement : unit);
+            Put(unit >= 0xDC00 && unit <= 0xDFFF ? kReplacementCharacter : unit);
         }
     }
     void AddCodePoint(std::uint32_t codePoint) {
@@ -43,57 +43,14 @@ public:
 
 private:
     void Flush() {
-        if (high_) Put(kReplacement);
+        if (high_) Put(kReplacementCharacter);
         high_.reset();
     }
-    void Put(std::uint32_t c) {
-        if (c < 0x80) {
-            text_ += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text_ += static_cast<char>(0xC0 | (c >> 6));
-            text_ += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text_ += static_cast<char>(0xE0 | (c >> 12));
-            text_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text_ += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text_ += static_cast<char>(0xF0 | (c >> 18));
-            text_ += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text_ += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    void Put(std::uint32_t c) { AppendUtf8(text_, c); }
 
     std::string text_;
     std::optional<std::uint32_t> high_;
 };
-
-// The code point of the UTF-8 sequence at `at` and its length in bytes; a
-// byte that starts no valid sequence (overlong forms and surrogates
-// included) is one U+FFFD.
-std::pair<std::uint32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length;
-    std::uint32_t c, min;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1Fu, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0Fu, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07u, min = 0x10000;
-    } else {
-        return {kReplacement, 1};
-    }
-    if (text.size() - at < length) return {kReplacement, 1};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return {kReplacement, 1};
-        c = c << 6 | (byte(at + i) & 0x3Fu);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {kReplacement, 1};
-    return {c, length};
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -4,6 +4,7 @@
 
 #include "forms/form.h"
 #include "platform/error.h"
+#include "platform/win32_wide.h"
 
 namespace forms {
 
@@ -20,7 +21,7 @@ void Application::Run(int showCommand) {
     UpdateWindow(mainForm_->Hwnd());
     MSG message;
     while (!terminated_) {
-        if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) break;
         Dispatch(message);
     }
     mainForm_->Destroy();
@@ -28,15 +29,15 @@ void Application::Run(int showCommand) {
 
 void Application::Terminate() {
     terminated_ = true;
-    // A close sent from another thread is handled inside GetMessageA, which
+    // A close sent from another thread is handled inside GetMessageW, which
     // would then wait for some unrelated message before the loop looks at the
     // flag again.
-    if (mainForm_ != nullptr && mainForm_->Hwnd() != nullptr) PostMessageA(mainForm_->Hwnd(), WM_NULL, 0, 0);
+    if (mainForm_ != nullptr && mainForm_->Hwnd() != nullptr) PostMessageW(mainForm_->Hwnd(), WM_NULL, 0, 0);
 }
 
 void Application::ProcessMessages() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             terminated_ = true;
             return;
@@ -48,9 +49,9 @@ void Application::ProcessMessages() {
 void Application::Dispatch(MSG& message) {
     // The dialog manager gives the main form Tab and arrow-key navigation.
     HWND main = mainForm_ != nullptr ? mainForm_->Hwnd() : nullptr;
-    if (main != nullptr && IsDialogMessageA(main, &message)) return;
+    if (main != nullptr && IsDialogMessageW(main, &message)) return;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
 }
 
 void Application::ShowError(const std::string& message) const {
@@ -58,7 +59,7 @@ void Application::ShowError(const std::string& message) const {
     UINT flags = MB_OK | MB_ICONSTOP;
     // Without an active window, keep every window of the thread disabled instead.
     if (owner == nullptr) flags |= MB_TASKMODAL;
-    MessageBoxA(owner, quarnel::WithFullStop(message).c_str(), title_.c_str(), flags);
+    MessageBoxW(owner, quarnel::Widen(quarnel::WithFullStop(message)).c_str(), quarnel::Widen(title_).c_str(), flags);
 }
 
 void Application::ShowException() const {

@@ -4,25 +4,27 @@
 
 #include <cassert>
 
+#include "platform/win32_wide.h"
+
 namespace forms {
 
-void Control::CreateControl(Form& parent, const char* windowClass, DWORD style, DWORD exStyle,
+void Control::CreateControl(Form& parent, const wchar_t* windowClass, DWORD style, DWORD exStyle,
                             int id, Bounds bounds, const std::string& text) {
     assert(id != IDOK && id != IDCANCEL);
     parent_ = &parent;
-    HWND hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | style,
+    HWND hwnd = CreateWindowExW(exStyle, windowClass, quarnel::Widen(text).c_str(), WS_CHILD | style,
                                 parent.Scale(bounds.left), parent.Scale(bounds.top),
                                 parent.Scale(bounds.width), parent.Scale(bounds.height),
                                 parent.Hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                GetModuleHandleA(nullptr), nullptr);
+                                GetModuleHandleW(nullptr), nullptr);
     Attach(hwnd);
-    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
 }
 
 // --- Label -----------------------------------------------------------------
 
 void Label::Create(Form& parent, const CreateArgs& args) {
-    CreateControl(parent, "STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP | (args.enabled ? 0 : WS_DISABLED), 0,
+    CreateControl(parent, L"STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP | (args.enabled ? 0 : WS_DISABLED), 0,
                   args.id, {args.left, args.top, 0, 0}, args.text);
     AutoSize();
 }
@@ -37,11 +39,11 @@ void Label::SetText(const std::string& text) {
 void Label::AutoSize() {
     HDC dc = GetDC(hwnd_);
     HGDIOBJ old = SelectObject(dc, parent_->Font());
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
     RECT rect{0, 0, 0, 0};
-    const std::string text = Text();
-    if (!text.empty()) DrawTextA(dc, text.c_str(), -1, &rect, DT_CALCRECT | DT_SINGLELINE);
+    const std::wstring text = quarnel::Widen(Text());
+    if (!text.empty()) DrawTextW(dc, text.c_str(), -1, &rect, DT_CALCRECT | DT_SINGLELINE);
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
     // The control draws a few pixels wider than DrawText measures (seen with
@@ -54,7 +56,7 @@ void Label::AutoSize() {
 // --- Edit ------------------------------------------------------------------
 
 void Edit::Create(Form& parent, const CreateArgs& args) {
-    CreateControl(parent, "EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, args.id,
+    CreateControl(parent, L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, args.id,
                   args.bounds, "");
 }
 
@@ -64,10 +66,10 @@ void Edit::SetText(const std::string& text) {
     SetRawText(text);
 }
 
-bool Edit::ReadOnly() const { return (GetWindowLongPtrA(hwnd_, GWL_STYLE) & ES_READONLY) != 0; }
+bool Edit::ReadOnly() const { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_READONLY) != 0; }
 
 void Edit::SetReadOnly(bool readOnly) {
-    SendMessageA(hwnd_, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+    SendMessageW(hwnd_, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
 }
 
 void Edit::OnCommand(WORD code) {
@@ -77,7 +79,7 @@ void Edit::OnCommand(WORD code) {
 // --- Button ----------------------------------------------------------------
 
 void Button::Create(Form& parent, const CreateArgs& args) {
-    CreateControl(parent, "BUTTON",
+    CreateControl(parent, L"BUTTON",
                   WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (args.enabled ? 0 : WS_DISABLED), 0, args.id,
                   args.bounds, args.caption);
 }
@@ -89,7 +91,7 @@ void Button::OnCommand(WORD code) {
 // --- ProgressBar -----------------------------------------------------------
 
 void ProgressBar::Create(Form& parent, const CreateArgs& args) {
-    CreateControl(parent, PROGRESS_CLASSA, WS_VISIBLE | PBS_SMOOTH, 0, args.id, args.bounds, "");
+    CreateControl(parent, PROGRESS_CLASSW, WS_VISIBLE | PBS_SMOOTH, 0, args.id, args.bounds, "");
     ShowRange();
 }
 
@@ -109,23 +111,23 @@ void ProgressBar::SetPosition(std::int32_t position) {
 }
 
 void ProgressBar::ShowRange() {
-    SendMessageA(hwnd_, PBM_SETRANGE32, static_cast<WPARAM>(range_.Min()), static_cast<LPARAM>(range_.Max()));
+    SendMessageW(hwnd_, PBM_SETRANGE32, static_cast<WPARAM>(range_.Min()), static_cast<LPARAM>(range_.Max()));
     ShowPosition();
 }
 
 void ProgressBar::ShowPosition() {
-    SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(range_.Position()), 0);
+    SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(range_.Position()), 0);
 }
 
 // --- Memo ------------------------------------------------------------------
 
 void Memo::Create(Form& parent, const CreateArgs& args) {
     // ES_AUTOHSCROLL on a multi-line edit is what turns word wrap off.
-    CreateControl(parent, "EDIT",
+    CreateControl(parent, L"EDIT",
                   (args.visible ? WS_VISIBLE : 0) | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
                       WS_VSCROLL | WS_HSCROLL,
                   WS_EX_CLIENTEDGE, args.id, args.bounds, "");
-    SendMessageA(hwnd_, EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
 }
 
 void Memo::SetLines(const std::vector<std::string>& lines) {

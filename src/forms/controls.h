@@ -23,7 +23,7 @@ namespace forms {
 class Control : public Wnd {
 protected:
     // Ids 1 and 2 are IDOK and IDCANCEL, which Enter and Esc send.
-    void CreateControl(Form& parent, const char* windowClass, DWORD style, DWORD exStyle, int id,
+    void CreateControl(Form& parent, const wchar_t* windowClass, DWORD style, DWORD exStyle, int id,
                        Bounds bounds, const std::string& text);
 
     Form* parent_ = nullptr;

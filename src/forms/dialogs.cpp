@@ -3,35 +3,39 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include "platform/win32_wide.h"
+
 namespace forms {
 
 bool OpenDialog::Execute(HWND owner) {
     // Pairs of NUL-terminated strings, ended by an empty one.
-    std::string filter;
+    std::wstring filter;
     for (const auto& [description, pattern] : filters) {
-        filter += description;
-        filter += '\0';
-        filter += pattern;
-        filter += '\0';
+        filter += quarnel::Widen(description);
+        filter += L'\0';
+        filter += quarnel::Widen(pattern);
+        filter += L'\0';
     }
-    filter += '\0';
+    filter += L'\0';
 
-    char file[MAX_PATH] = {};
-    fileName.copy(file, sizeof file - 1);
+    wchar_t file[MAX_PATH] = {};
+    quarnel::Widen(fileName).copy(file, MAX_PATH - 1);
+    const std::wstring folder = quarnel::Widen(initialDir);
+    const std::wstring caption = quarnel::Widen(title);
 
-    OPENFILENAMEA ofn{};
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
-    ofn.lpstrTitle = title.c_str();
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = caption.c_str();
     // No OFN_FILEMUSTEXIST: a typed name is taken as it is.
     ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!GetOpenFileNameA(&ofn)) return false;
-    fileName = file;
+    if (!GetOpenFileNameW(&ofn)) return false;
+    fileName = quarnel::Narrow(file);
     return true;
 }
 
@@ -52,22 +56,23 @@ int CALLBACK CentreOnScreen(HWND dialog, UINT message, LPARAM, LPARAM) {
 }  // namespace
 
 std::optional<std::string> BrowseForFolder(HWND owner, const std::string& prompt) {
-    char displayName[MAX_PATH] = {};
-    BROWSEINFOA info{};
+    wchar_t displayName[MAX_PATH] = {};
+    const std::wstring title = quarnel::Widen(prompt);
+    BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.pidlRoot = nullptr;  // the desktop
     info.pszDisplayName = displayName;
-    info.lpszTitle = prompt.c_str();
+    info.lpszTitle = title.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
     info.lpfn = CentreOnScreen;
 
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     if (chosen == nullptr) return std::nullopt;
-    char path[MAX_PATH] = {};
-    const BOOL isFolder = SHGetPathFromIDListA(chosen, path);
+    wchar_t path[MAX_PATH] = {};
+    const BOOL isFolder = SHGetPathFromIDListW(chosen, path);
     CoTaskMemFree(chosen);
     if (!isFolder) return std::nullopt;
-    return std::string(path);
+    return quarnel::Narrow(path);
 }
 
 }  // namespace forms

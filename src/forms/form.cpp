@@ -1,6 +1,7 @@
 #include "forms/form.h"
 
 #include "forms/application.h"
+#include "platform/win32_wide.h"
 
 namespace forms {
 namespace {
@@ -14,33 +15,34 @@ int ScreenDpi() {
 
 // Tahoma 8 pt: 11 pixels of character height at 96 dpi.
 HFONT MakeFont(int dpi) {
-    return CreateFontA(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    return CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+                       DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 }
 
-void RegisterFormClass(const FormArgs& args, HINSTANCE instance, WNDPROC windowProc) {
-    WNDCLASSEXA existing{};
+void RegisterFormClass(const std::wstring& className, const FormArgs& args, HINSTANCE instance,
+                       WNDPROC windowProc) {
+    WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
-    if (GetClassInfoExA(instance, args.className, &existing)) return;
+    if (GetClassInfoExW(instance, className.c_str(), &existing)) return;
 
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = windowProc;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = args.className;
+    wc.lpszClassName = className.c_str();
     if (args.iconId != 0) {
-        wc.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(args.iconId), IMAGE_ICON,
+        wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(args.iconId), IMAGE_ICON,
                                                  GetSystemMetrics(SM_CXICON),
                                                  GetSystemMetrics(SM_CYICON), 0));
-        wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(args.iconId),
+        wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(args.iconId),
                                                    IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                    GetSystemMetrics(SM_CYSMICON), 0));
     }
-    RegisterClassExA(&wc);
+    RegisterClassExW(&wc);
 }
 
 }  // namespace
@@ -51,8 +53,9 @@ Form::~Form() {
 }
 
 void Form::Create(const FormArgs& args) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    RegisterFormClass(args, instance, WindowProc);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const std::wstring className = quarnel::Widen(args.className);
+    RegisterFormClass(className, args, instance, WindowProc);
 
     dpi_ = ScreenDpi();
     font_ = MakeFont(dpi_);
@@ -61,7 +64,7 @@ void Form::Create(const FormArgs& args) {
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     // WS_EX_CONTROLPARENT lets the dialog manager's Tab key walk the controls.
-    CreateWindowExA(WS_EX_CONTROLPARENT, args.className, args.caption.c_str(),
+    CreateWindowExW(WS_EX_CONTROLPARENT, className.c_str(), quarnel::Widen(args.caption).c_str(),
                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left, top, width, height, nullptr,
                     nullptr, instance, this);
     CreateControls();
@@ -80,12 +83,12 @@ void Form::Destroy() {
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     Form* self = nullptr;
     if (message == WM_NCCREATE) {
-        self = static_cast<Form*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+        self = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
         self->Attach(hwnd);
     } else {
         self = static_cast<Form*>(FromHandle(hwnd));
     }
-    if (self == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
+    if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
     // The dispatch boundary: nothing may unwind through the system's frames
     // into DispatchMessage. The error is shown and the window goes on working.
     try {
@@ -121,7 +124,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         App().Terminate();
         return 0;
     default:
-        return DefWindowProcA(hwnd_, message, wparam, lparam);
+        return DefWindowProcW(hwnd_, message, wparam, lparam);
     }
 }
 

@@ -33,6 +33,7 @@ public:
     // The object of a window that this library created, or nullptr.
     static Wnd* FromHandle(HWND hwnd);
 
+    // The window's text in UTF-8 (held as UTF-16 by the system).
     std::string Text() const;
     bool Enabled() const;
     void SetEnabled(bool enabled);

@@ -58,7 +58,8 @@ std::string IoFailureMessage(int code);
 Error IoFailure(int code);
 
 // The error box's full-stop rule: a full stop is appended when the message is
-// not empty and its last character's code, as an unsigned byte, is above '.'.
+// not empty and its last byte, taken unsigned, is above '.'. In UTF-8 a
+// character beyond ASCII ends in a byte above 0x7F, so it gets one.
 std::string WithFullStop(const std::string& message);
 
 }  // namespace quarnel

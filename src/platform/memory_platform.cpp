@@ -10,6 +10,7 @@
 
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/unicode.h"
 
 namespace quarnel {
 namespace {
@@ -122,7 +123,7 @@ struct MemoryPlatform::Impl {
         if (path.empty()) return kPathNotFound;
         if (folders.count(key) != 0) return kAccessDenied;
         if (IsSeparator(path.back()) || name.empty() || !IsValidName(name)) return kInvalidName;
-        if (canonical.size() > kMaxPathLength) return kFilenameTooLong;
+        if (Utf16Length(canonical) > kMaxPathLength) return kFilenameTooLong;
         if (folders.count(parent) == 0) return kPathNotFound;
         if (locked.count(key) != 0 || HeldExclusively(key)) return kSharingViolation;
         return 0;
@@ -412,6 +413,12 @@ void MemoryPlatform::ReleasePages(void* pages) {
 }
 
 void MemoryPlatform::Trace(const std::string& line) { impl_->trace.push_back(line); }
+
+// --- Text ------------------------------------------------------------------
+
+// The code page of western Windows, fixed, so that tests do not depend on
+// the machine they run on.
+std::string MemoryPlatform::AnsiToUtf8(std::string_view ansi) { return Windows1252ToUtf8(ansi); }
 
 // --- File system queries ---------------------------------------------------
 

@@ -2,10 +2,11 @@
 //
 // It behaves like a small Windows machine: paths compare without regard to
 // letter case, "\" and "/" both separate, relative paths resolve against the
-// current folder (default "C:\work\"), and a file can only be created in a
-// folder that exists. It records every trace line, hands out at most
-// `pageLimit` bytes of page buffers (64 MiB by default, so a hostile size is a
-// clean refusal), and can inject a failure into any operation.
+// current folder (default "C:\work\"), a file can only be created in a
+// folder that exists, and a full path holds at most 259 UTF-16 units. It
+// records every trace line, hands out at most `pageLimit` bytes of page
+// buffers (64 MiB by default, so a hostile size is a clean refusal), and can
+// inject a failure into any operation.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +97,8 @@ public:
     void* AllocatePages(std::uint64_t bytes) override;
     void ReleasePages(void* pages) override;
     void Trace(const std::string& line) override;
+    // Windows-1252, as a western Windows has it.
+    std::string AnsiToUtf8(std::string_view ansi) override;
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
     bool CreateFolder(const std::string& path) override;

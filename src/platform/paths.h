@@ -1,5 +1,8 @@
-// How the core spells a path: single-byte text with "\" (or "/") between its
-// parts, whose letters compare without regard to case, as on Windows.
+// How the core spells a path: UTF-8 text with "\" (or "/") between its parts,
+// whose letters compare without regard to case, as on Windows. Separators,
+// colons and the name patterns are all ASCII, and in UTF-8 no byte of a
+// character beyond ASCII is below 0x80, so finding them byte by byte never
+// finds a piece of another character.
 #pragma once
 
 #include <string>
@@ -8,9 +11,10 @@
 namespace quarnel {
 
 // Upper-cases a to z and nothing else. Every pattern and drive letter the core
-// compares is plain ASCII, and no character of the ANSI code pages upper-cases
-// into ASCII, so this finds exactly what comparing in the code page's upper
-// case would find, whatever the code page.
+// compares is plain ASCII, and a byte of a character beyond ASCII is never a
+// to z, so such a character always compares as itself, byte by byte. (The few
+// that Unicode upper-cases into ASCII, such as the dotless i, are not taken
+// for their ASCII letter.)
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

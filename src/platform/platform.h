@@ -6,8 +6,9 @@
 // command-line tool and the native tests) and MemoryPlatform (tests and fuzz
 // targets, with fault injection).
 //
-// Paths are single-byte strings with backslash separators, as the core forms
-// them. The POSIX layer turns "\" into "/" where it meets the file system.
+// Text, paths included, is UTF-8, with backslash separators in paths as the
+// core forms them. The Win32 layer hands it to the wide ("W") calls as
+// UTF-16; the POSIX layer turns "\" into "/" where it meets the file system.
 //
 // Every file operation tests its outcome at once and throws quarnel::Error
 // built by IoFailure(code) when it fails; a read or write that moves fewer
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quarnel {
 
@@ -27,11 +29,12 @@ namespace quarnel {
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
-// The limits every backend keeps, as Windows' ANSI file calls have them.
+// The limits every backend keeps, as Windows' file calls have them.
 // Positions are signed 32-bit offsets: this one and all above it cannot be
 // reached (I/O failure 131).
 inline constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
-// The longest path the file calls take: MAX_PATH (260) less its NUL.
+// The longest path the file calls take: MAX_PATH (260) less its NUL, counted
+// in UTF-16 units as Windows counts it (Utf16Length), not in bytes.
 inline constexpr std::size_t kMaxPathLength = 259;
 // Page buffers come in whole pages of this size.
 inline constexpr std::uint64_t kPageSize = 4096;
@@ -74,6 +77,11 @@ public:
     // --- Debug trace -----------------------------------------------------
     // One call per line, no line terminator.
     virtual void Trace(const std::string& line) = 0;
+
+    // --- Text --------------------------------------------------------------
+    // Text in the system's ANSI code page (an archive entry's name) as UTF-8:
+    // the code page Windows runs under, Windows-1252 where there is none.
+    virtual std::string AnsiToUtf8(std::string_view ansi) = 0;
 
     // --- File system queries ---------------------------------------------
     // The time-stamp query: true when the path names an existing file (not a

@@ -17,6 +17,7 @@
 
 #include "platform/error.h"
 #include "platform/posix_path_case.h"
+#include "platform/unicode.h"
 
 namespace quarnel {
 namespace {
@@ -259,6 +260,8 @@ void PosixPlatform::ReleasePages(void* pages) {
 void PosixPlatform::Trace(const std::string& line) {
     if (traceSink_) traceSink_(line);
 }
+
+std::string PosixPlatform::AnsiToUtf8(std::string_view ansi) { return Windows1252ToUtf8(ansi); }
 
 bool PosixPlatform::FileExists(const std::string& path) {
     struct stat st {};

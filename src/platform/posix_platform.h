@@ -52,6 +52,9 @@ public:
     void* AllocatePages(std::uint64_t bytes) override;
     void ReleasePages(void* pages) override;
     void Trace(const std::string& line) override;
+    // There is no ANSI code page: archive names are read as Windows-1252, the
+    // code page of the game's western editions, and written as UTF-8.
+    std::string AnsiToUtf8(std::string_view ansi) override;
 
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;

@@ -1,5 +1,6 @@
-// The Platform of the real program: Win32 with the ANSI ("A") calls, since
-// every path is a single-byte string in the system's code page.
+// The Platform of the real program: Win32 with the wide ("W") calls, so that
+// a path in any script reaches the system whole, whatever the ANSI code page.
+// The program's UTF-8 is converted at each call (win32_wide.h).
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -17,6 +18,8 @@
 
 #include "platform/error.h"
 #include "platform/platform.h"
+#include "platform/unicode.h"
+#include "platform/win32_wide.h"
 
 namespace quarnel {
 namespace {
@@ -33,15 +36,15 @@ public:
         for (const HANDLE h : open_) ::CloseHandle(h);
     }
 
-    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilea
+    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilew
     FileHandle OpenRead(const std::string& path) override {
-        return Open(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        return Open(::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
 
     FileHandle Create(const std::string& path, ShareMode share) override {
         const DWORD shareFlags = share == ShareMode::None ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-        return Open(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, shareFlags, nullptr,
+        return Open(::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, shareFlags, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
 
@@ -117,13 +120,33 @@ public:
         (void)released;
     }
 
-    void Trace(const std::string& line) override { ::OutputDebugStringA(line.c_str()); }
+    // An ASCII line goes out byte for byte, as every line always has. Other
+    // text goes out as UTF-16; a debugger that does not ask for UTF-16 gets it
+    // in the ANSI code page, where what the code page lacks becomes "?".
+    void Trace(const std::string& line) override {
+        if (IsAscii(line)) {
+            ::OutputDebugStringA(line.c_str());
+        } else {
+            ::OutputDebugStringW(Widen(line).c_str());
+        }
+    }
+
+    // https://learn.microsoft.com/windows/win32/api/stringapiset/nf-stringapiset-multibytetowidechar
+    // A byte the code page does not define becomes its default character.
+    std::string AnsiToUtf8(std::string_view ansi) override {
+        if (ansi.empty() || ansi.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return {};
+        const int size = static_cast<int>(ansi.size());
+        const int units = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(units), L'\0');
+        ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), units);
+        return Narrow(wide);
+    }
 
     // The file must have a time stamp that converts to a local DOS date and
     // time, as the runtime's file-age query asks; a folder does not count.
     bool FileExists(const std::string& path) override {
         WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (path.empty() || !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+        if (path.empty() || !::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return false;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
         FILETIME local{};
         WORD date = 0;
@@ -134,40 +157,42 @@ public:
 
     bool FolderExists(const std::string& path) override {
         if (path.empty()) return false;
-        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
 
     bool CreateFolder(const std::string& path) override {
-        return !path.empty() && ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+        return !path.empty() && ::CreateDirectoryW(Widen(path).c_str(), nullptr) != 0;
     }
 
-    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-getdiskfreespaceexa
+    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-getdiskfreespaceexw
     // The first figure honours the user's disk quota.
     std::int64_t FreeBytes(const std::string& driveRoot) override {
         ULARGE_INTEGER available{};
-        if (!::GetDiskFreeSpaceExA(driveRoot.c_str(), &available, nullptr, nullptr)) return -1;
+        if (!::GetDiskFreeSpaceExW(Widen(driveRoot).c_str(), &available, nullptr, nullptr)) return -1;
         const auto limit = static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max());
         return static_cast<std::int64_t>(std::min(available.QuadPart, limit));
     }
 
     std::string AbsolutePath(const std::string& path) override {
-        std::vector<char> buffer(MAX_PATH);
+        const std::wstring wide = Widen(path);
+        std::vector<wchar_t> buffer(MAX_PATH);
         for (;;) {
-            const DWORD length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+            const DWORD length =
+                ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
             if (length == 0) return path;  // nothing to resolve against: keep what was given
-            if (length < buffer.size()) return std::string(buffer.data(), length);
+            if (length < buffer.size()) return Narrow(std::wstring_view(buffer.data(), length));
             buffer.resize(length + 1);  // too small: `length` is the size it needs
         }
     }
 
     std::string SystemErrorText(int code) override {
-        char* text = nullptr;
-        const DWORD length = ::FormatMessageA(
+        wchar_t* text = nullptr;
+        const DWORD length = ::FormatMessageW(
             FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
-            static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+            static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         if (length == 0 || text == nullptr) return "Unknown error " + std::to_string(code);
-        std::string result(text, length);
+        std::string result = Narrow(std::wstring_view(text, length));
         ::LocalFree(text);
         return result;
     }
@@ -175,17 +200,18 @@ public:
     std::string AppDataFolder() override {
         LPITEMIDLIST list = nullptr;
         if (::SHGetSpecialFolderLocation(nullptr, kCsidlAppData, &list) != S_OK || list == nullptr) return "";
-        char path[MAX_PATH] = {};
-        const BOOL found = ::SHGetPathFromIDListA(list, path);
+        wchar_t path[MAX_PATH] = {};
+        const BOOL found = ::SHGetPathFromIDListW(list, path);
         ::CoTaskMemFree(list);
-        return found ? std::string(path) : std::string();
+        return found ? Narrow(path) : std::string();
     }
 
     // The game's installer is a 32-bit program, so its key sits in the 32-bit
     // view of the registry; KEY_WOW64_32KEY reaches it from a 64-bit build.
     bool ReadMachineString(const std::string& key, const std::string& name, std::string& value) override {
         HKEY hkey = nullptr;
-        if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &hkey) != ERROR_SUCCESS) {
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(key).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &hkey) !=
+            ERROR_SUCCESS) {
             return false;
         }
         struct KeyCloser {
@@ -193,17 +219,20 @@ public:
             ~KeyCloser() { ::RegCloseKey(h); }
         } closer{hkey};
 
-        std::vector<char> data(256);
+        // The size is in bytes; an odd last byte is half a unit and is dropped.
+        const std::wstring wideName = Widen(name);
+        std::vector<wchar_t> data(256);
         DWORD type = REG_NONE;
         LONG status;
         for (;;) {
-            DWORD size = static_cast<DWORD>(data.size());
-            status = ::RegQueryValueExA(hkey, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+            DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+            status = ::RegQueryValueExW(hkey, wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                                        &size);
             if (status == ERROR_MORE_DATA) {
-                data.resize(std::max<std::size_t>(size, data.size() * 2));
+                data.resize(std::max<std::size_t>(size / sizeof(wchar_t) + 1, data.size() * 2));
                 continue;
             }
-            data.resize(size);
+            data.resize(size / sizeof(wchar_t));
             break;
         }
         // A value that cannot be read at all (missing above all) reads as empty.
@@ -213,7 +242,7 @@ public:
         }
         if (type != REG_SZ && type != REG_EXPAND_SZ) throw Error("Invalid data type for '" + name + "'");
         // The stored text need not end in a NUL; when it does, it ends there.
-        value.assign(data.begin(), std::find(data.begin(), data.end(), '\0'));
+        value = Narrow(std::wstring(data.begin(), std::find(data.begin(), data.end(), L'\0')));
         return true;
     }
 

@@ -7,6 +7,7 @@
 #include "forms/application.h"
 #include "maplist/mod_strings.h"
 #include "ui/control_ids.h"
+#include "ui/install_dir.h"
 #include "ui/readiness.h"
 #include "ui/res/resource.h"
 
@@ -91,9 +92,9 @@ void TMainForm::FormCreate() {
     }
     std::string installDir;
     if (platform_.ReadMachineString(kGameKey, kInstallDir, installDir)) {
-        // The value is expected to end with a backslash; none is added.
-        bigPath.SetText(installDir + "Data\\MapsCampaign.big");
+        bigPath.SetText(quarnel::ArchivePathInInstallDir(installDir));
         if (!platform_.FileExists(bigPath.Text())) bigPath.SetText("");
+        // The dialog starts in the folder as the value names it.
         std::string dialogFolder;
         platform_.ReadMachineString(kGameKey, kInstallDir, dialogFolder);
         bigOpenDialog.initialDir = dialogFolder;

@@ -1,6 +1,7 @@
 #include "ui/readiness.h"
 
 #include "platform/paths.h"
+#include "platform/unicode.h"
 
 namespace quarnel {
 namespace {
@@ -12,9 +13,8 @@ constexpr const char* kArchiveError =
 constexpr const char* kExtracting = "Status: Extracting Maps...";
 constexpr const char* kDone = "Status: All Done!";
 
-std::string NotEnoughSpace(char drive) {
-    return std::string("Status: Not enough free space on the ") + drive +
-           " partition! (600mb required)";
+std::string NotEnoughSpace(const std::string& drive) {
+    return "Status: Not enough free space on the " + drive + " partition! (600mb required)";
 }
 
 // As a finished run or a passing check leaves the controls.
@@ -38,8 +38,10 @@ StatusDecision Check(const std::string& bigPath, const std::string& mapsPath,
     }
     // An empty text never names a folder, so there is a first character. For a
     // network path it is a backslash, which names no drive: the query fails.
-    const char drive = AsciiUpper(mapsPath.front());
-    const std::int64_t freeBytes = platform.FreeBytes(std::string(1, drive) + ":\\");
+    // The character is taken whole, all its bytes, and only a to z change.
+    std::string drive(FirstCharacter(mapsPath));
+    for (char& c : drive) c = AsciiUpper(c);
+    const std::int64_t freeBytes = platform.FreeBytes(drive + ":\\");
     // Signed division: a failed query (-1) gives 0 units, not a huge count.
     if (freeBytes / kFreeSpaceUnit >= kRequiredFreeUnits) return {Unlocked(), kReady};
     controls.extractEnabled = false;

@@ -171,22 +171,49 @@ TEST_F(RunTest, DeclaredSizeWithoutMemoryIsAnErrorNamingTheEntry) {
     EXPECT_EQ(platform.PagesInUse(), 0u);
 }
 
+// The warning counts the name's bytes in the archive: "\xD1" is one byte
+// there and two in the UTF-8 that the trace shows.
 TEST_F(RunTest, NameLongerThan250CharactersIsWarnedBeforeItsNameLine) {
-    for (const std::size_t length : {250u, 251u}) {
-        const std::string name = "data\\maps\\official\\" + std::string(length - 23, 'n') + ".txt";
-        ASSERT_EQ(name.size(), length);
-        PutArchive({{name, ToBytes("x")}});
-        platform.ClearTrace();
-        EXPECT_EQ(Run(), RunOutcome::Done);
-        const auto& trace = platform.TraceLines();
-        const auto nameLine = std::find(trace.begin(), trace.end(), "BIG4 -> ArchivedFile.Name = " + name);
-        ASSERT_NE(nameLine, trace.end());
-        const bool warned = *(nameLine - 1) == "BIG4 -> Warning: Archived file name exceeded 250 characters!";
-        EXPECT_EQ(warned, length > 250) << length;
-        EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
-                                [](const std::string& line) { return line.find("Warning") != std::string::npos; }),
-                  length > 250 ? 1 : 0);
+    for (const char fill : {'n', '\xD1'}) {
+        for (const std::size_t length : {250u, 251u}) {
+            const std::string name = "data\\maps\\official\\" + std::string(length - 23, fill) + ".txt";
+            ASSERT_EQ(name.size(), length);
+            PutArchive({{name, ToBytes("x")}});
+            platform.ClearTrace();
+            EXPECT_EQ(Run(), RunOutcome::Done);
+            const auto& trace = platform.TraceLines();
+            const auto nameLine =
+                std::find(trace.begin(), trace.end(), "BIG4 -> ArchivedFile.Name = " + platform.AnsiToUtf8(name));
+            ASSERT_NE(nameLine, trace.end());
+            const bool warned = *(nameLine - 1) == "BIG4 -> Warning: Archived file name exceeded 250 characters!";
+            EXPECT_EQ(warned, length > 250) << length;
+            EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                    [](const std::string& line) { return line.find("Warning") != std::string::npos; }),
+                      length > 250 ? 1 : 0);
+        }
     }
+}
+
+// A name's bytes are in the archive's code page (Windows-1252 here). The run
+// sees them once converted: the trace, the output path and the file's name
+// are UTF-8, and a byte that is no separator there never becomes one.
+TEST_F(RunTest, NamesAreReadInTheArchivesCodePageAndWrittenInUtf8) {
+    PutArchive({
+        {"data\\maps\\official\\camp_\xD1u\\camp_\xD1u.map", ToBytes("map")},
+        {"data\\maps\\official\\camp_\xD1u\\\x80\x95\x81.txt", ToBytes("odd")},
+    });
+    EXPECT_EQ(Run(), RunOutcome::Done);
+    EXPECT_THAT(platform.CreatedPaths(), ElementsAre("C:\\Maps\\MAP_MP_COOP_Ñu\\MAP_MP_COOP_Ñu.map",
+                                                     "C:\\Maps\\MAP_MP_COOP_Ñu\\€•\xC2\x81.txt",
+                                                     "C:\\Data\\mod.str"));
+    EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_Ñu\\MAP_MP_COOP_Ñu.map"), "map");
+    const auto& trace = platform.TraceLines();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(),
+                         "BIG4 -> ArchivedFile.Name = data\\maps\\official\\camp_Ñu\\camp_Ñu.map"),
+              1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(),
+                         "BIG4 -> Output File Name: C:\\Maps\\MAP_MP_COOP_Ñu\\€•\xC2\x81.txt"),
+              1);
 }
 
 TEST_F(RunTest, EntriesThatAreNotPlainRelativePathsAreSkippedAndLaterOnesWritten) {
@@ -280,22 +307,38 @@ TEST_F(RunTest, RunStartedWhileMessagesAreProcessedLeavesTheOuterRunIntact) {
     EXPECT_EQ(platform.OpenFileCount(), 0u);
 }
 
+// The limit counts UTF-16 units as Windows does: a maps folder of Cyrillic
+// letters takes two bytes a character and one unit, one of characters beyond
+// U+FFFF four bytes and two units.
 TEST_F(RunTest, OutputPathOverThePlatformLimitIsAnErrorNamingTheEntry) {
     // A long maps folder and a short name: "C:\" + folder + "\" + "f.txt".
     PutArchive({{"data\\maps\\official\\f.txt", ToBytes("x")}});
-    for (const std::size_t length : {259u, 260u}) {
-        const std::string maps = "C:\\" + std::string(length - 9, 'm') + "\\";
-        platform.AddFolder(maps);
-        host.mapsPath = maps;
-        platform.ClearTrace();
-        const std::string error = RunForError();
-        if (length <= kMaxPathLength) {
-            EXPECT_EQ(error, "");
-            EXPECT_EQ(platform.FileText(maps + "f.txt"), "x");
-        } else {
-            EXPECT_EQ(error, "Output path for archived file \"data\\maps\\official\\f.txt\" is longer than 259 characters");
-            EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Output File Name: " + maps + "f.txt");
-            EXPECT_FALSE(platform.HasFile(maps + "f.txt"));
+    const struct {
+        std::string character;
+        std::size_t units;
+    } fills[] = {{"m", 1}, {"Ж", 1}, {"\xF0\x9F\x97\xBA", 2}};
+    for (const auto& f : fills) {
+        for (const std::size_t length : {259u, 260u}) {
+            // The character as often as it fits into the folder's units, topped up with ASCII.
+            std::string folder;
+            std::size_t units = 0;
+            for (; units + f.units <= length - 9; units += f.units) folder += f.character;
+            folder.append(length - 9 - units, 'm');
+            const std::string maps = "C:\\" + folder + "\\";
+            platform.AddFolder(maps);
+            host.mapsPath = maps;
+            platform.ClearTrace();
+            const std::string error = RunForError();
+            if (length <= kMaxPathLength) {
+                EXPECT_EQ(error, "") << f.character;
+                EXPECT_EQ(platform.FileText(maps + "f.txt"), "x") << f.character;
+            } else {
+                EXPECT_EQ(error,
+                          "Output path for archived file \"data\\maps\\official\\f.txt\" is longer than 259 characters")
+                    << f.character;
+                EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Output File Name: " + maps + "f.txt");
+                EXPECT_FALSE(platform.HasFile(maps + "f.txt")) << f.character;
+            }
         }
     }
 }

@@ -23,6 +23,10 @@ TEST(MakeOutputNameTest, MapsThePrefixAndEveryCampFolderIgnoringCase) {
         // A folder without its final backslash gets one.
         {"data\\maps\\official\\camp_x\\a.map", "C:\\Maps", "C:\\Maps\\MAP_MP_COOP_x\\a.map"},
         {"data\\maps\\official\\a.txt", "", "a.txt"},
+        // UTF-8 names and folders. "表" ends in the byte 0x5C in code page 932,
+        // where a byte-wise look at ANSI text took it for the backslash.
+        {"data\\maps\\official\\camp_x\\a.map", "C:\\マップ表", "C:\\マップ表\\MAP_MP_COOP_x\\a.map"},
+        {"data\\maps\\official\\camp_Иван\\Ñ.map", "C:\\Maps\\", "C:\\Maps\\MAP_MP_COOP_Иван\\Ñ.map"},
         // Every occurrence of both patterns, and matches do not overlap.
         {"data\\maps\\official\\data\\maps\\official\\x", "M:\\", "M:\\M:\\x"},
         {"x\\camp_camp_\\camp_\\camp_", "C:\\", "x\\MAP_MP_COOP_camp_\\MAP_MP_COOP_\\MAP_MP_COOP_"},

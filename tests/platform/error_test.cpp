@@ -51,11 +51,13 @@ TEST(WithFullStop, OnlyACharacterAboveTheFullStopGetsOne) {
         {"trailing space ", "trailing space "},
         {"dash-", "dash-"},
         {"slash/", "slash/."},
-        // Bytes of the ANSI code page above 0x7F compare as unsigned: a signed
-        // char would make them negative and lose the stop.
+        // Bytes above 0x7F compare as unsigned: a signed char would make them
+        // negative and lose the stop. In UTF-8 every character beyond ASCII
+        // ends in such a byte, so it gets the stop, as in any ANSI code page.
         {"Caf\xE9", "Caf\xE9."},
         {"\xFF", "\xFF."},
         {"\x80", "\x80."},
+        {"Café", "Café."},
     };
     for (const auto& c : cases) EXPECT_EQ(WithFullStop(c.in), c.out) << c.in;
 }

@@ -113,6 +113,36 @@ TEST(MemoryPlatformFiles, OpeningFailsWithTheCodeWindowsGives) {
     EXPECT_EQ(fs.FilePaths().size(), 1u);
 }
 
+// Windows counts a path's length in UTF-16 units: a Cyrillic or Japanese
+// character is one however many bytes it takes, and one beyond U+FFFF is two.
+TEST(MemoryPlatformFiles, FullPathLimitCountsUtf16UnitsNotBytes) {
+    const struct {
+        const char* what;
+        std::string character;
+        std::size_t units;
+    } fills[] = {
+        {"ASCII", "n", 1},
+        {"Cyrillic, 2 bytes", "Ж", 1},
+        {"Japanese, 3 bytes", "表", 1},
+        {"beyond U+FFFF, 4 bytes", "\xF0\x9F\x97\xBA", 2},
+    };
+    const std::string folder = "C:\\data\\";  // 8 units
+    for (const auto& f : fills) {
+        for (const std::size_t total : {259u, 260u}) {
+            // The character as often as it fits, topped up with ASCII.
+            std::string path = folder;
+            std::size_t units = folder.size();
+            for (; units + f.units <= total; units += f.units) path += f.character;
+            path.append(total - units, 'n');
+            MemoryPlatform fs;
+            fs.AddFolder(folder);
+            const int code = IoCodeOf([&] { fs.Close(fs.Create(path, ShareMode::ReadWrite)); });
+            EXPECT_EQ(code, total <= kMaxPathLength ? 0 : kFilenameTooLong) << f.what << ", " << total << " units";
+            EXPECT_EQ(fs.HasFile(path), total <= kMaxPathLength) << f.what << ", " << total << " units";
+        }
+    }
+}
+
 TEST(MemoryPlatformFiles, CreateEmptiesAnExistingFile) {
     MemoryPlatform fs;
     fs.AddFile("C:\\work\\mod.str", "a much longer old content");

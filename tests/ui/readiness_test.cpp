@@ -43,6 +43,7 @@ void SetScene(QuerySpy& spy) {
     spy.AddFolder("C:\\Users\\me\\AppData\\Roaming\\Red Alert 3\\Maps");
     spy.AddFolder("D:\\maps");
     spy.AddFolder("C:\\work\\Maps");        // the default current folder is C:\work
+    spy.AddFolder("C:\\work\\ñapas");
     spy.AddFolder("\\\\server\\share\\maps");
     spy.SetFreeBytes("C:\\", 5000 * kMiB);
     spy.SetFreeBytes("D:\\", kEnough);
@@ -126,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"file " + kArchive, "folder \\\\server\\share\\maps", "free \\:\\"}},
         CheckCase{"relative maps folder judged by something other than its first character",
                   kArchive, "Maps", kEnough, NoSpace("M"), false,
-                  {"file " + kArchive, "folder Maps", "free M:\\"}}));
+                  {"file " + kArchive, "folder Maps", "free M:\\"}},
+        CheckCase{"first character beyond ASCII cut to its first byte, or upper-cased", kArchive, "ñapas",
+                  kEnough, NoSpace("ñ"), false, {"file " + kArchive, "folder ñapas", "free ñ:\\"}}));
 
 TEST(Readiness, UnknownModeActsAsTheCheck) {
     for (std::int32_t mode : {7, -1, 4}) {

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "text.h"
+
 namespace e2e {
 
 namespace {
@@ -32,9 +34,9 @@ BOOL CALLBACK findBox(HWND w, LPARAM lp) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     if (pid != f->pid || !IsWindowVisible(w) || !classIs(w, "#32770")) return TRUE;
-    char caption[64] = {};
-    GetWindowTextA(w, caption, sizeof caption);
-    if (lstrcmpA(caption, "Quarnel") != 0) return TRUE;
+    wchar_t caption[64] = {};
+    GetWindowTextW(w, caption, 64);
+    if (lstrcmpW(caption, L"Quarnel") != 0) return TRUE;
     f->found = w;
     return FALSE;
 }
@@ -217,9 +219,11 @@ HWND App::control(int id) {
     return w;
 }
 
+// The wide form: the program's windows hold UTF-16, and the ANSI form of a
+// text message would lose what the code page lacks.
 void App::sendText(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     DWORD_PTR r = 0;
-    if (!SendMessageTimeoutA(w, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeoutMs, &r))
+    if (!SendMessageTimeoutW(w, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeoutMs, &r))
         throw Abort{"the window did not answer message " + std::to_string(msg) + " within 5 s"};
     if (result) *result = static_cast<LRESULT>(r);
 }
@@ -227,15 +231,16 @@ void App::sendText(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
 std::string App::text(HWND w) {
     LRESULT len = 0;
     sendText(w, WM_GETTEXTLENGTH, 0, 0, &len);
-    std::string s(static_cast<size_t>(len) + 1, '\0');
+    std::wstring s(static_cast<size_t>(len) + 1, L'\0');
     LRESULT got = 0;
     sendText(w, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()), &got);
     s.resize(static_cast<size_t>(got));
-    return s;
+    return narrow(s);
 }
 
 void App::setText(HWND w, const std::string& s) {
-    sendText(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.c_str()), nullptr);
+    std::wstring text = widen(s);
+    sendText(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), nullptr);
 }
 
 void App::click(HWND button) {
@@ -339,19 +344,19 @@ void App::settle(DWORD quietMs) {
 void App::screenshot(const std::string& name) {
     if (env_.shotsDir.empty()) return;
     Sleep(500);  // let the window finish painting
-    std::string req = env_.shotsDir + "\\" + name + ".req";
-    std::string png = env_.shotsDir + "\\" + name + ".png";
-    DeleteFileA(png.c_str());
-    HANDLE h = CreateFileA(req.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    std::wstring req = widen(env_.shotsDir + "\\" + name + ".req");
+    std::wstring png = widen(env_.shotsDir + "\\" + name + ".png");
+    DeleteFileW(png.c_str());
+    HANDLE h = CreateFileW(req.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         std::printf("  note: cannot request screenshot %s\n", name.c_str());
         return;
     }
     CloseHandle(h);
-    bool done = waitFor([&] { return GetFileAttributesA(req.c_str()) == INVALID_FILE_ATTRIBUTES; },
+    bool done = waitFor([&] { return GetFileAttributesW(req.c_str()) == INVALID_FILE_ATTRIBUTES; },
                         15000);
     if (!done) {
-        DeleteFileA(req.c_str());
+        DeleteFileW(req.c_str());
         std::printf("  note: screenshot %s was not taken\n", name.c_str());
     }
 }

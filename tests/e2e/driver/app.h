@@ -68,6 +68,7 @@ public:
     Debuggee& debuggee() { return debuggee_; }
     std::vector<std::string> trace() const { return debuggee_.traceLines(); }
 
+    // A control's text in UTF-8, read and written with the wide messages.
     std::string text(HWND w);
     void setText(HWND w, const std::string& s);
     // Posts the click: the handler may run long or open a modal box, and the

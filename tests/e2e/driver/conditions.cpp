@@ -4,15 +4,16 @@
 
 #include "app.h"
 #include "fixture.h"
+#include "text.h"
 
 namespace e2e {
 
 namespace {
 
 std::string userName() {
-    char name[256] = {};
-    DWORD size = sizeof name;
-    return GetUserNameA(name, &size) ? name : "";
+    wchar_t name[256] = {};
+    DWORD size = 256;
+    return GetUserNameW(name, &size) ? narrow(name) : "";
 }
 
 // Whether this process may create a file in the root-owned /etc. Wine as root
@@ -64,7 +65,7 @@ void verifyConditions(Checks& checks, const Conditions& c) {
                         static_cast<long long>(createInRootOwnedFolder()), ERROR_ACCESS_DENIED);
         std::string profile = "C:\\users\\" + user + "\\";
         std::string appData = appDataFolder();
-        checks.check(lstrcmpiA(appData.substr(0, profile.size()).c_str(), profile.c_str()) == 0,
+        checks.check(lstrcmpiW(widen(appData.substr(0, profile.size())).c_str(), widen(profile).c_str()) == 0,
                      "the application-data folder " + appData + " is in the profile " + profile);
     }
     if (c.codePage != 0)

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "text.h"
+
 namespace e2e {
 
 namespace {
@@ -36,12 +38,14 @@ bool Debuggee::start(const std::string& exe, const std::string& workDir) {
 }
 
 void Debuggee::loop(std::string exe, std::string workDir) {
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::string cmd = "\"" + exe + "\"";
-    if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
-                        nullptr, workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
+    std::wstring wexe = widen(exe);
+    std::wstring cmd = L"\"" + wexe + L"\"";
+    std::wstring wdir = widen(workDir);
+    if (!CreateProcessW(wexe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
+                        nullptr, wdir.empty() ? nullptr : wdir.c_str(), &si, &pi)) {
         std::lock_guard<std::mutex> lock(mu_);
         error_ = "CreateProcess failed with " + std::to_string(GetLastError()) + " for " + exe;
         failed_ = true;
@@ -68,16 +72,13 @@ void Debuggee::loop(std::string exe, std::string workDir) {
                 ReadProcessMemory(pi.hProcess, s.lpDebugStringData, w.data(),
                                   w.size() * sizeof(wchar_t), &got);
                 w.resize(got / sizeof(wchar_t));
-                for (wchar_t c : w) {
-                    if (c == 0) break;
-                    line += static_cast<char>(c < 0x100 ? c : '?');
-                }
+                line = narrow(w.substr(0, w.find(L'\0')));
             } else {
                 std::string raw(s.nDebugStringLength, '\0');
                 SIZE_T got = 0;
                 ReadProcessMemory(pi.hProcess, s.lpDebugStringData, raw.data(), raw.size(), &got);
                 raw.resize(got);
-                line = raw.substr(0, raw.find('\0'));
+                line = fromAnsi(raw.substr(0, raw.find('\0')));
             }
             std::lock_guard<std::mutex> lock(mu_);
             lines_.push_back(std::move(line));

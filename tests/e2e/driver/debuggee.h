@@ -1,7 +1,7 @@
-// Runs Quarnel.exe as a debuggee so that every OutputDebugStringA line it
-// sends reaches the driver, exactly and in order. Windows delivers a debug
-// event only to the thread that created the debuggee, so one thread starts
-// the program and then runs the debug loop until the program ends.
+// Runs Quarnel.exe as a debuggee so that every trace line it sends reaches the
+// driver, exactly and in order. Windows delivers a debug event only to the
+// thread that created the debuggee, so one thread starts the program and then
+// runs the debug loop until the program ends.
 #pragma once
 
 #include <windows.h>
@@ -25,6 +25,9 @@ public:
     // error() set) when the process could not be created within 10 s.
     bool start(const std::string& exe, const std::string& workDir);
 
+    // The lines in UTF-8. A line arrives in the ANSI code page (Wine gives
+    // even OutputDebugStringW's text so) and is read with it; a line that
+    // arrives as UTF-16 is read as such.
     std::vector<std::string> traceLines() const;
     DWORD processId() const { return pid_; }
     bool exited() const { return exited_; }

@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "mkbig/big4_writer.h"
+#include "text.h"
 
 namespace e2e {
 
@@ -46,7 +47,10 @@ Bytes buildBig4(std::vector<Entry>& entries) {
 std::string outputPath(const Entry& e, const std::string& mapsText) {
     std::string out = e.out;
     size_t at = out.find("<M>");
-    if (at != std::string::npos) out.replace(at, 3, mapsText);
+    if (at == std::string::npos) return out;
+    std::string maps = mapsText;
+    if (!maps.empty() && maps.back() != '\\') maps += '\\';
+    out.replace(at, 3, maps);
     return out;
 }
 
@@ -68,7 +72,8 @@ std::vector<std::string> expectedRunTrace(const std::string& archivePath, uint64
         t.push_back("BIG4 -> Reading archived file data.");
         if (e.name.size() > 250)
             t.push_back("BIG4 -> Warning: Archived file name exceeded 250 characters!");
-        t.push_back("BIG4 -> ArchivedFile.Name = " + e.name);
+        // Read in the ANSI code page: the program's and the driver's are one.
+        t.push_back("BIG4 -> ArchivedFile.Name = " + fromAnsi(e.name));
         t.push_back(hexLine("BIG4 -> ArchivedFile.Addr = ", e.addr));
         t.push_back(hexLine("BIG4 -> ArchivedFile.Size = ", static_cast<uint32_t>(e.stored.size())));
         if (e.usize) t.push_back(hexLine("BIG4 -> ArchivedFile.USize = ", e.usize));
@@ -90,7 +95,7 @@ std::vector<std::string> expectedRunTrace(const std::string& archivePath, uint64
 }
 
 void writeFile(const std::string& path, const Bytes& data) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw Abort{"cannot create " + path + " (" + std::to_string(GetLastError()) + ")"};
@@ -101,8 +106,8 @@ void writeFile(const std::string& path, const Bytes& data) {
 }
 
 bool readFile(const std::string& path, Bytes& out) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
     GetFileSizeEx(h, &size);
@@ -114,7 +119,7 @@ bool readFile(const std::string& path, Bytes& out) {
 }
 
 bool fileExists(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
+    DWORD a = GetFileAttributesW(widen(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -122,7 +127,8 @@ void makeDirs(const std::string& path) {
     for (size_t i = 3; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '\\') {
             std::string part = path.substr(0, i);
-            if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            if (!CreateDirectoryW(widen(part).c_str(), nullptr) &&
+                GetLastError() != ERROR_ALREADY_EXISTS)
                 throw Abort{"cannot create folder " + part};
         }
     }
@@ -131,19 +137,19 @@ void makeDirs(const std::string& path) {
 std::vector<std::string> listFiles(const std::string& root) {
     std::vector<std::string> found;
     std::function<void(const std::string&)> walk = [&](const std::string& rel) {
-        WIN32_FIND_DATAA fd;
+        WIN32_FIND_DATAW fd;
         std::string base = rel.empty() ? root : root + "\\" + rel;
-        HANDLE h = FindFirstFileA((base + "\\*").c_str(), &fd);
+        HANDLE h = FindFirstFileW(widen(base + "\\*").c_str(), &fd);
         if (h == INVALID_HANDLE_VALUE) return;
         do {
-            std::string n = fd.cFileName;
+            std::string n = narrow(fd.cFileName);
             if (n == "." || n == "..") continue;
             std::string r = rel.empty() ? n : rel + "\\" + n;
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 walk(r);
             else
                 found.push_back(r);
-        } while (FindNextFileA(h, &fd));
+        } while (FindNextFileW(h, &fd));
         FindClose(h);
     };
     walk("");
@@ -151,20 +157,35 @@ std::vector<std::string> listFiles(const std::string& root) {
     return found;
 }
 
+std::vector<std::string> listNames(const std::string& folder) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(widen(folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+        std::string n = narrow(fd.cFileName);
+        if (n != "." && n != "..") found.push_back(n);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 void setInstallDir(InstallDir kind, const std::string& text) {
     if (kind == InstallDir::kNoKey) return;
     HKEY key = nullptr;
-    LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE,
-                              "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3", 0, nullptr,
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                              L"SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3", 0, nullptr,
                               0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS) throw Abort{"cannot create the registry key (" + std::to_string(rc) + ")"};
     if (kind == InstallDir::kText) {
-        rc = RegSetValueExA(key, "Install Dir", 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(text.c_str()),
-                            static_cast<DWORD>(text.size() + 1));
+        std::wstring value = widen(text);
+        rc = RegSetValueExW(key, L"Install Dir", 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     } else if (kind == InstallDir::kDword) {
         DWORD v = 1;
-        rc = RegSetValueExA(key, "Install Dir", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v),
+        rc = RegSetValueExW(key, L"Install Dir", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v),
                             sizeof v);
     }
     RegCloseKey(key);
@@ -179,10 +200,7 @@ void protectFolder(const Env& env, const std::string& folder) {
     using UnixName = char*(CDECL*)(const wchar_t*);
     auto unixName = systemFunction<UnixName>("kernel32.dll", "wine_get_unix_file_name");
     if (!unixName) throw Abort{"not running under Wine: no wine_get_unix_file_name"};
-    std::wstring wide(folder.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide.data(),
-                                                        static_cast<int>(wide.size()))));
-    char* path = unixName(wide.c_str());
+    char* path = unixName(widen(folder).c_str());
     if (!path) throw Abort{"no Unix path for " + folder};
     std::string unix = path;
     HeapFree(GetProcessHeap(), 0, path);
@@ -191,14 +209,13 @@ void protectFolder(const Env& env, const std::string& folder) {
     std::string req = env.shotsDir + "\\protect-" + std::to_string(++count) + ".protect";
     writeFile(req, bytesOf(unix));
     auto until = GetTickCount64() + 15000;
-    while (GetFileAttributesA(req.c_str()) != INVALID_FILE_ATTRIBUTES && GetTickCount64() < until)
-        Sleep(50);
-    if (GetFileAttributesA(req.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        DeleteFileA(req.c_str());
+    while (fileExists(req) && GetTickCount64() < until) Sleep(50);
+    if (fileExists(req)) {
+        DeleteFileW(widen(req).c_str());
         throw Abort{"the runner did not take the request to protect " + folder};
     }
     std::string probe = folder + (folder.back() == '\\' ? "" : "\\") + "e2e-probe.tmp";
-    HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE h = CreateFileW(widen(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     DWORD err = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -207,11 +224,24 @@ void protectFolder(const Env& env, const std::string& folder) {
                     ", not access denied"};
 }
 
+void setAppDataFolder(const std::string& path) {
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER,
+                              L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                              0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) throw Abort{"cannot open User Shell Folders (" + std::to_string(rc) + ")"};
+    std::wstring value = widen(path);
+    rc = RegSetValueExW(key, L"AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) throw Abort{"cannot set AppData (" + std::to_string(rc) + ")"};
+}
+
 std::string appDataFolder() {
-    char path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, path)))
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path)))
         throw Abort{"no application-data folder in this prefix"};
-    return path;
+    return narrow(path);
 }
 
 }  // namespace e2e

@@ -18,7 +18,7 @@ struct Entry {
     std::string name;
     Bytes stored;             // the bytes in the archive
     Bytes expected;           // the output file's bytes; unused when !written
-    std::string out;          // output path; "<M>" stands for the maps folder text
+    std::string out;          // output path in UTF-8; "<M>" stands for the maps folder
     bool written = true;      // false for names that must not reach the disk
     uint32_t usize = 0;       // the unpacked size the stored bytes declare, 0 when plain
     int32_t decoded = 0;      // what the decoder produces, when it differs from usize
@@ -35,21 +35,28 @@ std::vector<std::string> expectedRunTrace(const std::string& archivePath, uint64
                                           const std::vector<Entry>& entries,
                                           const std::string& mapsText);
 
+// The entry's output path: "<M>" becomes the maps folder text, with a
+// backslash after it when the text lacks one, as Quarnel adds it.
 std::string outputPath(const Entry& e, const std::string& mapsText);
 
-// Windows file helpers; they abort the scenario on failure.
+// Windows file helpers, with UTF-8 paths; they abort the scenario on failure.
 void writeFile(const std::string& path, const Bytes& data);
 bool readFile(const std::string& path, Bytes& out);
 bool fileExists(const std::string& path);
 void makeDirs(const std::string& path);
 // Every file under root, as paths relative to it, sorted.
 std::vector<std::string> listFiles(const std::string& root);
+// The names of the files and folders right in a folder, sorted.
+std::vector<std::string> listNames(const std::string& folder);
 
 // The game's registry entry, in the 32-bit view where Quarnel looks.
 enum class InstallDir { kNoKey, kKeyOnly, kText, kDword };
 void setInstallDir(InstallDir kind, const std::string& text = {});
 
 std::string appDataFolder();
+// Moves the user's application-data folder, as Windows' "User Shell Folders"
+// entry "AppData" does for a program that starts afterwards.
+void setAppDataFolder(const std::string& path);
 
 struct Env;
 

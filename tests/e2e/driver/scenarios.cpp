@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "fixture.h"
+#include "text.h"
 
 namespace e2e {
 
@@ -136,9 +137,9 @@ const StartupCase kStartupCases[] = {
      "C:\\game\\Data\\MapsCampaign.big", &kReady, "startup"},
     {"startup-no-maps-folder", InstallDir::kText, "C:\\game\\", false, false,
      "C:\\game\\Data\\MapsCampaign.big", &kAwaiting},
-    // "C:\game" + "Data\MapsCampaign.big" names C:\gameData\..., which is absent.
-    {"startup-install-dir-without-backslash", InstallDir::kText, "C:\\game", true, false, "",
-     &kAwaiting},
+    // Some editions write the folder without its final backslash: it is added.
+    {"startup-install-dir-without-backslash", InstallDir::kText, "C:\\game", true, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kReady},
     {"startup-no-registry-key", InstallDir::kNoKey, "", true, false, "", &kAwaiting},
     {"startup-no-install-dir-value", InstallDir::kKeyOnly, "", true, false, "", &kAwaiting},
     {"startup-no-install-dir-value-relative-archive", InstallDir::kKeyOnly, "", true, true,
@@ -319,7 +320,7 @@ void archiveMissing(Checks& c, const Env& env) {
     App app(c, env);
     app.launch(kWorkDir);
     app.waitStatus(kReady, 5000);
-    DeleteFileA(kArchive.c_str());
+    DeleteFileW(widen(kArchive).c_str());
     app.click(app.control(kExtractBtn));
     app.waitStatus(kArchiveError, kRunMs);
     app.settle();
@@ -405,7 +406,7 @@ void modStrLocked(Checks& c, const Env& env) {
     const Bytes old = bytesOf("old list\r\n");
     writeFile(kModStr, old);
     // Held without sharing: as root under Wine a read-only flag would not stop the write.
-    HANDLE held = CreateFileA(kModStr.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(widen(kModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
 
     App app(c, env);
@@ -614,10 +615,10 @@ void modStrProtectedFolder(Checks& c, const Env& env) {
     App app(c, env);
     std::string text;
     HWND box = runUntilModStrBox(app, c, text);
-    char reason[256] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   ERROR_ACCESS_DENIED, 0, reason, sizeof reason, nullptr);
-    std::string denied = reason;
+    wchar_t reason[256] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   ERROR_ACCESS_DENIED, 0, reason, 256, nullptr);
+    std::string denied = narrow(reason);
     denied.erase(denied.find_last_not_of("\r\n") + 1);
     c.expectEq("error box text, reason",
                text.substr(std::min(kModStrBoxHead.size(), text.size())), denied);
@@ -648,6 +649,72 @@ void startupUnderLocale(Checks& c, const Env& env) {
     StartupCase ready = kStartupCases[0];
     ready.shot = nullptr;
     runStartupCase(ready, c, env);
+}
+
+// Paths in any script, whatever the code page: the user Иван's moved
+// application-data folder, the game in a Japanese folder, and a typed maps
+// folder of Cyrillic and Japanese that ends in "表", whose last byte in code
+// page 932 is 0x5C, the byte of the backslash.
+const LocaleCase kUnicodeCases[] = {
+    {"unicode-paths-code-page-1252", "en_US.UTF-8", 1252},
+    {"unicode-paths-code-page-932", "ja_JP.UTF-8", 932},
+};
+
+const std::string kUnicodeAppData = "C:\\users\\Иван\\AppData\\Roaming";
+const std::string kUnicodeGameDir = "C:\\ゲーム\\";
+const std::string kUnicodeArchive = "C:\\ゲーム\\Data\\MapsCampaign.big";
+const std::string kUnicodeModStr = "C:\\ゲーム\\Data\\mod.str";
+const std::string kUnicodeMapsParent = "C:\\Карты";
+const std::string kUnicodeMaps = "C:\\Карты\\マップ表";
+
+void unicodePaths(Checks& c, const Env& env) {
+    std::vector<Entry> entries = mixedEntries();
+    {
+        Entry e;  // a name with bytes beyond ASCII, which are read in the ANSI code page
+        e.name = "data\\maps\\official\\camp_s01_test\\\xD1\x83\x7D.txt";
+        e.stored = bytesOf("named in the code page\r\n");
+        e.expected = e.stored;
+        e.out = "<M>MAP_MP_COOP_s01_test\\" + fromAnsi("\xD1\x83\x7D") + ".txt";
+        entries.push_back(e);
+    }
+    Bytes archive = buildBig4(entries);
+    setAppDataFolder(kUnicodeAppData);
+    const std::string defaultMaps = kUnicodeAppData + "\\Red Alert 3\\Maps\\";
+    makeDirs(defaultMaps);
+    makeDirs(kUnicodeGameDir + "Data");
+    makeDirs(kWorkDir);
+    writeFile(kUnicodeArchive, archive);
+    setInstallDir(InstallDir::kText, kUnicodeGameDir);
+    makeDirs(kUnicodeMaps);
+    const std::vector<std::string> besideBefore = listNames(kUnicodeMapsParent);
+
+    App app(c, env);
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    c.expectEq("maps folder field, from the moved application-data folder",
+               app.text(app.control(kMapsPath)), defaultMaps);
+    c.expectEq("archive field", app.text(app.control(kBigPath)), kUnicodeArchive);
+
+    app.setText(app.control(kMapsPath), kUnicodeMaps);
+    app.waitStatus(kReady, 5000);
+    c.expectEq("maps folder field, typed", app.text(app.control(kMapsPath)), kUnicodeMaps);
+    app.screenshot("unicode-paths-code-page-" + std::to_string(env.conditions.codePage));
+    app.click(app.control(kExtractBtn));
+    app.waitStatus(kDone, kRunMs);
+    app.settle();
+
+    // What the code page lacks reaches a debugger as "?".
+    std::vector<std::string> want;
+    for (const std::string& line : expectedRunTrace(kUnicodeArchive, archive.size(), entries, kUnicodeMaps))
+        want.push_back(asDebuggerReceives(line));
+    c.expectLines("trace, as a debugger receives it", app.trace(), want);
+    expectFiles(c, entries, kUnicodeMaps);
+    expectMapsTree(c, entries, kUnicodeMaps + "\\");
+    c.expectLines("files and folders beside the maps folder", listNames(kUnicodeMapsParent), besideBefore);
+    expectGoldenModStr(c, env, kUnicodeModStr);
+    expectUnlocked(app, c, "after the run");
+    expectNoErrorBox(app, c);
+    app.close();
 }
 
 // Where the layout puts each visible control at 96 dpi, in the client area.
@@ -793,6 +860,12 @@ std::vector<Scenario> allScenarios() {
         cond.locale = lc.locale;
         cond.codePage = lc.codePage;
         v.push_back({lc.name, startupUnderLocale, cond});
+    }
+    for (const LocaleCase& lc : kUnicodeCases) {
+        Conditions cond;
+        cond.locale = lc.locale;
+        cond.codePage = lc.codePage;
+        v.push_back({lc.name, unicodePaths, cond});
     }
     Conditions highDpi;
     highDpi.dpi = 144;

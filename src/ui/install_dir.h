@@ -1,0 +1,15 @@
+// The archive's default path, from the game's "Install Dir" registry value.
+// Portable, so that the native tests hold it; the window calls it at start-up.
+#pragma once
+
+#include <string>
+
+namespace quarnel {
+
+// "Data\MapsCampaign.big" in the folder that the value names. Some editions
+// write the folder without its final "\": one is added when the value is not
+// empty and does not end in one, so a value that ends in "\" gives the path
+// it always gave. An empty value gives the relative "Data\MapsCampaign.big".
+std::string ArchivePathInInstallDir(const std::string& installDir);
+
+}  // namespace quarnel
