@@ -13,6 +13,9 @@ if [ "$what" = all ]; then
   packages+=(clang libclang-rt-14-dev
              g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
              wine wine64 fonts-wine xvfb xauth imagemagick
+             # A Japanese font, without which Wine under code page 932 draws
+             # every label and button caption as boxes in the screenshots.
+             fonts-ipafont-gothic
              # The end-to-end conditions: localedef's locale sources, useradd
              # and setpriv for the unprivileged user.
              locales passwd util-linux)
