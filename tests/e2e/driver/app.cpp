@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <psapi.h>
 
 #include <chrono>
@@ -51,6 +52,21 @@ BOOL CALLBACK findMain(HWND w, LPARAM lp) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     if (pid != f->pid || !classIs(w, "TMainForm")) return TRUE;
+    f->found = w;
+    return FALSE;
+}
+
+struct FindOther {
+    DWORD pid;
+    HWND main;
+    HWND found;
+};
+
+BOOL CALLBACK findOther(HWND w, LPARAM lp) {
+    auto* f = reinterpret_cast<FindOther*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != f->pid || w == f->main || !IsWindowVisible(w)) return TRUE;
     f->found = w;
     return FALSE;
 }
@@ -248,6 +264,50 @@ void App::click(HWND button) {
     PostMessageA(button, BM_CLICK, 0, 0);
 }
 
+bool App::waitFocus(int id, DWORD ms) {
+    HWND want = control(id);
+    return waitFor([&] { return focus() == want; }, ms);
+}
+
+std::string App::accessibleName(HWND w) {
+    // oleacc asks the window itself across the processes; COM must be up on
+    // this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* acc = nullptr;
+    // __uuidof rather than mingw's IID_IAccessible, which links to an import
+    // thunk of oleacc.dll instead of the identifier's bytes.
+    HRESULT hr = AccessibleObjectFromWindow(w, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&acc));
+    if (FAILED(hr) || acc == nullptr)
+        throw Abort{"oleacc gives no accessible object for control " + std::to_string(GetDlgCtrlID(w)) +
+                    " (error " + std::to_string(static_cast<unsigned long>(hr)) + ")"};
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    hr = acc->get_accName(self, &name);
+    acc->Release();
+    std::string result = SUCCEEDED(hr) && name ? narrow(std::wstring(name, SysStringLen(name))) : "";
+    if (name) SysFreeString(name);
+    return result;
+}
+
+void App::sendDpiChanged(int dpi, const RECT& suggested) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, debuggee_.processId());
+    if (!process) throw Abort{"cannot open Quarnel.exe's process"};
+    void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT, PAGE_READWRITE);
+    bool written = remote && WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr);
+    DWORD_PTR r = 0;
+    bool answered = written && SendMessageTimeoutW(main_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                                   reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                                                   kSendTimeoutMs, &r);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!written) throw Abort{"cannot write the suggested rectangle into Quarnel.exe"};
+    if (!answered) throw Abort{"the window did not answer WM_DPICHANGED within 5 s"};
+}
+
 bool App::readOnly(HWND edit) const {
     return (GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) != 0;
 }
@@ -278,6 +338,12 @@ std::string App::status() { return text(control(113)); }
 HWND App::errorBox() const {
     FindBox f{debuggee_.processId(), nullptr};
     EnumWindows(findBox, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+HWND App::otherWindow() const {
+    FindOther f{debuggee_.processId(), main_, nullptr};
+    EnumWindows(findOther, reinterpret_cast<LPARAM>(&f));
     return f.found;
 }
 
