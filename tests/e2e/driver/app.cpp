@@ -25,50 +25,24 @@ bool classIs(HWND w, const char* name) {
     return lstrcmpA(cls, name) == 0;
 }
 
-struct FindBox {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK findBox(HWND w, LPARAM lp) {
-    auto* f = reinterpret_cast<FindBox*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid != f->pid || !IsWindowVisible(w) || !classIs(w, "#32770")) return TRUE;
-    wchar_t caption[64] = {};
-    GetWindowTextW(w, caption, 64);
-    if (lstrcmpW(caption, L"Quarnel") != 0) return TRUE;
-    f->found = w;
-    return FALSE;
-}
-
-struct FindMain {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK findMain(HWND w, LPARAM lp) {
-    auto* f = reinterpret_cast<FindMain*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid != f->pid || !classIs(w, "TMainForm")) return TRUE;
-    f->found = w;
-    return FALSE;
-}
-
-struct FindOther {
-    DWORD pid;
-    HWND main;
-    HWND found;
-};
-
-BOOL CALLBACK findOther(HWND w, LPARAM lp) {
-    auto* f = reinterpret_cast<FindOther*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid != f->pid || w == f->main || !IsWindowVisible(w)) return TRUE;
-    f->found = w;
-    return FALSE;
+// The first top-level window of the process pid that match accepts, or null.
+HWND findWindowOf(DWORD pid, const std::function<bool(HWND)>& match) {
+    struct Search {
+        DWORD pid;
+        const std::function<bool(HWND)>& match;
+        HWND found;
+    } search{pid, match, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner != s->pid || !s->match(w)) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 struct KeyName {
@@ -218,9 +192,7 @@ unsigned App::codePage() {
 }
 
 bool App::findShownMain() {
-    FindMain f{debuggee_.processId(), nullptr};
-    EnumWindows(findMain, reinterpret_cast<LPARAM>(&f));
-    main_ = f.found;
+    main_ = findWindowOf(debuggee_.processId(), [](HWND w) { return classIs(w, "TMainForm"); });
     return main_ && IsWindowVisible(main_);
 }
 
@@ -336,15 +308,15 @@ int App::progressPos() {
 std::string App::status() { return text(control(113)); }
 
 HWND App::errorBox() const {
-    FindBox f{debuggee_.processId(), nullptr};
-    EnumWindows(findBox, reinterpret_cast<LPARAM>(&f));
-    return f.found;
+    return findWindowOf(debuggee_.processId(), [](HWND w) {
+        wchar_t caption[64] = {};
+        GetWindowTextW(w, caption, 64);
+        return IsWindowVisible(w) && classIs(w, "#32770") && lstrcmpW(caption, L"Quarnel") == 0;
+    });
 }
 
 HWND App::otherWindow() const {
-    FindOther f{debuggee_.processId(), main_, nullptr};
-    EnumWindows(findOther, reinterpret_cast<LPARAM>(&f));
-    return f.found;
+    return findWindowOf(debuggee_.processId(), [this](HWND w) { return w != main_ && IsWindowVisible(w); });
 }
 
 std::string App::errorBoxText(HWND box) {
