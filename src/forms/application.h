@@ -24,6 +24,8 @@ public:
     // Shows the main form and dispatches messages until Terminate.
     void Run(int showCommand);
     // Dispatches every message that is waiting; returns when none is left.
+    // Both loops give the main form the dialog manager's keyboard (Tab,
+    // Shift+Tab, Space, Enter), so the keys work in the middle of a run too.
     void ProcessMessages();
     // Marks the application to end; the loop ends once the handler running
     // now (a whole extraction, perhaps) has returned.

@@ -12,14 +12,24 @@ void Control::CreateControl(Form& parent, const wchar_t* windowClass, DWORD styl
                             int id, Bounds bounds, const std::string& text) {
     assert(id != IDOK && id != IDCANCEL);
     parent_ = &parent;
+    bounds_ = bounds;
+    const Bounds scaled = parent.Scale(bounds);
     HWND hwnd = CreateWindowExW(exStyle, windowClass, quarnel::Widen(text).c_str(), WS_CHILD | style,
-                                parent.Scale(bounds.left), parent.Scale(bounds.top),
-                                parent.Scale(bounds.width), parent.Scale(bounds.height),
-                                parent.Hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                GetModuleHandleW(nullptr), nullptr);
+                                scaled.left, scaled.top, scaled.width, scaled.height, parent.Hwnd(),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                                nullptr);
     Attach(hwnd);
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
 }
+
+void Control::OnDpiChanged() {
+    const Bounds scaled = parent_->Scale(bounds_);
+    SetWindowPos(hwnd_, nullptr, scaled.left, scaled.top, scaled.width, scaled.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->Font()), TRUE);
+}
+
+void Control::BeforeDisabling() { parent_->PassFocusOn(hwnd_); }
 
 // --- Label -----------------------------------------------------------------
 
@@ -32,6 +42,15 @@ void Label::Create(Form& parent, const CreateArgs& args) {
 void Label::SetText(const std::string& text) {
     SetRawText(text);
     AutoSize();
+}
+
+// The label keeps its place and measures its text again in the new font.
+void Label::OnDpiChanged() {
+    SetWindowPos(hwnd_, nullptr, parent_->Scale(bounds_.left), parent_->Scale(bounds_.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->Font()), FALSE);
+    AutoSize();
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 // Measured as the static control draws it: one line, with "&" prefixes. An
@@ -86,6 +105,10 @@ void Button::Create(Form& parent, const CreateArgs& args) {
 
 void Button::OnCommand(WORD code) {
     if (code == BN_CLICKED && onClick) onClick();
+}
+
+void Button::OnEnter() {
+    if (Enabled()) OnCommand(BN_CLICKED);
 }
 
 // --- ProgressBar -----------------------------------------------------------

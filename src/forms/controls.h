@@ -4,7 +4,12 @@
 // which it checks), and reports its events through a callback.
 //
 // Controls are created in tab order: the z-order follows creation, and the
-// dialog manager's Tab key follows the z-order.
+// dialog manager's Tab key follows the z-order. A label that names a field is
+// created just before it: a screen reader names a field after the static
+// text that precedes it in the z-order, and labels are no tab stops.
+//
+// Every control keeps its 96-dpi place and takes it, and its form's font,
+// again when the form's DPI changes.
 #pragma once
 
 #include <windows.h>
@@ -21,12 +26,17 @@
 namespace forms {
 
 class Control : public Wnd {
+public:
+    void OnDpiChanged() override;
+
 protected:
     // Ids 1 and 2 are IDOK and IDCANCEL, which Enter and Esc send.
     void CreateControl(Form& parent, const wchar_t* windowClass, DWORD style, DWORD exStyle, int id,
                        Bounds bounds, const std::string& text);
+    void BeforeDisabling() override;
 
     Form* parent_ = nullptr;
+    Bounds bounds_{};  // at 96 dpi
 };
 
 // A single-line text that always takes the size of its text.
@@ -42,6 +52,7 @@ public:
 
     void Create(Form& parent, const CreateArgs& args);
     void SetText(const std::string& text);
+    void OnDpiChanged() override;
 
 private:
     void AutoSize();
@@ -79,6 +90,9 @@ public:
 
     void Create(Form& parent, const CreateArgs& args);
     void OnCommand(WORD code) override;
+    // Enter presses the focused button, as Space does; no button is the
+    // default, so Enter elsewhere presses none.
+    void OnEnter() override;
 };
 
 // A smooth bar. The range is checked here, as the run relies on it, by the
@@ -96,6 +110,7 @@ public:
     std::int32_t Min() const { return range_.Min(); }
     std::int32_t Max() const { return range_.Max(); }
     std::int32_t Position() const { return range_.Position(); }
+    ProgressRange::Share Covered() const { return range_.Covered(); }
     void SetMin(std::int32_t min);
     void SetMax(std::int32_t max);
     void SetPosition(std::int32_t position);

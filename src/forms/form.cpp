@@ -6,16 +6,42 @@
 namespace forms {
 namespace {
 
-int ScreenDpi() {
+// A function of user32 that older Windows lack (the per-monitor DPI functions
+// come with Windows 10), or null.
+template <typename Fn>
+Fn User32Function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 != nullptr ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+                             : nullptr;
+}
+
+// The DPI of the primary screen when the user signed in.
+int SystemDpi() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
+    return dpi > 0 ? dpi : kLayoutDpi;
+}
+
+// The DPI of the screen the window is on, as a per-monitor aware process
+// sees it; the system's where Windows cannot tell it (before Windows 10
+// 1607) or the process runs with system awareness (before 1703).
+int WindowDpi(HWND hwnd) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    const UINT dpi = getDpiForWindow != nullptr ? getDpiForWindow(hwnd) : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
+}
+
+int SystemMetricForDpi(int index, int dpi) {
+    using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
+    static const auto forDpi = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
+    return forDpi != nullptr ? forDpi(index, static_cast<UINT>(dpi)) : GetSystemMetrics(index);
 }
 
 // Tahoma 8 pt: 11 pixels of character height at 96 dpi.
 HFONT MakeFont(int dpi) {
-    return CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    return CreateFontW(FontHeightForDpi(8, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 }
@@ -50,23 +76,40 @@ void RegisterFormClass(const std::wstring& className, const FormArgs& args, HINS
 Form::~Form() {
     Destroy();
     if (font_ != nullptr) DeleteObject(font_);
+    if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
+    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
 }
 
 void Form::Create(const FormArgs& args) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     const std::wstring className = quarnel::Widen(args.className);
     RegisterFormClass(className, args, instance, WindowProc);
+    iconId_ = args.iconId;
 
-    dpi_ = ScreenDpi();
-    font_ = MakeFont(dpi_);
-    const int width = Scale(args.width);
-    const int height = Scale(args.height);
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    // The window's own DPI is known once the window exists: it is made at the
+    // system's, centred on the screen, then sized for its own, which differs
+    // when the user changed the scale without signing out.
+    auto centred = [&] {
+        const int width = Scale(args.width);
+        const int height = Scale(args.height);
+        return Bounds{(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
+                      width, height};
+    };
+    dpi_ = SystemDpi();
+    Bounds place = centred();
     // WS_EX_CONTROLPARENT lets the dialog manager's Tab key walk the controls.
     CreateWindowExW(WS_EX_CONTROLPARENT, className.c_str(), quarnel::Widen(args.caption).c_str(),
-                    WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left, top, width, height, nullptr,
-                    nullptr, instance, this);
+                    WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left, place.top, place.width, place.height,
+                    nullptr, nullptr, instance, this);
+    const int own = WindowDpi(hwnd_);
+    if (own != dpi_) {
+        dpi_ = own;
+        place = centred();
+        SetWindowPos(hwnd_, nullptr, place.left, place.top, place.width, place.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    font_ = MakeFont(dpi_);
+    TakeIcons();
     CreateControls();
     try {
         OnCreate();
@@ -103,10 +146,12 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_COMMAND: {
         HWND child = reinterpret_cast<HWND>(lparam);
-        // IDOK and IDCANCEL from the dialog manager's Enter and Esc come without
-        // a control; no button is the default or the cancel button.
         if (child != nullptr && GetParent(child) == hwnd_) {
             if (Wnd* control = FromHandle(child)) control->OnCommand(HIWORD(wparam));
+        } else if (child == nullptr && LOWORD(wparam) == IDOK) {
+            // The dialog manager's Enter when it found no default button to
+            // press (no button is the default): the focused control takes it.
+            PressFocusedControl();
         }
         return 0;
     }
@@ -118,6 +163,11 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
             RestoreFocus();
         }
         return 0;
+    case WM_DPICHANGED:
+        // Both halves of wparam carry the same DPI; lparam the rectangle that
+        // keeps the window's size in the new DPI's pixels.
+        ChangeDpi(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+        return 0;
     case WM_CLOSE:
         // The main form closes by ending the application's loop, which may have
         // to wait for a handler that is still running.
@@ -128,14 +178,74 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
+void Form::ChangeDpi(int dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    HFONT oldFont = font_;
+    font_ = MakeFont(dpi_);
+    TakeIcons();
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (Wnd* control = FromHandle(child)) control->OnDpiChanged();
+    }
+    if (oldFont != nullptr) DeleteObject(oldFont);
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The title bar's and the taskbar's icons, each drawn from the image of the
+// size that this DPI asks for rather than stretched from another.
+void Form::TakeIcons() {
+    if (iconId_ == 0) return;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    auto load = [&](int widthIndex, int heightIndex) {
+        return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconId_), IMAGE_ICON,
+                                             SystemMetricForDpi(widthIndex, dpi_),
+                                             SystemMetricForDpi(heightIndex, dpi_), 0));
+    };
+    HICON bigIcon = load(SM_CXICON, SM_CYICON);
+    HICON smallIcon = load(SM_CXSMICON, SM_CYSMICON);
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
+    if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
+    bigIcon_ = bigIcon;
+    smallIcon_ = smallIcon;
+}
+
+void Form::PressFocusedControl() {
+    HWND focus = GetFocus();
+    if (focus == nullptr || GetParent(focus) != hwnd_) return;
+    if (Wnd* control = FromHandle(focus)) control->OnEnter();
+}
+
+namespace {
+
+bool CanTakeFocus(HWND parent, HWND control) {
+    return control != nullptr && IsWindow(control) && GetParent(control) == parent &&
+           IsWindowEnabled(control) && IsWindowVisible(control);
+}
+
+}  // namespace
+
+void Form::FocusControl(HWND control) {
+    HWND target = CanTakeFocus(hwnd_, control) ? control : GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    if (GetActiveWindow() == hwnd_) {
+        if (target != nullptr) SetFocus(target);
+    } else {
+        lastFocus_ = target;
+    }
+}
+
+void Form::PassFocusOn(HWND control) {
+    HWND next = GetNextDlgTabItem(hwnd_, control, FALSE);
+    if (next == control) next = nullptr;
+    if (GetFocus() == control) SetFocus(next != nullptr ? next : hwnd_);
+    if (lastFocus_ == control) lastFocus_ = next;
+}
+
 // The control that had the focus gets it back; without one (or when it can no
 // longer take it) the first enabled control in tab order does.
 void Form::RestoreFocus() {
-    HWND target = lastFocus_;
-    if (target == nullptr || !IsWindow(target) || !IsWindowEnabled(target) ||
-        !IsWindowVisible(target)) {
-        target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
-    }
+    HWND target = CanTakeFocus(hwnd_, lastFocus_) ? lastFocus_ : GetNextDlgTabItem(hwnd_, nullptr, FALSE);
     if (target != nullptr) SetFocus(target);
 }
 

@@ -5,12 +5,19 @@
 // object, publish it, then call Create(). Create makes the window (hidden),
 // the derived form's controls, and then runs OnCreate; the application shows
 // the window afterwards.
+//
+// The layout is drawn at 96 DPI and the form scales it, with its font, to its
+// own DPI: that of the screen it is on, which the process learns per screen
+// (per-monitor awareness). When Windows moves the form to a screen of another
+// scale, or the user changes the scale, the form takes the new DPI, a new
+// font, and the rectangle that Windows suggests, and every control its place.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "forms/dpi_scale.h"
 #include "forms/wnd.h"
 
 namespace forms {
@@ -30,9 +37,20 @@ public:
     void Create(const FormArgs& args);
     void Destroy();
 
-    // 96-dpi pixels to the screen's pixels.
-    int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+    // 96-dpi pixels to the form's own pixels.
+    int Scale(int pixels) const { return ScaleToDpi(pixels, dpi_); }
+    Bounds Scale(const Bounds& bounds) const { return ScaleToDpi(bounds, dpi_); }
     HFONT Font() const { return font_; }
+
+    // Puts the keyboard focus on control or, when it cannot take it
+    // (disabled, hidden, none given), on the first enabled control in tab
+    // order. While another window of the program is active (an error box),
+    // the focus goes there when the form is activated again.
+    void FocusControl(HWND control);
+    // Before control is disabled: the focus it holds, or would get back when
+    // the form is activated again, goes to the next enabled control in tab
+    // order, or to the form itself when there is none.
+    void PassFocusOn(HWND control);
 
 protected:
     // Called once from Create, before OnCreate, with the window in place.
@@ -45,10 +63,16 @@ protected:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    void ChangeDpi(int dpi, const RECT& suggested);
+    void TakeIcons();
+    void PressFocusedControl();
     void RestoreFocus();
 
-    int dpi_ = 96;
+    int dpi_ = kLayoutDpi;
+    int iconId_ = 0;
     HFONT font_ = nullptr;
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
     HWND lastFocus_ = nullptr;
 };
 

@@ -35,6 +35,19 @@ public:
     std::int32_t Max() const { return max_; }
     std::int32_t Position() const { return position_; }
 
+    // How far the position has come, as a count of steps done out of a
+    // total, for a display that shows a share of a whole (the taskbar
+    // button). A range of one value, an archive of one entry, is whole.
+    struct Share {
+        std::uint64_t done = 0;
+        std::uint64_t total = 0;
+    };
+    Share Covered() const {
+        const auto total = static_cast<std::uint64_t>(static_cast<std::int64_t>(max_) - min_);
+        if (total == 0) return {1, 1};
+        return {static_cast<std::uint64_t>(static_cast<std::int64_t>(position_) - min_), total};
+    }
+
 private:
     // The bar's own default range.
     std::int32_t min_ = 0;

@@ -33,7 +33,9 @@ void Wnd::SetRawText(const std::string& text) { SetWindowTextW(hwnd_, quarnel::W
 bool Wnd::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
 
 void Wnd::SetEnabled(bool enabled) {
-    if (Enabled() != enabled) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+    if (Enabled() == enabled) return;
+    if (!enabled) BeforeDisabling();
+    EnableWindow(hwnd_, enabled ? TRUE : FALSE);
 }
 
 }  // namespace forms

@@ -11,16 +11,9 @@
 
 #include <string>
 
-namespace forms {
+#include "forms/dpi_scale.h"
 
-// A position and size in pixels at 96 dots per inch; forms scale them to the
-// screen's setting when they create their controls.
-struct Bounds {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
+namespace forms {
 
 class Wnd {
 public:
@@ -36,13 +29,24 @@ public:
     // The window's text in UTF-8 (held as UTF-16 by the system).
     std::string Text() const;
     bool Enabled() const;
+    // Disabling the window that holds the keyboard focus first passes the
+    // focus on to the next enabled control in tab order: a disabled window
+    // would keep it, and Tab, Space and Enter would then reach nothing.
     void SetEnabled(bool enabled);
 
     // A WM_COMMAND notification that the parent form received from this control.
     virtual void OnCommand(WORD /*code*/) {}
+    // Enter was pressed while this window had the focus and the dialog
+    // manager pressed no button for it.
+    virtual void OnEnter() {}
+    // The parent form's DPI, and with it its font, changed: the window takes
+    // the new font and its place and size at the new DPI.
+    virtual void OnDpiChanged() {}
 
 protected:
     void Attach(HWND hwnd);
+    // Called before the window is disabled; a control passes its focus on.
+    virtual void BeforeDisabling() {}
     void SetRawText(const std::string& text);
 
     HWND hwnd_ = nullptr;

@@ -32,9 +32,7 @@ public:
     void SetStatus(quarnel::StatusMode mode) override { UpdateStatus(mode); }
     void SetProgressMax(std::int32_t max) override { form_.bigProgress.SetMax(max); }
     void SetProgressMin(std::int32_t min) override { form_.bigProgress.SetMin(min); }
-    void SetProgressPosition(std::int32_t position) override {
-        form_.bigProgress.SetPosition(position);
-    }
+    void SetProgressPosition(std::int32_t position) override { form_.SetRunPosition(position); }
     void ProcessMessages() override { forms::App().ProcessMessages(); }
     void SaveTitleList(const std::string& archivePath) override {
         quarnel::SaveModStrings(form_.Platform(), archivePath);
@@ -55,21 +53,23 @@ void TMainForm::Create() {
         {.className = "TMainForm", .caption = "Quarnel", .width = 617, .height = 215, .iconId = IDI_QUARNEL});
 }
 
+// In tab order; each field's label comes just before the field, so that a
+// screen reader names the field after it (labels are no tab stops).
 void TMainForm::CreateControls() {
     extractBtn.Create(*this, {.id = ids::kExtractBtn,
                               .bounds = {200, 148, 209, 25},
                               .caption = "Extract && Rebuild Campaign Maps!",
                               .enabled = false});
+    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = "Custom Maps Folder Path:"});
     mapsPath.Create(*this, {.id = ids::kMapsPath, .bounds = {24, 35, 481, 21}});
     mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = "Browse"});
     bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = "Browse"});
+    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = "\"MapsCampaign.big\"  File Path:"});
     bigPath.Create(*this, {.id = ids::kBigPath, .bounds = {24, 83, 481, 21}});
     bigProgress.Create(*this, {.id = ids::kBigProgress, .bounds = {24, 126, 562, 11}});
     modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143, 113, 34}, .visible = false});
     modStrings.SetLines(std::vector<std::string>(quarnel::modStrings.begin(),
                                                  quarnel::modStrings.end()));
-    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = "Custom Maps Folder Path:"});
-    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = "\"MapsCampaign.big\"  File Path:"});
     lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel 1.0", .enabled = false});
     lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110, .text = ""});
 
@@ -124,11 +124,41 @@ void TMainForm::bigBrowseBtnClick() {
 
 // The run asks the window for everything through the host. Its quiet endings
 // (archive not found, not a BIG4 file) have already said all the window says;
-// an error it raises is shown by the window's dispatch.
+// an error it raises is shown in the error box, and the taskbar button is red
+// while the box is up.
 void TMainForm::extractBtnClick() {
+    ++runsGoing_;
     WindowHost host(*this);
     quarnel::ExtractionRun run(platform_, host);
-    run.Run();
+    try {
+        run.Run();
+    } catch (...) {
+        const forms::ProgressRange::Share share = bigProgress.Covered();
+        taskbar_.ShowError(Hwnd(), share.done, share.total);
+        forms::App().ShowException();
+    }
+    --runsGoing_;
+    RunEnded();
+}
+
+void TMainForm::SetRunPosition(std::int32_t position) {
+    bigProgress.SetPosition(position);
+    const forms::ProgressRange::Share share = bigProgress.Covered();
+    taskbar_.ShowProgress(Hwnd(), share.done, share.total);
+}
+
+// Where every run ends, normally or after its error box. The taskbar button
+// goes back to no progress, unless a run that this one interrupted goes on.
+// The keyboard gets a place to start from: the extract button when it may be
+// pressed, the first enabled control otherwise.
+void TMainForm::RunEnded() {
+    if (runsGoing_ > 0) {
+        const forms::ProgressRange::Share share = bigProgress.Covered();
+        taskbar_.ShowProgress(Hwnd(), share.done, share.total);
+    } else {
+        taskbar_.Clear(Hwnd());
+    }
+    FocusControl(extractBtn.Enabled() ? extractBtn.Hwnd() : nullptr);
 }
 
 void UpdateStatus(std::int32_t mode) {

@@ -7,6 +7,7 @@
 #include "forms/controls.h"
 #include "forms/dialogs.h"
 #include "forms/form.h"
+#include "forms/taskbar.h"
 #include "platform/platform.h"
 
 class TMainForm : public forms::Form {
@@ -17,16 +18,17 @@ public:
     void Create();
     quarnel::Platform& Platform() { return platform_; }
 
-    // Declared in tab order, which is also the order of creation.
+    // Declared in the order of creation: tab order, with each field's label
+    // just before the field.
     forms::Button extractBtn;
+    forms::Label lblMaps;
     forms::Edit mapsPath;
     forms::Button mapsBrowseBtn;
     forms::Button bigBrowseBtn;
+    forms::Label lblBig;
     forms::Edit bigPath;
     forms::ProgressBar bigProgress;
     forms::Memo modStrings;
-    forms::Label lblMaps;
-    forms::Label lblBig;
     forms::Label lblAuthor;
     forms::Label lblStatus;
     forms::OpenDialog bigOpenDialog;
@@ -38,12 +40,20 @@ public:
     void bigBrowseBtnClick();
     void extractBtnClick();
 
+    // Moves the progress bar of the run that goes on, and the taskbar
+    // button's bar with it.
+    void SetRunPosition(std::int32_t position);
+
 protected:
     void CreateControls() override;
     void OnCreate() override { FormCreate(); }
 
 private:
+    void RunEnded();
+
     quarnel::Platform& platform_;
+    forms::TaskbarProgress taskbar_;
+    int runsGoing_ = 0;  // a run started inside another makes two
 };
 
 // The one main window. It is set before the window's creation handler runs,

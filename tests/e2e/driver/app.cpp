@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <psapi.h>
 
 #include <chrono>
@@ -24,35 +25,24 @@ bool classIs(HWND w, const char* name) {
     return lstrcmpA(cls, name) == 0;
 }
 
-struct FindBox {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK findBox(HWND w, LPARAM lp) {
-    auto* f = reinterpret_cast<FindBox*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid != f->pid || !IsWindowVisible(w) || !classIs(w, "#32770")) return TRUE;
-    wchar_t caption[64] = {};
-    GetWindowTextW(w, caption, 64);
-    if (lstrcmpW(caption, L"Quarnel") != 0) return TRUE;
-    f->found = w;
-    return FALSE;
-}
-
-struct FindMain {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK findMain(HWND w, LPARAM lp) {
-    auto* f = reinterpret_cast<FindMain*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid != f->pid || !classIs(w, "TMainForm")) return TRUE;
-    f->found = w;
-    return FALSE;
+// The first top-level window of the process pid that match accepts, or null.
+HWND findWindowOf(DWORD pid, const std::function<bool(HWND)>& match) {
+    struct Search {
+        DWORD pid;
+        const std::function<bool(HWND)>& match;
+        HWND found;
+    } search{pid, match, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner != s->pid || !s->match(w)) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 struct KeyName {
@@ -202,9 +192,7 @@ unsigned App::codePage() {
 }
 
 bool App::findShownMain() {
-    FindMain f{debuggee_.processId(), nullptr};
-    EnumWindows(findMain, reinterpret_cast<LPARAM>(&f));
-    main_ = f.found;
+    main_ = findWindowOf(debuggee_.processId(), [](HWND w) { return classIs(w, "TMainForm"); });
     return main_ && IsWindowVisible(main_);
 }
 
@@ -248,6 +236,50 @@ void App::click(HWND button) {
     PostMessageA(button, BM_CLICK, 0, 0);
 }
 
+bool App::waitFocus(int id, DWORD ms) {
+    HWND want = control(id);
+    return waitFor([&] { return focus() == want; }, ms);
+}
+
+std::string App::accessibleName(HWND w) {
+    // oleacc asks the window itself across the processes; COM must be up on
+    // this thread.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* acc = nullptr;
+    // __uuidof rather than mingw's IID_IAccessible, which links to an import
+    // thunk of oleacc.dll instead of the identifier's bytes.
+    HRESULT hr = AccessibleObjectFromWindow(w, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&acc));
+    if (FAILED(hr) || acc == nullptr)
+        throw Abort{"oleacc gives no accessible object for control " + std::to_string(GetDlgCtrlID(w)) +
+                    " (error " + std::to_string(static_cast<unsigned long>(hr)) + ")"};
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    hr = acc->get_accName(self, &name);
+    acc->Release();
+    std::string result = SUCCEEDED(hr) && name ? narrow(std::wstring(name, SysStringLen(name))) : "";
+    if (name) SysFreeString(name);
+    return result;
+}
+
+void App::sendDpiChanged(int dpi, const RECT& suggested) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, debuggee_.processId());
+    if (!process) throw Abort{"cannot open Quarnel.exe's process"};
+    void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT, PAGE_READWRITE);
+    bool written = remote && WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr);
+    DWORD_PTR r = 0;
+    bool answered = written && SendMessageTimeoutW(main_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                                   reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                                                   kSendTimeoutMs, &r);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!written) throw Abort{"cannot write the suggested rectangle into Quarnel.exe"};
+    if (!answered) throw Abort{"the window did not answer WM_DPICHANGED within 5 s"};
+}
+
 bool App::readOnly(HWND edit) const {
     return (GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) != 0;
 }
@@ -276,9 +308,15 @@ int App::progressPos() {
 std::string App::status() { return text(control(113)); }
 
 HWND App::errorBox() const {
-    FindBox f{debuggee_.processId(), nullptr};
-    EnumWindows(findBox, reinterpret_cast<LPARAM>(&f));
-    return f.found;
+    return findWindowOf(debuggee_.processId(), [](HWND w) {
+        wchar_t caption[64] = {};
+        GetWindowTextW(w, caption, 64);
+        return IsWindowVisible(w) && classIs(w, "#32770") && lstrcmpW(caption, L"Quarnel") == 0;
+    });
+}
+
+HWND App::otherWindow() const {
+    return findWindowOf(debuggee_.processId(), [this](HWND w) { return w != main_ && IsWindowVisible(w); });
 }
 
 std::string App::errorBoxText(HWND box) {

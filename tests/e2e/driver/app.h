@@ -78,6 +78,18 @@ public:
     bool readOnly(HWND edit) const;
     // The control that has the keyboard focus in the program's thread.
     HWND focus() const;
+    // Waits until the focus is in the control with the given id; false when
+    // it is not there within ms.
+    bool waitFocus(int id, DWORD ms = 5000);
+    // The name that a screen reader gives a window, through oleacc
+    // (AccessibleObjectFromWindow, accName). Aborts when oleacc has no
+    // object for it.
+    std::string accessibleName(HWND w);
+    // Sends the main window WM_DPICHANGED as Windows does when the window
+    // moves to a screen of another scale: both halves of wParam hold dpi,
+    // lParam points to the suggested rectangle, which is written into the
+    // program's own memory for the message.
+    void sendDpiChanged(int dpi, const RECT& suggested);
     std::pair<int, int> progressRange();
     int progressPos();
     std::string status();
@@ -96,6 +108,9 @@ public:
 
     // The error box of the program, or null.
     HWND errorBox() const;
+    // Any shown top-level window of the program besides its main window (a
+    // box or a dialog), or null.
+    HWND otherWindow() const;
     std::string errorBoxText(HWND box);
     HWND waitErrorBox(DWORD ms);
     void pressOk(HWND box);

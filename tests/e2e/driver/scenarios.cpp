@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app.h"
 #include "fixture.h"
+#include "resources.h"
 #include "text.h"
 
 namespace e2e {
@@ -20,6 +22,10 @@ constexpr int kMapsBrowseBtn = 102;
 constexpr int kBigBrowseBtn = 103;
 constexpr int kBigPath = 104;
 constexpr int kBigProgress = 105;
+constexpr int kLblMaps = 110;
+constexpr int kLblBig = 111;
+constexpr int kLblAuthor = 112;
+constexpr int kLblStatus = 113;
 
 const std::string kReady = "Status: Ready to go!";
 const std::string kAwaiting = "Status: Awaiting proper pathes...";
@@ -443,10 +449,9 @@ void modStrLocked(Checks& c, const Env& env) {
     app.close();
 }
 
-// Hundreds of entries keep the first run going while the driver edits the
-// archive field and starts a second run from inside it.
-void editDuringRun(Checks& c, const Env& env) {
-    const int n = 1500;
+// Entries of a few bytes each, under one camp_ folder: n of them keep a run
+// going long enough for the driver to act in its middle.
+std::vector<Entry> bulkEntries(int n) {
     std::vector<Entry> entries;
     for (int i = 0; i < n; ++i) {
         char num[8];
@@ -458,6 +463,14 @@ void editDuringRun(Checks& c, const Env& env) {
         e.out = std::string("<M>MAP_MP_COOP_s01_bulk\\f") + num + ".txt";
         entries.push_back(e);
     }
+    return entries;
+}
+
+// Hundreds of entries keep the first run going while the driver edits the
+// archive field and starts a second run from inside it.
+void editDuringRun(Checks& c, const Env& env) {
+    const int n = 1500;
+    std::vector<Entry> entries = bulkEntries(n);
     Bytes archive = buildBig4(entries);
     installGame(archive);
     const std::string second = "C:\\game2\\Data\\MapsCampaign.big";
@@ -735,6 +748,15 @@ const LayoutRect kLayout[] = {
 constexpr int kOuterWidth = 617;
 constexpr int kOuterHeight = 215;
 
+// The labels' places. Each takes the size of its text, whose line does not
+// grow in step with the dpi (Wine's Tahoma: 12 pixels at 96 dpi, 17 at 144).
+const LayoutRect kLabels[] = {
+    {kLblMaps, "lblMaps", 24, 16, 0, 0},
+    {kLblBig, "lblBig", 24, 64, 0, 0},
+    {kLblAuthor, "lblAuthor", 24, 160, 0, 0},
+    {kLblStatus, "lblStatus", 24, 110, 0, 0},
+};
+
 // Within one pixel of the exact scaled value, for rounding.
 void expectScaled(Checks& c, const std::string& what, long actual, int at96, int dpi) {
     double exact = at96 * dpi / 96.0;
@@ -754,7 +776,78 @@ SIZE clientOf(HWND w, int outerWidth, int outerHeight, int dpi) {
     return {outerWidth - (frame.right - frame.left), outerHeight - (frame.bottom - frame.top)};
 }
 
-// The window and every control scale with the prefix's dots per inch.
+// A control's rectangle in its window's client area.
+RECT placeOf(App& app, int id) {
+    RECT r{};
+    GetWindowRect(app.control(id), &r);
+    MapWindowPoints(nullptr, app.main(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The size of a text in the window's font, Tahoma 8 pt, at a dpi: measured
+// here, with a font of the driver's own, so that a label that kept the font of
+// another dpi is caught. The height is that of a line.
+SIZE textSizeAt(const std::string& text, int dpi) {
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    HGDIOBJ old = SelectObject(dc, font);
+    std::wstring w = widen(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    size.cy = metrics.tmHeight;
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return size;
+}
+
+// Every control at the dpi's multiple of its place and size in the layout,
+// give or take a pixel; every label at its place, as wide and as high as its
+// text needs in the font of that dpi, and inside the window.
+void expectLayoutAt(App& app, Checks& c, int dpi) {
+    RECT client{};
+    GetClientRect(app.main(), &client);
+    for (const LayoutRect& l : kLayout) {
+        RECT r = placeOf(app, l.id);
+        std::string n = l.name;
+        expectScaled(c, n + " left", r.left, l.left, dpi);
+        expectScaled(c, n + " top", r.top, l.top, dpi);
+        expectScaled(c, n + " width", r.right - r.left, l.width, dpi);
+        expectScaled(c, n + " height", r.bottom - r.top, l.height, dpi);
+        c.check(r.right <= client.right && r.bottom <= client.bottom, n + " lies inside the client area");
+    }
+    for (const LayoutRect& l : kLabels) {
+        HWND label = app.control(l.id);
+        RECT r = placeOf(app, l.id);
+        std::string n = l.name;
+        expectScaled(c, n + " left", r.left, l.left, dpi);
+        expectScaled(c, n + " top", r.top, l.top, dpi);
+        RECT inside{};
+        GetClientRect(label, &inside);
+        std::string text = app.text(label);
+        SIZE needed = textSizeAt(text, dpi);
+        c.check(inside.right >= needed.cx && inside.bottom >= needed.cy,
+                n + " \"" + text + "\": " + std::to_string(inside.right) + "x" + std::to_string(inside.bottom) +
+                    " px, its text needs " + std::to_string(needed.cx) + "x" + std::to_string(needed.cy));
+        c.check(r.right <= client.right, n + " lies inside the client area");
+    }
+}
+
+// The longest status text: the run's archive error, brought about by an
+// archive that is gone when the button is pressed.
+void showArchiveError(App& app) {
+    DeleteFileW(widen(kArchive).c_str());
+    app.click(app.control(kExtractBtn));
+    app.waitStatus(kArchiveError, kRunMs);
+}
+
+// The window and every control scale with the prefix's dots per inch, the
+// labels measure their texts in the scaled font, and the longest status text
+// fits its label.
 void startupAtDpi(Checks& c, const Env& env) {
     const int dpi = env.conditions.dpi;
     std::vector<Entry> none;
@@ -778,32 +871,135 @@ void startupAtDpi(Checks& c, const Env& env) {
                 client.bottom >= MulDiv(at96.cy, dpi, 96) - 1,
             "the client area is at least the 96-dpi one scaled");
 
-    for (const LayoutRect& l : kLayout) {
-        RECT r{};
-        GetWindowRect(app.control(l.id), &r);
-        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
-        std::string n = l.name;
-        expectScaled(c, n + " left", r.left, l.left, dpi);
-        expectScaled(c, n + " top", r.top, l.top, dpi);
-        expectScaled(c, n + " width", r.right - r.left, l.width, dpi);
-        expectScaled(c, n + " height", r.bottom - r.top, l.height, dpi);
-        c.check(r.right <= client.right && r.bottom <= client.bottom,
-                n + " lies inside the client area");
-    }
+    expectLayoutAt(app, c, dpi);
     app.screenshot("startup-dpi-" + std::to_string(dpi));
+    showArchiveError(app);
+    expectLayoutAt(app, c, dpi);
+    app.screenshot("archive-error-dpi-" + std::to_string(dpi));
     app.close();
 }
 
-// Tab and Shift+Tab walk the controls in the layout's tab order, and Space
-// presses the focused extract button.
+// Windows tells a per-monitor aware window of a new DPI with WM_DPICHANGED when
+// it moves to a screen of another scale or the user changes the scale. Wine
+// never sends it (one screen), so the driver does: the window takes the
+// suggested rectangle, and the controls, the font and the labels follow the
+// new DPI; and back again.
+void dpiChanged(Checks& c, const Env& env) {
+    const int dpi = 120;
+    std::vector<Entry> none;
+    installGame(buildBig4(none));
+    App app(c, env);
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    HWND main = app.main();
+    RECT before{};
+    GetWindowRect(main, &before);
+
+    auto expectWindowAt = [&](const RECT& want, const std::string& when) {
+        RECT now{};
+        GetWindowRect(main, &now);
+        c.check(EqualRect(&now, &want) != FALSE,
+                when + ": the window takes the suggested rectangle " + std::to_string(want.left) + "," +
+                    std::to_string(want.top) + " " + std::to_string(want.right - want.left) + "x" +
+                    std::to_string(want.bottom - want.top) + ", it is at " + std::to_string(now.left) + "," +
+                    std::to_string(now.top) + " " + std::to_string(now.right - now.left) + "x" +
+                    std::to_string(now.bottom - now.top));
+    };
+    const RECT suggested{before.left, before.top, before.left + MulDiv(before.right - before.left, dpi, 96),
+                         before.top + MulDiv(before.bottom - before.top, dpi, 96)};
+    app.sendDpiChanged(dpi, suggested);
+    expectWindowAt(suggested, "at " + std::to_string(dpi) + " dpi");
+    showArchiveError(app);
+    expectLayoutAt(app, c, dpi);
+    app.screenshot("dpi-changed-to-" + std::to_string(dpi));
+
+    app.sendDpiChanged(96, before);
+    expectWindowAt(before, "back at 96 dpi");
+    expectLayoutAt(app, c, 96);
+    app.close();
+}
+
+// A screen reader names each path field after the label that precedes it in
+// the z-order; the labels are no tab stops, so the tab order stays.
+void accessibleNames(Checks& c, const Env& env) {
+    std::vector<Entry> none;
+    installGame(buildBig4(none));
+    App app(c, env);
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    struct Named {
+        int field;
+        int label;
+        const char* name;
+    };
+    const Named fields[] = {
+        {kMapsPath, kLblMaps, "Custom Maps Folder Path:"},
+        {kBigPath, kLblBig, "\"MapsCampaign.big\"  File Path:"},
+    };
+    for (const Named& f : fields) {
+        HWND field = app.control(f.field);
+        HWND before = GetWindow(field, GW_HWNDPREV);
+        c.check(before == app.control(f.label), "the window before field " + std::to_string(f.field) +
+                                                     " in the z-order is its label, not control " +
+                                                     std::to_string(GetDlgCtrlID(before)));
+        c.expectEq("the accessible name of field " + std::to_string(f.field), app.accessibleName(field), f.name);
+    }
+    app.close();
+}
+
+// The controls that Tab visits, in the layout's tab order.
+const int kTabOrder[] = {kExtractBtn, kMapsPath, kMapsBrowseBtn, kBigBrowseBtn, kBigPath};
+
+// Where Tab takes the focus from the control with the id from: the next
+// enabled control in tab order, round to the first after the last.
+int nextInTabOrder(App& app, int from) {
+    const int n = static_cast<int>(std::size(kTabOrder));
+    int at = static_cast<int>(std::find(kTabOrder, kTabOrder + n, from) - kTabOrder);
+    if (at == n) throw Abort{"control " + std::to_string(from) + " is not in the tab order"};
+    for (int step = 1; step <= n; ++step) {
+        int id = kTabOrder[(at + step) % n];
+        if (app.enabled(app.control(id))) return id;
+    }
+    return from;
+}
+
+int firstEnabledInTabOrder(App& app) { return nextInTabOrder(app, kTabOrder[std::size(kTabOrder) - 1]); }
+
+// Presses keys and expects the focus in the control with the id want.
+void pressAndExpectFocus(App& app, Checks& c, const std::string& keys, int want) {
+    app.pressKeys(keys);
+    bool moved = app.waitFocus(want);
+    c.check(moved, "after " + keys + ": focus in control " + std::to_string(want) + ", it is in control " +
+                       std::to_string(GetDlgCtrlID(app.focus())));
+    if (!moved) throw Abort{"the keys did not move the focus"};
+}
+
+// Waits for the run that keys started to end with "Status: All Done!": the
+// trace grows to runs whole runs (the status may read so already).
+void waitRuns(App& app, size_t runs, size_t linesPerRun) {
+    if (!app.waitFor([&] { return app.trace().size() >= runs * linesPerRun; }, kRunMs))
+        throw Abort{"run " + std::to_string(runs) + " did not finish"};
+    app.waitStatus(kDone, 5000);
+    app.settle();
+}
+
+// The keyboard alone: Tab and Shift+Tab walk the controls in the layout's tab
+// order; Enter and Space press the focused extract button, Enter also before
+// any Tab; after each run the focus is on the extract button again; Enter in a
+// field presses no button.
 void keyboardTabOrder(Checks& c, const Env& env) {
     std::vector<Entry> entries = mixedEntries();
     Bytes archive = buildBig4(entries);
     installGame(archive);
+    const std::vector<std::string> run = expectedRunTrace(kArchive, archive.size(), entries, mapsFolder());
     App app(c, env);
     app.launch(kWorkDir);
     app.waitStatus(kReady, 5000);
     c.check(app.focus() == app.control(kExtractBtn), "the extract button has the focus at start");
+
+    app.pressKeys("Return");
+    waitRuns(app, 1, run.size());
+    c.check(app.waitFocus(kExtractBtn), "the extract button has the focus after the run Enter started");
 
     struct Step {
         const char* keys;
@@ -817,22 +1013,104 @@ void keyboardTabOrder(Checks& c, const Env& env) {
         {"shift+Tab", kBigPath},
         {"shift+Tab shift+Tab shift+Tab shift+Tab", kExtractBtn},
     };
-    for (const Step& st : steps) {
-        app.pressKeys(st.keys);
-        HWND want = app.control(st.focus);
-        bool moved = app.waitFor([&] { return app.focus() == want; }, 5000);
-        c.check(moved, std::string("after ") + st.keys + ": focus in control " +
-                           std::to_string(st.focus) + ", it is in control " +
-                           std::to_string(GetDlgCtrlID(app.focus())));
-        if (!moved) throw Abort{"the keys did not move the focus"};
-    }
+    for (const Step& st : steps) pressAndExpectFocus(app, c, st.keys, st.focus);
 
+    // The walk has passed both Browse buttons; none of them became the default.
+    pressAndExpectFocus(app, c, "shift+Tab", kBigPath);
+    app.pressKeys("Return");
+    Sleep(1000);
+    c.check(app.otherWindow() == nullptr, "Enter in the archive field opens no dialog");
+    c.expectEq("trace lines after Enter in the archive field", static_cast<long long>(app.trace().size()),
+               static_cast<long long>(run.size()));
+
+    pressAndExpectFocus(app, c, "Tab", kExtractBtn);
+    app.pressKeys("Return");
+    waitRuns(app, 2, run.size());
+    c.check(app.waitFocus(kExtractBtn), "the extract button has the focus after the second run");
     app.pressKeys("space");
-    app.waitStatus(kDone, kRunMs);
-    app.settle();
-    c.expectLines("trace", app.trace(),
-                  expectedRunTrace(kArchive, archive.size(), entries, mapsFolder()));
+    waitRuns(app, 3, run.size());
+    c.check(app.waitFocus(kExtractBtn), "the extract button has the focus after the run Space started");
+
+    std::vector<std::string> three;
+    for (int i = 0; i < 3; ++i) three.insert(three.end(), run.begin(), run.end());
+    c.expectLines("trace of three runs", app.trace(), three);
+    expectFiles(c, entries, mapsFolder());
+    expectGoldenModStr(c, env, kModStr);
     app.close();
+}
+
+// The keyboard through a run that ends in an error box: the extract button,
+// disabled as the run starts, passes the focus on; Tab works while the run
+// processes its messages; the box closes with Enter; then the focus is on the
+// extract button when it is enabled, on the first enabled control otherwise,
+// and Tab and Enter start the next run without a click.
+void keyboardErrorBox(Checks& c, const Env& env) {
+    const int n = 1500;
+    std::vector<Entry> entries = bulkEntries(n);
+    installGame(buildBig4(entries));
+    // Held without sharing, the title list cannot be written: the run's last
+    // step fails.
+    writeFile(kModStr, bytesOf("old list\r\n"));
+    HANDLE held = CreateFileW(widen(kModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
+
+    App app(c, env);
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    c.check(app.focus() == app.control(kExtractBtn), "the extract button has the focus at start");
+    app.pressKeys("Return");
+    app.waitStatus(kExtracting, kRunMs);
+    c.check(app.waitFocus(kMapsPath), "the disabled extract button passed the focus to the maps folder field");
+    // Only the run's message processing can handle these keys now; if the
+    // run had ended, the error box would have them.
+    pressAndExpectFocus(app, c, "Tab", kBigPath);
+    pressAndExpectFocus(app, c, "shift+Tab", kMapsPath);
+    c.check(app.progressPos() < n - 1, "the keys were handled in the middle of the run");
+
+    HWND box = app.waitErrorBox(kRunMs);
+    c.expectEq("error box text, start", app.errorBoxText(box).substr(0, kModStrBoxHead.size()), kModStrBoxHead);
+    app.pressKeys("Return");
+    if (!app.waitFor([&] { return !IsWindow(box); }, 5000)) throw Abort{"Enter did not close the error box"};
+
+    int want = app.enabled(app.control(kExtractBtn)) ? kExtractBtn : firstEnabledInTabOrder(app);
+    c.check(app.waitFocus(want), "after the error box the focus is in control " + std::to_string(want) +
+                                     ", it is in control " + std::to_string(GetDlgCtrlID(app.focus())));
+    pressAndExpectFocus(app, c, "Tab", nextInTabOrder(app, want));
+
+    // The title list may be written again, and a path that passes the check
+    // gives the controls back; the keyboard takes it from there.
+    CloseHandle(held);
+    app.setText(app.control(kBigPath), "c:\\GAME\\data\\mapscampaign.big");
+    app.waitStatus(kReady, 5000);
+    for (int i = 0; i < 5 && app.focus() != app.control(kExtractBtn); ++i) {
+        int from = GetDlgCtrlID(app.focus());
+        pressAndExpectFocus(app, c, "Tab", nextInTabOrder(app, from));
+    }
+    app.pressKeys("Return");
+    app.waitStatus(kDone, kRunMs);
+    c.check(app.waitFocus(kExtractBtn), "the extract button has the focus after the run");
+    expectGoldenModStr(c, env, kModStr);
+    app.close();
+}
+
+// The icon that Explorer, the taskbar and Alt+Tab take from Quarnel.exe has an
+// image of every size they ask for, each of its own size.
+void iconSizes(Checks& c, const Env& env) {
+    std::vector<IconImage> images = readIconGroup(env.exe, 1);
+    std::vector<int> sizes;
+    for (const IconImage& image : images) {
+        sizes.push_back(image.declaredSize);
+        const std::string n = std::to_string(image.declaredSize) + " px image";
+        c.expectEq(n + ", its own width", image.width, image.declaredSize);
+        c.expectEq(n + ", its own height", image.height, image.declaredSize);
+        c.expectEq(n + ", bits per pixel", image.bitsPerPixel, 32);
+        c.check(image.loads, n + " loads as an icon");
+    }
+    std::sort(sizes.begin(), sizes.end());
+    std::vector<std::string> got, want;
+    for (int s : sizes) got.push_back(std::to_string(s));
+    for (int s : {16, 20, 24, 32, 40, 48, 64, 256}) want.push_back(std::to_string(s));
+    c.expectLines("icon sizes", got, want);
 }
 
 }  // namespace
@@ -870,7 +1148,11 @@ std::vector<Scenario> allScenarios() {
     Conditions highDpi;
     highDpi.dpi = 144;
     v.push_back({"startup-dpi-144", startupAtDpi, highDpi});
+    v.push_back({"dpi-changed", dpiChanged});
+    v.push_back({"accessible-names", accessibleNames});
     v.push_back({"keyboard-tab-order", keyboardTabOrder});
+    v.push_back({"keyboard-error-box", keyboardErrorBox});
+    v.push_back({"icon-sizes", iconSizes});
     return v;
 }
 
