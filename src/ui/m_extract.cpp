@@ -137,10 +137,12 @@ void UpdateStatus(std::int32_t mode) {
     const quarnel::ControlStates current{.extractEnabled = form.extractBtn.Enabled(),
                                          .mapsBrowseEnabled = form.mapsBrowseBtn.Enabled(),
                                          .bigBrowseEnabled = form.bigBrowseBtn.Enabled(),
-                                         .mapsPathReadOnly = form.mapsPath.ReadOnly()};
+                                         .mapsPathReadOnly = form.mapsPath.ReadOnly(),
+                                         .extractShield = form.extractBtn.Shield()};
     const quarnel::StatusDecision decision = quarnel::DecideStatus(
         mode, form.bigPath.Text(), form.mapsPath.Text(), current, form.Platform());
     form.extractBtn.SetEnabled(decision.controls.extractEnabled);
+    form.extractBtn.SetShield(decision.controls.extractShield);
     form.mapsBrowseBtn.SetEnabled(decision.controls.mapsBrowseEnabled);
     form.bigBrowseBtn.SetEnabled(decision.controls.bigBrowseEnabled);
     form.mapsPath.SetReadOnly(decision.controls.mapsPathReadOnly);
