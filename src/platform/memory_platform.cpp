@@ -498,6 +498,7 @@ std::string MemoryPlatform::SystemErrorText(int code) {
     case kSharingViolation: return "The process cannot access the file because it is being used by another process.";
     case kNoSpaceOnDisk: return "There is not enough space on the disk.";
     case kInvalidName: return "The filename, directory name, or volume label syntax is incorrect.";
+    case kCancelled: return "The operation was canceled by the user.";
     default: return "Unknown error " + std::to_string(code);
     }
 }

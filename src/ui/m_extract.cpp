@@ -10,6 +10,8 @@
 #include "ui/install_dir.h"
 #include "ui/readiness.h"
 #include "ui/res/resource.h"
+#include "ui/run_elevated.h"
+#include "ui/title_list_step.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -36,8 +38,11 @@ public:
         form_.bigProgress.SetPosition(position);
     }
     void ProcessMessages() override { forms::App().ProcessMessages(); }
+    // Where the user may not create mod.str, the program's elevated mode
+    // writes it (ui/title_list_step.h).
     void SaveTitleList(const std::string& archivePath) override {
-        quarnel::SaveModStrings(form_.Platform(), archivePath);
+        WindowElevatedStarter elevated(form_.Hwnd());
+        quarnel::SaveTitleListStep(form_.Platform(), archivePath, elevated);
     }
 
 private:
