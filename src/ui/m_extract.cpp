@@ -31,11 +31,21 @@ public:
 
     std::string ArchivePath() override { return form_.bigPath.Text(); }
     std::string MapsPath() override { return form_.mapsPath.Text(); }
-    void SetStatus(quarnel::StatusMode mode) override { UpdateStatus(mode); }
-    void SetProgressMax(std::int32_t max) override { form_.bigProgress.SetMax(max); }
-    void SetProgressMin(std::int32_t min) override { form_.bigProgress.SetMin(min); }
+    void SetStatus(quarnel::StatusMode mode) override {
+        UpdateStatus(mode);
+        form_.Runs().StatusRequested(mode);
+    }
+    void SetProgressMax(std::int32_t max) override {
+        form_.bigProgress.SetMax(max);
+        ProgressShown();
+    }
+    void SetProgressMin(std::int32_t min) override {
+        form_.bigProgress.SetMin(min);
+        ProgressShown();
+    }
     void SetProgressPosition(std::int32_t position) override {
         form_.bigProgress.SetPosition(position);
+        ProgressShown();
     }
     void ProcessMessages() override { forms::App().ProcessMessages(); }
     // Where the user may not create mod.str, the program's elevated mode
@@ -46,8 +56,26 @@ public:
     }
 
 private:
+    void ProgressShown() {
+        const forms::ProgressBar& bar = form_.bigProgress;
+        form_.Runs().ProgressShown({.min = bar.Min(), .max = bar.Max(), .position = bar.Position()});
+    }
+
     TMainForm& form_;
 };
+
+// Shows a range and position that the bar took before. Each bound is checked
+// against the other, so the one that makes room moves first.
+void ShowProgress(forms::ProgressBar& bar, const quarnel::ProgressState& progress) {
+    if (progress.min > bar.Max()) {
+        bar.SetMax(progress.max);
+        bar.SetMin(progress.min);
+    } else {
+        bar.SetMin(progress.min);
+        bar.SetMax(progress.max);
+    }
+    bar.SetPosition(progress.position);
+}
 
 }  // namespace
 
@@ -128,12 +156,32 @@ void TMainForm::bigBrowseBtnClick() {
 }
 
 // The run asks the window for everything through the host. Its quiet endings
-// (archive not found, not a BIG4 file) have already said all the window says;
-// an error it raises is shown by the window's dispatch.
+// (archive not found, not a BIG4 file) have already said all the window says.
+// An error it raises ends it here: the box shows it, and then the window is
+// set to what the user can do next.
 void TMainForm::extractBtnClick() {
     WindowHost host(*this);
     quarnel::ExtractionRun run(platform_, host);
-    run.Run();
+    runs_.Begin();
+    bool failed = false;
+    try {
+        run.Run();
+    } catch (...) {
+        failed = true;
+        forms::App().ShowException();
+    }
+    RunEnded(failed);
+}
+
+// After an error the status line and the controls would still say what the
+// run last set, "Status: Extracting Maps..." with everything locked, for a run
+// that has stopped. When no other run goes on, the check shows the real state;
+// when this run was started inside another, that one still writes, and its
+// state comes back.
+void TMainForm::RunEnded(bool failed) {
+    const quarnel::AfterRun after = runs_.End(failed);
+    if (after.progress) ShowProgress(bigProgress, *after.progress);
+    if (after.status) UpdateStatus(*after.status);
 }
 
 void UpdateStatus(std::int32_t mode) {

@@ -8,6 +8,7 @@
 #include "forms/dialogs.h"
 #include "forms/form.h"
 #include "platform/platform.h"
+#include "ui/runs_in_progress.h"
 
 class TMainForm : public forms::Form {
 public:
@@ -16,6 +17,9 @@ public:
     // Makes the window (hidden), its controls, and runs FormCreate.
     void Create();
     quarnel::Platform& Platform() { return platform_; }
+    // The extract button's runs that are going on; a run can start inside
+    // another while messages are processed.
+    quarnel::RunsInProgress& Runs() { return runs_; }
 
     // Declared in tab order, which is also the order of creation.
     forms::Button extractBtn;
@@ -43,7 +47,12 @@ protected:
     void OnCreate() override { FormCreate(); }
 
 private:
+    // The one place where a run of the extract button ends, however it ended;
+    // an error has been shown in the box by then.
+    void RunEnded(bool failed);
+
     quarnel::Platform& platform_;
+    quarnel::RunsInProgress runs_;
 };
 
 // The one main window. It is set before the window's creation handler runs,

@@ -385,6 +385,18 @@ void wrongMagic(Checks& c, const Env& env) {
 
 const std::string kModStrBoxHead = "Cannot create file \"" + kModStr + "\". ";
 
+// The text a box shows for a Windows error code, as this Wine words it: the
+// system's text without its line break (the program drops the full stop, and
+// the box puts it back).
+std::string systemText(DWORD code) {
+    wchar_t text[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512,
+                   nullptr);
+    std::string s = narrow(text);
+    s.erase(s.find_last_not_of("\r\n ") + 1);
+    return s;
+}
+
 // Starts the program and a run whose title list cannot be created; returns
 // the error box and its text, whose first words it checks.
 HWND runUntilModStrBox(App& app, Checks& c, std::string& text) {
@@ -422,18 +434,14 @@ void modStrLocked(Checks& c, const Env& env) {
     app.settle();
 
     c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
-    c.expectEq("status line", app.status(), kExtracting);
-    expectLocked(app, c, "after the failed title list");
+    // Once the box is closed, the check shows the real state: the run has
+    // stopped, and the user may start another.
+    c.expectEq("status line after the box", app.status(), kReady);
+    expectUnlocked(app, c, "after the box of the failed title list");
     expectFiles(c, entries, maps);
     CloseHandle(held);
     Bytes now;
     c.check(readFile(kModStr, now) && now == old, "the old mod.str is unchanged");
-
-    // A passing check gives the controls back: the same archive, other spelling.
-    const std::string respelled = "c:\\GAME\\data\\mapscampaign.big";
-    app.setText(app.control(kBigPath), respelled);
-    app.waitStatus(kReady, 5000);
-    expectUnlocked(app, c, "after the archive field passed the check");
 
     // The failed run may have left the archive open; a new run must still
     // be able to open it and finish.
@@ -443,10 +451,8 @@ void modStrLocked(Checks& c, const Env& env) {
     app.close();
 }
 
-// Hundreds of entries keep the first run going while the driver edits the
-// archive field and starts a second run from inside it.
-void editDuringRun(Checks& c, const Env& env) {
-    const int n = 1500;
+// n small entries: enough of them keep a run going while the driver acts.
+std::vector<Entry> bulkEntries(int n) {
     std::vector<Entry> entries;
     for (int i = 0; i < n; ++i) {
         char num[8];
@@ -458,6 +464,30 @@ void editDuringRun(Checks& c, const Env& env) {
         e.out = std::string("<M>MAP_MP_COOP_s01_bulk\\f") + num + ".txt";
         entries.push_back(e);
     }
+    return entries;
+}
+
+// Starts the program and a run of its n entries, and in the middle of it puts
+// the second archive into the archive field: the check passes and gives the
+// controls back, so the next click starts a run inside the first. Returns the
+// first run's position at that moment.
+int releaseInTheMiddleOfARun(App& app, const std::string& second, int n) {
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    app.click(app.control(kExtractBtn));
+    app.waitStatus(kExtracting, kRunMs);
+    app.setText(app.control(kBigPath), second);
+    app.waitStatus(kReady, 5000);
+    int position = app.progressPos();
+    if (position >= n - 1) throw Abort{"the first run ended before the edit; make it longer"};
+    return position;
+}
+
+// Hundreds of entries keep the first run going while the driver edits the
+// archive field and starts a second run from inside it.
+void editDuringRun(Checks& c, const Env& env) {
+    const int n = 1500;
+    std::vector<Entry> entries = bulkEntries(n);
     Bytes archive = buildBig4(entries);
     installGame(archive);
     const std::string second = "C:\\game2\\Data\\MapsCampaign.big";
@@ -466,14 +496,7 @@ void editDuringRun(Checks& c, const Env& env) {
     std::string maps = mapsFolder();
 
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    app.click(app.control(kExtractBtn));
-    app.waitStatus(kExtracting, kRunMs);
-    app.setText(app.control(kBigPath), second);
-    app.waitStatus(kReady, 5000);
-    int posAtRelease = app.progressPos();
-    if (posAtRelease >= n - 1) throw Abort{"the first run ended before the edit; make it longer"};
+    int posAtRelease = releaseInTheMiddleOfARun(app, second, n);
     std::printf("  controls released at entry %d of %d\n", posAtRelease, n);
     expectUnlocked(app, c, "after the edit in the middle of the run");
     app.click(app.control(kExtractBtn));
@@ -506,6 +529,64 @@ void editDuringRun(Checks& c, const Env& env) {
     expectProgress(app, c, 0, n - 1, n - 1);
     expectUnlocked(app, c, "after both runs");
     expectNoErrorBox(app, c);
+    app.close();
+}
+
+// A second run started inside the first fails at its title list. Only that
+// run is over: once its box is closed, the window shows the first run again,
+// which still writes (its status, its locked controls and its own progress
+// bar, not the second run's). The first run then fails the same way, and
+// after its box the check shows the real state.
+void errorInNestedRun(Checks& c, const Env& env) {
+    const int n = 1500;
+    std::vector<Entry> entries = bulkEntries(n);
+    Bytes archive = buildBig4(entries);
+    installGame(archive);
+    std::vector<Entry> few(entries.begin(), entries.begin() + 3);
+    Bytes small = buildBig4(few);
+    const std::string second = "C:\\game2\\Data\\MapsCampaign.big";
+    const std::string secondModStr = "C:\\game2\\Data\\mod.str";
+    makeDirs("C:\\game2\\Data");
+    writeFile(second, small);
+    const Bytes old = bytesOf("old list\r\n");
+    writeFile(secondModStr, old);
+    HANDLE held = CreateFileW(widen(secondModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
+    std::string maps = mapsFolder();
+    const std::string boxText =
+        "Cannot create file \"" + secondModStr + "\". " + systemText(ERROR_SHARING_VIOLATION);
+
+    App app(c, env);
+    releaseInTheMiddleOfARun(app, second, n);
+    app.click(app.control(kExtractBtn));
+
+    HWND inner = app.waitErrorBox(kRunMs);
+    c.expectEq("the second run's box", app.errorBoxText(inner), boxText);
+    app.pressOk(inner);
+    c.expectEq("status line after the second run's box", app.status(), kExtracting);
+    expectLocked(app, c, "after the second run's box");
+    auto range = app.progressRange();
+    c.expectEq("progress maximum after the second run's box, the first run's", range.second, n - 1);
+
+    // The first run reads the archive field at its end too.
+    HWND outer = app.waitErrorBox(kRunMs);
+    c.expectEq("the first run's box", app.errorBoxText(outer), boxText);
+    app.pressOk(outer);
+    app.settle();
+    c.expectEq("status line after the first run's box", app.status(), kReady);
+    expectUnlocked(app, c, "after the first run's box");
+
+    std::vector<std::string> got = app.trace();
+    size_t runs = std::count(got.begin(), got.end(), "BIG4 -> Initializing Extraction...");
+    c.expectEq("runs", static_cast<long long>(runs), 2);
+    c.expectEq("trace lines of both runs", static_cast<long long>(got.size()),
+               static_cast<long long>(expectedRunTrace(kArchive, archive.size(), entries, maps).size() +
+                                      expectedRunTrace(second, small.size(), few, maps).size()));
+    expectFiles(c, entries, maps);
+    CloseHandle(held);
+    Bytes now;
+    c.check(readFile(secondModStr, now) && now == old, "the held mod.str is unchanged");
+    c.check(!fileExists(kModStr), "no mod.str beside the first archive");
     app.close();
 }
 
@@ -605,32 +686,37 @@ void sampleArchive(Checks& c, const Env& env) {
 // A game folder that only an administrator may write, as retail installs
 // under Program Files leave it: the maps go to the user's own folder, and the
 // title list cannot be created.
+// Closes the box of a run whose title list the protected game folder
+// refused, and checks what the run leaves: every map in the user's folder, no
+// mod.str, and then the check's outcome on screen.
+void closeBoxOfProtectedFolder(App& app, Checks& c, HWND box, const Bytes& archive,
+                               const std::vector<Entry>& entries) {
+    app.pressOk(box);
+    app.settle();
+    std::string maps = mapsFolder();
+    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
+    expectFiles(c, entries, maps);
+    expectMapsTree(c, entries, maps);
+    c.check(!fileExists(kModStr), "no mod.str in the protected folder");
+    c.expectEq("status line after the box", app.status(), kReady);
+    expectUnlocked(app, c, "after the box");
+}
+
 void modStrProtectedFolder(Checks& c, const Env& env) {
     std::vector<Entry> entries = mixedEntries();
     Bytes archive = buildBig4(entries);
     installGame(archive);
     protectFolder(env, kGameDir);
-    std::string maps = mapsFolder();
 
     App app(c, env);
     std::string text;
     HWND box = runUntilModStrBox(app, c, text);
-    wchar_t reason[256] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   ERROR_ACCESS_DENIED, 0, reason, 256, nullptr);
-    std::string denied = narrow(reason);
-    denied.erase(denied.find_last_not_of("\r\n") + 1);
     c.expectEq("error box text, reason",
-               text.substr(std::min(kModStrBoxHead.size(), text.size())), denied);
-    app.pressOk(box);
-    app.settle();
-
-    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
-    expectFiles(c, entries, maps);
-    expectMapsTree(c, entries, maps);
-    c.check(!fileExists(kModStr), "no mod.str in the protected folder");
+               text.substr(std::min(kModStrBoxHead.size(), text.size())), systemText(ERROR_ACCESS_DENIED));
+    closeBoxOfProtectedFolder(app, c, box, archive, entries);
     app.close();
 }
+
 // Each row's conditions are set up by run.sh and verified by the driver.
 
 // The ordinary start under the ANSI code page that a locale gives.
@@ -848,6 +934,7 @@ std::vector<Scenario> allScenarios() {
     v.push_back({"wrong-magic", wrongMagic});
     v.push_back({"mod-str-locked", modStrLocked});
     v.push_back({"edit-during-run", editDuringRun});
+    v.push_back({"error-in-nested-run", errorInNestedRun});
     v.push_back({"unsafe-names", unsafeNames});
     v.push_back({"sample-archive", sampleArchive});
 
