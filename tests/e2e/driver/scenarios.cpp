@@ -397,11 +397,14 @@ std::string systemText(DWORD code) {
     return s;
 }
 
-// Starts the program and a run whose title list cannot be created; returns
-// the error box and its text, whose first words it checks.
-HWND runUntilModStrBox(App& app, Checks& c, std::string& text) {
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
+// Starts the program (unless it runs already) and a run whose title list
+// cannot be created; returns the error box and its text, whose first words it
+// checks.
+HWND runUntilModStrBox(App& app, Checks& c, std::string& text, bool launch = true) {
+    if (launch) {
+        app.launch(kWorkDir);
+        app.waitStatus(kReady, 5000);
+    }
     app.click(app.control(kExtractBtn));
     HWND box = app.waitErrorBox(kRunMs);
     text = app.errorBoxText(box);
@@ -438,6 +441,7 @@ void modStrLocked(Checks& c, const Env& env) {
     // stopped, and the user may start another.
     c.expectEq("status line after the box", app.status(), kReady);
     expectUnlocked(app, c, "after the box of the failed title list");
+    c.check(!app.shield(app.control(kExtractBtn)), "no shield: the game folder is the user's");
     expectFiles(c, entries, maps);
     CloseHandle(held);
     Bytes now;
@@ -714,9 +718,97 @@ void modStrProtectedFolder(Checks& c, const Env& env) {
     c.expectEq("error box text, reason",
                text.substr(std::min(kModStrBoxHead.size(), text.size())), systemText(ERROR_ACCESS_DENIED));
     closeBoxOfProtectedFolder(app, c, box, archive, entries);
+    // Wine makes every process elevated: this one neither shows the shield
+    // nor asks for elevation, since elevated it has all the rights it can get.
+    c.check(!app.shield(app.control(kExtractBtn)), "no shield on an elevated process's button");
+    c.expectEq("processes the program started", static_cast<long long>(app.debuggee().children().size()), 0);
     app.close();
 }
 
+// The program that believes it is not elevated (the one answer Wine never
+// gives) in a game folder the user may not write: the shield comes with the
+// protection, the run writes every map and then starts the program's
+// elevated mode for the title list alone. Under Wine that process has the
+// user's rights, so it is refused too, and its code is the box's reason.
+void elevateTitleList(Checks& c, const Env& env) {
+    if (env.exeNotElevated.empty()) throw Abort{"no --exe-not-elevated program given"};
+    std::vector<Entry> entries = mixedEntries();
+    Bytes archive = buildBig4(entries);
+    installGame(archive);
+    Env notElevated = env;
+    notElevated.exe = env.exeNotElevated;
+
+    App app(c, notElevated);
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    HWND extract = app.control(kExtractBtn);
+    c.check(!app.shield(extract), "no shield while the game folder is the user's");
+
+    protectFolder(env, kGameDir);
+    app.setText(app.control(kBigPath), "");
+    app.waitStatus(kAwaiting, 5000);
+    c.check(!app.shield(extract), "no shield without an archive");
+    app.setText(app.control(kBigPath), kArchive);
+    app.waitStatus(kReady, 5000);
+    c.check(app.shield(extract), "the shield once the game folder is an administrator's");
+
+    std::string text;
+    HWND box = runUntilModStrBox(app, c, text, false);
+    std::vector<ChildProcess> children = app.debuggee().children();
+    c.expectEq("processes the program started", static_cast<long long>(children.size()), 1);
+    if (!children.empty()) {
+        const ChildProcess& child = children[0];
+        c.check(lstrcmpiW(widen(child.image).c_str(), widen(env.exeNotElevated).c_str()) == 0,
+                "the program started itself, not " + child.image);
+        std::vector<std::string> args = splitCommandLine(child.commandLine);
+        if (!args.empty()) args.erase(args.begin());
+        c.expectLines("its arguments", args, {"--save-title-list", kDataDir});
+        c.check(child.exited, "it ended before the box");
+        c.expectEq("its exit code", child.exitCode, ERROR_ACCESS_DENIED);
+    }
+    c.expectEq("error box text", text, kModStrBoxHead + systemText(ERROR_ACCESS_DENIED));
+    closeBoxOfProtectedFolder(app, c, box, archive, entries);
+    c.check(app.shield(extract), "the shield stays: the folder is still an administrator's");
+    app.screenshot("elevated-step-refused");
+    app.close();
+}
+
+// The elevated mode started directly: one fixed option and one absolute
+// folder, which it writes mod.str into; anything else is refused with a code
+// of its own and nothing written. It shows no window, so it ends by itself.
+void titleListMode(Checks& c, const Env& env) {
+    const DWORD kRefused = 0x20000002;  // the mode's code for arguments it refuses
+    const std::string folder = "C:\\out dir\\";
+    makeDirs(folder);
+    makeDirs(kWorkDir);
+    struct Row {
+        const char* what;
+        std::string arguments;
+        DWORD exitCode;
+        bool written;
+    };
+    const Row rows[] = {
+        {"the folder with its closing backslash", "--save-title-list \"C:\\out dir\\\\\"", 0, true},
+        {"the folder without it", "--save-title-list \"C:\\out dir\"", 0, true},
+        {"a folder that does not exist", "--save-title-list \"C:\\missing\\\\\"", ERROR_PATH_NOT_FOUND, false},
+        {"no folder", "--save-title-list", kRefused, false},
+        {"an extra argument", "--save-title-list \"C:\\out dir\\\\\" --force", kRefused, false},
+        {"a folder cut at its space", "--save-title-list C:\\out dir\\", kRefused, false},
+        // Relative to the current folder C:\ it would name the same folder.
+        {"a relative folder", "--save-title-list \"out dir\"", kRefused, false},
+    };
+    for (const Row& r : rows) {
+        DeleteFileW(widen(folder + "mod.str").c_str());
+        DWORD code = runToEnd(env.exe, r.arguments, "C:\\", 20000);
+        c.expectEq(std::string(r.what) + ": exit code", code, r.exitCode);
+        if (r.written) {
+            expectGoldenModStr(c, env, folder + "mod.str");
+            c.expectLines(std::string(r.what) + ": the folder", listNames(folder), {"mod.str"});
+        } else {
+            c.expectLines(std::string(r.what) + ": nothing written", listNames(folder), {});
+        }
+    }
+}
 // Each row's conditions are set up by run.sh and verified by the driver.
 
 // The ordinary start under the ANSI code page that a locale gives.
@@ -942,6 +1034,8 @@ std::vector<Scenario> allScenarios() {
     ordinary.ordinaryUser = true;
     v.push_back({"full-run-ordinary-user", fullRun, ordinary});
     v.push_back({"mod-str-protected-folder", modStrProtectedFolder, ordinary});
+    v.push_back({"elevate-title-list", elevateTitleList, ordinary});
+    v.push_back({"title-list-mode", titleListMode});
     for (const LocaleCase& lc : kLocaleCases) {
         Conditions cond;
         cond.locale = lc.locale;
