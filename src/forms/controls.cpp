@@ -111,6 +111,25 @@ void Button::OnEnter() {
     if (Enabled()) OnCommand(BN_CLICKED);
 }
 
+namespace {
+constexpr const wchar_t* kShieldProperty = L"QuarnelShield";
+}  // namespace
+
+bool Button::Shield() const { return GetPropW(hwnd_, kShieldProperty) != nullptr; }
+
+// https://learn.microsoft.com/windows/win32/controls/bcm-setshield
+// comctl32 6 answers 1 and draws the shield; Wine answers 0 and draws none.
+// Neither is a failure of ours, so the answer is not looked at.
+void Button::SetShield(bool shield) {
+    if (Shield() == shield) return;
+    SendMessageW(hwnd_, BCM_SETSHIELD, 0, shield ? TRUE : FALSE);
+    if (shield) {
+        SetPropW(hwnd_, kShieldProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
+    } else {
+        RemovePropW(hwnd_, kShieldProperty);
+    }
+}
+
 // --- ProgressBar -----------------------------------------------------------
 
 void ProgressBar::Create(Form& parent, const CreateArgs& args) {

@@ -93,6 +93,13 @@ public:
     // Enter presses the focused button, as Space does; no button is the
     // default, so Enter elsewhere presses none.
     void OnEnter() override;
+
+    // The UAC shield beside the caption (BCM_SETSHIELD): pressing the button
+    // will ask for an administrator's rights. The control cannot be asked for
+    // it, so the button keeps it as the window property "QuarnelShield",
+    // which another process can read too (Wine draws no shield).
+    bool Shield() const;
+    void SetShield(bool shield);
 };
 
 // A smooth bar. The range is checked here, as the run relies on it, by the

@@ -155,13 +155,16 @@ std::string TrimSystemText(std::string text) {
 
 void SaveModStrings(Platform& platform, const std::string& archivePath) {
     const std::string path = ModStringsPath(archivePath);
+    if (const int code = WriteModStrings(platform, path)) throw CannotCreateModStrings(platform, path, code);
+}
+
+int WriteModStrings(Platform& platform, const std::string& targetPath) {
     File file;
     try {
-        file = File::Create(platform, path, ShareMode::None);
+        file = File::Create(platform, targetPath, ShareMode::None);
     } catch (const Error& error) {
         if (!error.IsIoFailure()) throw;
-        throw Error("Cannot create file \"" + platform.AbsolutePath(path) + "\". " +
-                    TrimSystemText(platform.SystemErrorText(error.IoCode())));
+        return error.IoCode();
     }
 
     const std::string text = ModStringsText();
@@ -173,6 +176,12 @@ void SaveModStrings(Platform& platform, const std::string& archivePath) {
         throw Error("Stream write error");
     }
     file.Close();
+    return 0;
+}
+
+Error CannotCreateModStrings(Platform& platform, const std::string& targetPath, int code) {
+    return Error("Cannot create file \"" + platform.AbsolutePath(targetPath) + "\". " +
+                 TrimSystemText(platform.SystemErrorText(code)));
 }
 
 }  // namespace quarnel

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "platform/error.h"
 #include "platform/platform.h"
 
 namespace quarnel {
@@ -24,5 +25,15 @@ std::string ModStringsPath(const std::string& archivePath);
 // when the file cannot be created, and Error("Stream write error") on a short
 // write; the file is closed in both cases.
 void SaveModStrings(Platform& platform, const std::string& archivePath);
+
+// The writer behind SaveModStrings, for a caller that decides itself what a
+// failed creation leads to: writes the list at targetPath and returns 0, or
+// returns the OS's code when the file cannot be created (nothing is written
+// then). A short write raises Error("Stream write error") as above.
+int WriteModStrings(Platform& platform, const std::string& targetPath);
+
+// The error of a title list that cannot be created at targetPath, for the
+// OS's code: "Cannot create file "<absolute path>". <OS text>".
+Error CannotCreateModStrings(Platform& platform, const std::string& targetPath, int code);
 
 }  // namespace quarnel

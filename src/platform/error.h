@@ -47,6 +47,7 @@ inline constexpr int kNoSpaceOnDisk = 112;      // ERROR_DISK_FULL
 inline constexpr int kInvalidName = 123;        // ERROR_INVALID_NAME
 inline constexpr int kFilenameTooLong = 206;    // ERROR_FILENAME_EXCED_RANGE
 inline constexpr int kDeviceIoError = 1117;     // ERROR_IO_DEVICE
+inline constexpr int kCancelled = 1223;         // ERROR_CANCELLED: the user declined, e.g. an elevation prompt
 // ERROR_NEGATIVE_SEEK: kFirstUnreachablePosition and above cannot be reached.
 inline constexpr int kIoNegativeSeek = 131;
 

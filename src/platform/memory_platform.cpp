@@ -64,6 +64,8 @@ struct MemoryPlatform::Impl {
     std::map<std::string, File> files;
     std::map<std::string, std::string> folders;  // key -> canonical path
     std::set<std::string> locked;
+    std::set<std::string> protectedFolders;  // keys of folders only an administrator may write
+    bool elevated = false;
     std::map<FileHandle, Handle> handles;  // every open file
     FileHandle nextHandle = 1;
     std::string currentFolder = "C:\\work";
@@ -110,6 +112,21 @@ struct MemoryPlatform::Impl {
             if (handle.key == key) return true;
         }
         return false;
+    }
+
+    // Whether the folder (a key) or one above it is protected.
+    bool IsProtected(const std::string& folderKey) const {
+        for (const std::string& top : protectedFolders) {
+            if (folderKey == top) return true;
+            const std::string below = top.back() == '\\' ? top : top + "\\";
+            if (folderKey.compare(0, below.size(), below) == 0) return true;
+        }
+        return false;
+    }
+
+    static std::string ParentKey(const std::string& key) {
+        const auto cut = key.find_last_of('\\');
+        return key.substr(0, cut == 2 ? 3 : cut);
     }
 
     // The failure Windows gives when a file is opened by the name `path`
@@ -236,6 +253,12 @@ void MemoryPlatform::LockFile(const std::string& path) {
     impl_->locked.insert(UpperCase(Canonical(path)));
 }
 
+void MemoryPlatform::ProtectFolder(const std::string& path) {
+    impl_->protectedFolders.insert(UpperCase(Canonical(path)));
+}
+
+void MemoryPlatform::SetElevated(bool elevated) { impl_->elevated = elevated; }
+
 // --- Looking at the outcome ------------------------------------------------
 
 bool MemoryPlatform::HasFile(const std::string& path) const {
@@ -289,7 +312,10 @@ FileHandle MemoryPlatform::Create(const std::string& path, ShareMode share) {
     const std::string key = UpperCase(canonical);
     impl_->created.push_back(canonical);
     if (const Fault* fault = impl_->Fires(Op::Create, canonical)) throw IoFailure(fault->code);
-    if (const int code = impl_->OpenFailure(path, canonical)) throw IoFailure(code);
+    int code = impl_->OpenFailure(path, canonical);
+    // Windows checks the rights before the other openers' sharing.
+    if ((code == 0 || code == kSharingViolation) && impl_->IsProtected(Impl::ParentKey(key))) code = kAccessDenied;
+    if (code != 0) throw IoFailure(code);
     // Asking for no sharing fails while anyone else has the file open.
     if (share == ShareMode::None && impl_->IsOpen(key)) throw IoFailure(kSharingViolation);
 
@@ -441,7 +467,7 @@ bool MemoryPlatform::CreateFolder(const std::string& path) {
     if (path.empty() || canonical.size() == 3) return false;  // no name, or a drive root
     const std::string name = canonical.substr(canonical.find_last_of('\\') + 1);
     const std::string parent = key.substr(0, std::max<std::size_t>(key.find_last_of('\\'), 3));
-    if (!IsValidName(name) || impl_->folders.count(parent) == 0) return false;
+    if (!IsValidName(name) || impl_->folders.count(parent) == 0 || impl_->IsProtected(parent)) return false;
     if (impl_->folders.count(key) != 0 || impl_->files.count(key) != 0) return false;
     impl_->folders[key] = canonical;
     return true;
@@ -472,9 +498,19 @@ std::string MemoryPlatform::SystemErrorText(int code) {
     case kSharingViolation: return "The process cannot access the file because it is being used by another process.";
     case kNoSpaceOnDisk: return "There is not enough space on the disk.";
     case kInvalidName: return "The filename, directory name, or volume label syntax is incorrect.";
+    case kCancelled: return "The operation was canceled by the user.";
     default: return "Unknown error " + std::to_string(code);
     }
 }
+
+// --- Rights ----------------------------------------------------------------
+
+bool MemoryPlatform::MayCreateFilesIn(const std::string& folder) {
+    const std::string key = UpperCase(Canonical(folder));
+    return impl_->folders.count(key) != 0 && !impl_->IsProtected(key);
+}
+
+bool MemoryPlatform::IsElevated() { return impl_->elevated; }
 
 // --- Start-up defaults -----------------------------------------------------
 

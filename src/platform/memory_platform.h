@@ -67,6 +67,14 @@ public:
     // Holds a file open without sharing, as another program might: opening or
     // creating it fails with 32 (the sharing violation).
     void LockFile(const std::string& path);
+    // Makes a folder and everything below it writable by administrators
+    // alone, as an install under Program Files is: creating or replacing a
+    // file there fails with 5 (access denied) and creating a folder fails,
+    // while reading goes on. The scene-setting calls above still reach it.
+    void ProtectFolder(const std::string& path);
+    // Whether the process runs elevated; it does not by default. Elevation
+    // changes no right here: it is only what IsElevated answers.
+    void SetElevated(bool elevated);
 
     // --- Looking at the outcome ------------------------------------------
     bool HasFile(const std::string& path) const;
@@ -105,6 +113,9 @@ public:
     std::int64_t FreeBytes(const std::string& driveRoot) override;
     std::string AbsolutePath(const std::string& path) override;
     std::string SystemErrorText(int code) override;
+    // True for an existing folder outside every protected one.
+    bool MayCreateFilesIn(const std::string& folder) override;
+    bool IsElevated() override;
     std::string AppDataFolder() override;
     bool ReadMachineString(const std::string& key, const std::string& name,
                            std::string& value) override;

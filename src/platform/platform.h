@@ -101,6 +101,16 @@ public:
     // The OS's own text for an error code (as FormatMessage gives it).
     virtual std::string SystemErrorText(int code) = 0;
 
+    // --- Rights ------------------------------------------------------------
+    // Whether this process may create a file in a folder, found out without
+    // a visible side effect. The folder is written as a path's folder part
+    // is: "" for the current folder, "C:\Games\Data\" or "C:\Games\Data".
+    // A folder that does not exist gets false.
+    virtual bool MayCreateFilesIn(const std::string& folder) = 0;
+    // Whether this process runs with an administrator's full rights: an
+    // elevated token on Windows, the effective user id 0 on POSIX.
+    virtual bool IsElevated() = 0;
+
     // --- Start-up defaults -----------------------------------------------
     // The user's roaming application-data folder, or "" when there is none.
     virtual std::string AppDataFolder() = 0;

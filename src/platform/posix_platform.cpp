@@ -333,6 +333,13 @@ std::string PosixPlatform::SystemErrorText(int code) {
     return "Unknown error " + std::to_string(code);
 }
 
+bool PosixPlatform::MayCreateFilesIn(const std::string& folder) {
+    const std::string native = folder.empty() ? std::string(".") : OnDisk(folder);
+    return IsFolder(native) && ::faccessat(AT_FDCWD, native.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool PosixPlatform::IsElevated() { return ::geteuid() == 0; }
+
 std::string PosixPlatform::AppDataFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && *config != '\0' && IsFolder(config)) return config;

@@ -69,6 +69,11 @@ public:
     std::string AbsolutePath(const std::string& path) override;
     // strerror()'s text for the errno that the code stands for.
     std::string SystemErrorText(int code) override;
+    // Asks the kernel with the effective ids (faccessat with AT_EACCESS),
+    // which creates nothing: may this process add an entry to the folder?
+    bool MayCreateFilesIn(const std::string& folder) override;
+    // The effective user id is 0.
+    bool IsElevated() override;
     // $XDG_CONFIG_HOME, else $HOME/.config, when the folder exists; else "".
     std::string AppDataFolder() override;
     // There is no registry: always false.

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/unicode.h"
+#include "platform/win32_elevation.h"
 #include "platform/win32_wide.h"
 
 namespace quarnel {
@@ -197,6 +199,33 @@ public:
         return result;
     }
 
+    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilew
+    // The file system itself answers, through a hidden file of a name of our
+    // own that goes again when it is closed. AccessCheck on the folder's
+    // security descriptor would miss the privileges that pass it by, and
+    // under Wine as root it denies what root may do. Nothing is left behind;
+    // only a watcher of the folder's changes sees the file come and go.
+    bool MayCreateFilesIn(const std::string& folder) override {
+        std::string prefix = folder;
+        if (!prefix.empty() && !IsSeparator(prefix.back()) && prefix.back() != ':') prefix += '\\';
+        // A name some other file has already taken says nothing: try another.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const std::string name = "~q" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                     std::to_string(++probeSerial_) + ".tmp";
+            const HANDLE h = ::CreateFileW(
+                Widen(prefix + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                ::CloseHandle(h);
+                return true;
+            }
+            if (::GetLastError() != ERROR_FILE_EXISTS) return false;
+        }
+        return false;
+    }
+
+    bool IsElevated() override { return ProcessIsElevated(); }
+
     std::string AppDataFolder() override {
         LPITEMIDLIST list = nullptr;
         if (::SHGetSpecialFolderLocation(nullptr, kCsidlAppData, &list) != S_OK || list == nullptr) return "";
@@ -260,6 +289,7 @@ private:
     }
 
     std::set<HANDLE> open_;
+    unsigned probeSerial_ = 0;  // names the files of MayCreateFilesIn
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "ui/install_dir.h"
 #include "ui/readiness.h"
 #include "ui/res/resource.h"
+#include "ui/run_elevated.h"
+#include "ui/title_list_step.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -29,18 +31,51 @@ public:
 
     std::string ArchivePath() override { return form_.bigPath.Text(); }
     std::string MapsPath() override { return form_.mapsPath.Text(); }
-    void SetStatus(quarnel::StatusMode mode) override { UpdateStatus(mode); }
-    void SetProgressMax(std::int32_t max) override { form_.bigProgress.SetMax(max); }
-    void SetProgressMin(std::int32_t min) override { form_.bigProgress.SetMin(min); }
-    void SetProgressPosition(std::int32_t position) override { form_.SetRunPosition(position); }
+    void SetStatus(quarnel::StatusMode mode) override {
+        UpdateStatus(mode);
+        form_.Runs().StatusRequested(mode);
+    }
+    void SetProgressMax(std::int32_t max) override {
+        form_.bigProgress.SetMax(max);
+        ProgressShown();
+    }
+    void SetProgressMin(std::int32_t min) override {
+        form_.bigProgress.SetMin(min);
+        ProgressShown();
+    }
+    void SetProgressPosition(std::int32_t position) override {
+        form_.SetRunPosition(position);
+        ProgressShown();
+    }
     void ProcessMessages() override { forms::App().ProcessMessages(); }
+    // Where the user may not create mod.str, the program's elevated mode
+    // writes it (ui/title_list_step.h).
     void SaveTitleList(const std::string& archivePath) override {
-        quarnel::SaveModStrings(form_.Platform(), archivePath);
+        WindowElevatedStarter elevated(form_.Hwnd());
+        quarnel::SaveTitleListStep(form_.Platform(), archivePath, elevated);
     }
 
 private:
+    void ProgressShown() {
+        const forms::ProgressBar& bar = form_.bigProgress;
+        form_.Runs().ProgressShown({.min = bar.Min(), .max = bar.Max(), .position = bar.Position()});
+    }
+
     TMainForm& form_;
 };
+
+// Shows a range and position that the bar took before. Each bound is checked
+// against the other, so the one that makes room moves first.
+void ShowProgress(forms::ProgressBar& bar, const quarnel::ProgressState& progress) {
+    if (progress.min > bar.Max()) {
+        bar.SetMax(progress.max);
+        bar.SetMin(progress.min);
+    } else {
+        bar.SetMin(progress.min);
+        bar.SetMax(progress.max);
+    }
+    bar.SetPosition(progress.position);
+}
 
 }  // namespace
 
@@ -123,22 +158,24 @@ void TMainForm::bigBrowseBtnClick() {
 }
 
 // The run asks the window for everything through the host. Its quiet endings
-// (archive not found, not a BIG4 file) have already said all the window says;
-// an error it raises is shown in the error box, and the taskbar button is red
-// while the box is up.
+// (archive not found, not a BIG4 file) have already said all the window says.
+// An error it raises ends it here: the box shows it, with the taskbar button
+// red while the box is up, and then the window is set to what the user can do
+// next.
 void TMainForm::extractBtnClick() {
-    ++runsGoing_;
     WindowHost host(*this);
     quarnel::ExtractionRun run(platform_, host);
+    runs_.Begin();
+    bool failed = false;
     try {
         run.Run();
     } catch (...) {
+        failed = true;
         const forms::ProgressRange::Share share = bigProgress.Covered();
         taskbar_.ShowError(Hwnd(), share.done, share.total);
         forms::App().ShowException();
     }
-    --runsGoing_;
-    RunEnded();
+    RunEnded(failed);
 }
 
 void TMainForm::SetRunPosition(std::int32_t position) {
@@ -147,12 +184,19 @@ void TMainForm::SetRunPosition(std::int32_t position) {
     taskbar_.ShowProgress(Hwnd(), share.done, share.total);
 }
 
-// Where every run ends, normally or after its error box. The taskbar button
-// goes back to no progress, unless a run that this one interrupted goes on.
-// The keyboard gets a place to start from: the extract button when it may be
-// pressed, the first enabled control otherwise.
-void TMainForm::RunEnded() {
-    if (runsGoing_ > 0) {
+// The one place where a run of the extract button ends, however it ended.
+// After an error the status line and the controls would still say what the
+// run last set, "Status: Extracting Maps..." with everything locked, for a run
+// that has stopped. When no other run goes on, the check shows the real state;
+// when this run was started inside another, that one still writes, and its
+// state comes back. The taskbar button goes back to no progress, unless that
+// outer run goes on. The keyboard gets a place to start from: the extract
+// button when it may be pressed, the first enabled control otherwise.
+void TMainForm::RunEnded(bool failed) {
+    const quarnel::AfterRun after = runs_.End(failed);
+    if (after.progress) ShowProgress(bigProgress, *after.progress);
+    if (after.status) UpdateStatus(*after.status);
+    if (runs_.Running()) {
         const forms::ProgressRange::Share share = bigProgress.Covered();
         taskbar_.ShowProgress(Hwnd(), share.done, share.total);
     } else {
@@ -167,10 +211,12 @@ void UpdateStatus(std::int32_t mode) {
     const quarnel::ControlStates current{.extractEnabled = form.extractBtn.Enabled(),
                                          .mapsBrowseEnabled = form.mapsBrowseBtn.Enabled(),
                                          .bigBrowseEnabled = form.bigBrowseBtn.Enabled(),
-                                         .mapsPathReadOnly = form.mapsPath.ReadOnly()};
+                                         .mapsPathReadOnly = form.mapsPath.ReadOnly(),
+                                         .extractShield = form.extractBtn.Shield()};
     const quarnel::StatusDecision decision = quarnel::DecideStatus(
         mode, form.bigPath.Text(), form.mapsPath.Text(), current, form.Platform());
     form.extractBtn.SetEnabled(decision.controls.extractEnabled);
+    form.extractBtn.SetShield(decision.controls.extractShield);
     form.mapsBrowseBtn.SetEnabled(decision.controls.mapsBrowseEnabled);
     form.bigBrowseBtn.SetEnabled(decision.controls.bigBrowseEnabled);
     form.mapsPath.SetReadOnly(decision.controls.mapsPathReadOnly);

@@ -9,6 +9,7 @@
 #include "forms/form.h"
 #include "forms/taskbar.h"
 #include "platform/platform.h"
+#include "ui/runs_in_progress.h"
 
 class TMainForm : public forms::Form {
 public:
@@ -17,6 +18,9 @@ public:
     // Makes the window (hidden), its controls, and runs FormCreate.
     void Create();
     quarnel::Platform& Platform() { return platform_; }
+    // The extract button's runs that are going on; a run can start inside
+    // another while messages are processed.
+    quarnel::RunsInProgress& Runs() { return runs_; }
 
     // Declared in the order of creation: tab order, with each field's label
     // just before the field.
@@ -49,11 +53,13 @@ protected:
     void OnCreate() override { FormCreate(); }
 
 private:
-    void RunEnded();
+    // The one place where a run of the extract button ends, however it ended;
+    // an error has been shown in the box by then.
+    void RunEnded(bool failed);
 
     quarnel::Platform& platform_;
+    quarnel::RunsInProgress runs_;
     forms::TaskbarProgress taskbar_;
-    int runsGoing_ = 0;  // a run started inside another makes two
 };
 
 // The one main window. It is set before the window's creation handler runs,

@@ -18,13 +18,24 @@ std::string NotEnoughSpace(const std::string& drive) {
 }
 
 // As a finished run or a passing check leaves the controls.
-ControlStates Unlocked() {
-    return {.extractEnabled = true, .mapsBrowseEnabled = true, .bigBrowseEnabled = true, .mapsPathReadOnly = false};
+ControlStates Unlocked(ControlStates controls) {
+    controls.extractEnabled = controls.mapsBrowseEnabled = controls.bigBrowseEnabled = true;
+    controls.mapsPathReadOnly = false;
+    return controls;
 }
 
 // As a run leaves them while it goes on: only the archive field stays editable.
-ControlStates Locked() {
-    return {.extractEnabled = false, .mapsBrowseEnabled = false, .bigBrowseEnabled = false, .mapsPathReadOnly = true};
+ControlStates Locked(ControlStates controls) {
+    controls.extractEnabled = controls.mapsBrowseEnabled = controls.bigBrowseEnabled = false;
+    controls.mapsPathReadOnly = true;
+    return controls;
+}
+
+// The title list goes into the archive's folder (its folder part, as the
+// writer takes it). An elevated process is not asked about the folder: it
+// would never ask for more rights, so it creates no probe there either.
+bool NeedsElevation(const std::string& bigPath, Platform& platform) {
+    return !platform.IsElevated() && !platform.MayCreateFilesIn(FolderPart(bigPath));
 }
 
 StatusDecision Check(const std::string& bigPath, const std::string& mapsPath,
@@ -32,7 +43,9 @@ StatusDecision Check(const std::string& bigPath, const std::string& mapsPath,
     // The folder is examined only for a present archive, and the free space
     // only for a present folder: a maps folder on a slow share costs nothing
     // while the archive field is still being typed.
-    if (!platform.FileExists(bigPath) || !platform.FolderExists(mapsPath)) {
+    const bool archivePresent = platform.FileExists(bigPath);
+    controls.extractShield = archivePresent && NeedsElevation(bigPath, platform);
+    if (!archivePresent || !platform.FolderExists(mapsPath)) {
         controls.extractEnabled = false;
         return {controls, kAwaiting};
     }
@@ -43,7 +56,7 @@ StatusDecision Check(const std::string& bigPath, const std::string& mapsPath,
     for (char& c : drive) c = AsciiUpper(c);
     const std::int64_t freeBytes = platform.FreeBytes(drive + ":\\");
     // Signed division: a failed query (-1) gives 0 units, not a huge count.
-    if (freeBytes / kFreeSpaceUnit >= kRequiredFreeUnits) return {Unlocked(), kReady};
+    if (freeBytes / kFreeSpaceUnit >= kRequiredFreeUnits) return {Unlocked(controls), kReady};
     controls.extractEnabled = false;
     return {controls, NotEnoughSpace(drive)};
 }
@@ -60,9 +73,9 @@ StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
         return {controls, kArchiveError};
     }
     case StatusExtracting:
-        return {Locked(), kExtracting};
+        return {Locked(current), kExtracting};
     case StatusDone:
-        return {Unlocked(), kDone};
+        return {Unlocked(current), kDone};
     default:
         return Check(bigPath, mapsPath, current, platform);
     }

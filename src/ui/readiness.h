@@ -1,7 +1,7 @@
 // The decision of UpdateStatus, kept apart from the window so that it can be
 // tested natively: given the mode, the two path texts and the controls' current
-// states, it asks the platform at most three questions and returns the new
-// control states and the status text. The window applies the result.
+// states, it asks the platform its questions and returns the new control
+// states and the status text. The window applies the result.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,9 @@ struct ControlStates {
     bool mapsBrowseEnabled = true;
     bool bigBrowseEnabled = true;
     bool mapsPathReadOnly = false;
+    // The UAC shield on the extract button: the run's last step, the title
+    // list beside the archive, will ask for an administrator's rights.
+    bool extractShield = false;
 
     bool operator==(const ControlStates&) const = default;
 };
@@ -33,7 +36,9 @@ inline constexpr std::int64_t kFreeSpaceUnit = 1048576;
 inline constexpr std::int64_t kRequiredFreeUnits = 600;
 
 // Any mode other than StatusArchiveError, StatusExtracting and StatusDone is
-// the readiness check. Never raises.
+// the readiness check. Only the check decides the shield: it shows when the
+// archive test passes, this process is not elevated, and it may not create
+// files in the archive's folder. The other modes keep it. Never raises.
 StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
                             const std::string& mapsPath, const ControlStates& current,
                             Platform& platform);

@@ -19,9 +19,12 @@ native=$(realpath -m "$2")
 shift 2
 
 exe=$win/Quarnel.exe
+# Quarnel.exe with an elevation query that says "not elevated", for the
+# scenarios of the elevated title-list step (Wine makes every process elevated).
+exe_not_elevated=$win/quarnel-not-elevated.exe
 drv=$win/quarnel-e2e.exe
 golden=$here/golden/mod.str
-for f in "$exe" "$drv" "$golden"; do
+for f in "$exe" "$exe_not_elevated" "$drv" "$golden"; do
   [ -f "$f" ] || { echo "missing $f (build the windows preset first)" >&2; exit 1; }
 done
 for t in wine wineserver Xvfb import; do
@@ -113,7 +116,7 @@ ensure_ordinary_user() {
   install -d -o "$ordinary_uid" -g "$ordinary_gid" "$work/home-$ordinary_user" "$work/shots-$ordinary_user"
   # The build folder may be out of the user's reach: it gets copies.
   install -d "$work/in"
-  cp "$exe" "$drv" "$golden" "$work/in/"
+  cp "$exe" "$exe_not_elevated" "$drv" "$golden" "$work/in/"
 }
 
 # --- Prefixes -----------------------------------------------------------------
@@ -271,10 +274,11 @@ run_scenario() {
   done
   [ -n "${conditions[$s]:-}" ] && echo "   conditions:${conditions[$s]}"
 
-  local in_exe=$exe in_drv=$drv in_golden=$golden in_shots=$shots
+  local in_exe=$exe in_exe_not_elevated=$exe_not_elevated in_drv=$drv in_golden=$golden in_shots=$shots
   if [ "$who" = ordinary ]; then
     ensure_ordinary_user || { echo "FAIL $s: $ordinary_error"; return 1; }
     in_exe=$work/in/Quarnel.exe
+    in_exe_not_elevated=$work/in/quarnel-not-elevated.exe
     in_drv=$work/in/quarnel-e2e.exe
     in_golden=$work/in/mod.str
     in_shots=$work/shots-$ordinary_user
@@ -299,7 +303,8 @@ run_scenario() {
       { echo "FAIL $s: cannot set LogPixels to $dpi"; return 1; }
   fi
 
-  local args=(--exe "$(winpath "$in_exe")" --golden "$(winpath "$in_golden")" --shots "$(winpath "$in_shots")")
+  local args=(--exe "$(winpath "$in_exe")" --exe-not-elevated "$(winpath "$in_exe_not_elevated")"
+              --golden "$(winpath "$in_golden")" --shots "$(winpath "$in_shots")")
   [ -n "$sample_dir" ] && args+=(--sample "$(winpath "$sample_dir")")
   local rc
   set_runas "$who"

@@ -372,6 +372,43 @@ TEST(MemoryPlatformQueries, FilesAndFoldersAreTellApartAndCreateFolderMakesOneLe
     EXPECT_TRUE(fs.HasFolder("C:\\maps\\official"));
 }
 
+// A game under Program Files: the user reads it, but creates and replaces
+// nothing there or below it, and the rights query says so without trying.
+TEST(MemoryPlatformRights, ProtectedFolderRefusesCreationBelowItAndTheQueryAgrees) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\Program Files\\RA3\\Data\\MapsCampaign.big", "BIG4");
+    fs.AddFile("C:\\Program Files\\RA3\\Data\\mod.str", "old list");
+    fs.AddFolder("C:\\Program Files\\RA3 Tools");
+    fs.ProtectFolder("c:\\program files\\RA3\\");
+
+    struct Row {
+        const char* folder;
+        bool mayCreate;
+    };
+    const Row rows[] = {
+        {"C:\\Program Files\\RA3", false},
+        {"C:\\Program Files\\RA3\\Data\\", false},  // below the protected folder
+        {"C:\\Program Files", true},                 // above it
+        {"C:\\Program Files\\RA3 Tools", true},      // a name that merely begins the same
+        {"", true},                                  // the current folder, C:\work
+        {"C:\\Program Files\\missing", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.folder);
+        EXPECT_EQ(fs.MayCreateFilesIn(r.folder), r.mayCreate);
+        const std::string folder = *r.folder == '\0' ? "" : std::string(r.folder) + "\\";
+        const int expected = r.mayCreate ? 0 : fs.FolderExists(r.folder) ? kAccessDenied : kPathNotFound;
+        EXPECT_EQ(IoCodeOf([&] { fs.Close(fs.Create(folder + "new.txt", ShareMode::None)); }), expected);
+        EXPECT_EQ(fs.CreateFolder(folder + "sub"), r.mayCreate);
+    }
+
+    // An existing file there is neither replaced nor emptied, but still read.
+    EXPECT_EQ(IoCodeOf([&] { fs.Create("C:\\Program Files\\RA3\\Data\\mod.str", ShareMode::None); }), kAccessDenied);
+    EXPECT_EQ(fs.FileText("C:\\Program Files\\RA3\\Data\\mod.str"), "old list");
+    EXPECT_EQ(IoCodeOf([&] { fs.Close(fs.OpenRead("C:\\Program Files\\RA3\\Data\\MapsCampaign.big")); }), 0);
+    EXPECT_EQ(fs.OpenFileCount(), 0u);
+}
+
 TEST(MemoryPlatformQueries, FreeBytesPerDriveAndMinusOneWhenUnknown) {
     MemoryPlatform fs;
     fs.SetFreeBytes("c:\\", 629145600);

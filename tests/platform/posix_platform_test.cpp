@@ -2,8 +2,11 @@
 // "\", so most paths here do too.
 #include "platform/posix_platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -181,6 +184,40 @@ TEST_F(PosixPlatformTest, QueriesTellFilesFromFoldersAndCreateFolderMakesOneLeve
 
     EXPECT_GT(fs_.FreeBytes(dir_), 0);
     EXPECT_EQ(fs_.FreeBytes(At("missing\\")), -1);
+}
+
+// The rights query must agree with what really happens when a file is
+// created there, whoever runs the test (root may write a read-only folder).
+TEST_F(PosixPlatformTest, MayCreateFilesInAgreesWithARealCreation) {
+    ASSERT_TRUE(fs_.CreateFolder(At("open")));
+    ASSERT_TRUE(fs_.CreateFolder(At("closed")));
+    ASSERT_EQ(::chmod((dir_ + "/closed").c_str(), 0555), 0);
+    WriteFile("plain.txt", "a file, not a folder");
+
+    struct Row {
+        std::string asked;   // as the core spells it
+        std::string onDisk;  // where a real file would go
+    };
+    const Row rows[] = {
+        {At("open"), dir_ + "/open"},
+        {At("OPEN\\"), dir_ + "/open"},  // found regardless of letter case, as under Wine
+        {At("closed"), dir_ + "/closed"},
+        {At("missing"), dir_ + "/missing"},
+        {At("plain.txt"), dir_ + "/plain.txt"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.asked);
+        const std::string probe = r.onDisk + "/probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
+        EXPECT_EQ(fs_.MayCreateFilesIn(r.asked), fd >= 0);
+    }
+    // Asking leaves nothing behind.
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/open"));
+    ::chmod((dir_ + "/closed").c_str(), 0755);
 }
 
 TEST_F(PosixPlatformTest, AbsolutePathJoinsTheCurrentFolderAndResolvesDots) {

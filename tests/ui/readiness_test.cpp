@@ -196,5 +196,88 @@ TEST(Readiness, FailingCheckLeavesBrowseButtonsAndMapsFieldAsTheyWere) {
     }
 }
 
+// The shield says that the run's last step will ask for an administrator's
+// rights: the archive is there, this process is not elevated, and it may not
+// create files in the archive's folder. The status and the other controls
+// are the check's as ever.
+class RightsSpy : public MemoryPlatform {
+public:
+    std::vector<std::string> probed;  // the folders MayCreateFilesIn was asked about
+
+    bool MayCreateFilesIn(const std::string& folder) override {
+        probed.push_back(folder);
+        return MemoryPlatform::MayCreateFilesIn(folder);
+    }
+};
+
+struct ShieldCase {
+    const char* fault;  // what a wrong decision would do
+    std::string bigPath;
+    std::string mapsPath;
+    bool protect;   // the game folder C:\Games\RA3 is an administrator's
+    bool elevated;
+    std::string expectedText;
+    bool expectedShield;
+    std::vector<std::string> expectedProbes;
+};
+
+void PrintTo(const ShieldCase& c, std::ostream* os) { *os << c.fault; }
+
+class ShieldCheck : public testing::TestWithParam<ShieldCase> {};
+
+TEST_P(ShieldCheck, ShowsWhenTheArchivesFolderNeedsAnAdministrator) {
+    const ShieldCase& c = GetParam();
+    RightsSpy spy;
+    spy.AddFolder("C:\\Games\\RA3\\Data");
+    spy.AddFile(kArchive, std::string("BIG4"));
+    spy.AddFile("C:\\work\\MapsCampaign.big", std::string("BIG4"));
+    spy.AddFolder(kMaps);
+    spy.SetFreeBytes("C:\\", kEnough);
+    if (c.protect) spy.ProtectFolder("C:\\Games\\RA3");
+    spy.SetElevated(c.elevated);
+    // From a state with the shield shown, so that a check that should clear
+    // it and does not is seen.
+    ControlStates before = kLocked;
+    before.extractShield = true;
+
+    const StatusDecision d = DecideStatus(StatusCheck, c.bigPath, c.mapsPath, before, spy);
+
+    EXPECT_EQ(d.statusText, c.expectedText);
+    EXPECT_EQ(d.controls.extractShield, c.expectedShield);
+    EXPECT_EQ(d.controls.extractEnabled, c.expectedText == kReady);
+    EXPECT_EQ(spy.probed, c.expectedProbes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, ShieldCheck,
+    testing::Values(
+        ShieldCase{"shield for a folder the user may write", kArchive, kMaps, false, false, kReady, false,
+                   {"C:\\Games\\RA3\\Data\\"}},
+        ShieldCase{"no shield for a protected folder", kArchive, kMaps, true, false, kReady, true,
+                   {"C:\\Games\\RA3\\Data\\"}},
+        ShieldCase{"shield, or a probe file, for an elevated process", kArchive, kMaps, true, true, kReady,
+                   false, {}},
+        ShieldCase{"shield kept, or the folder probed, without an archive", "C:\\Games\\RA3\\Data\\Nope.big",
+                   kMaps, true, false, kAwaiting, false, {}},
+        ShieldCase{"no shield while only the maps folder is missing", kArchive, "C:\\nowhere", true, false,
+                   kAwaiting, true, {"C:\\Games\\RA3\\Data\\"}},
+        ShieldCase{"a bare archive name judged by some folder other than the current one", "MapsCampaign.big",
+                   kMaps, true, false, kReady, false, {""}}));
+
+// The run's modes leave the shield as the last check set it, and ask nothing.
+TEST(Readiness, RunModesKeepTheShield) {
+    for (const bool shield : {false, true}) {
+        for (const std::int32_t mode : {StatusArchiveError, StatusExtracting, StatusDone}) {
+            RightsSpy spy;
+            spy.SetElevated(false);
+            ControlStates before = kReadyState;
+            before.extractShield = shield;
+            const StatusDecision d = DecideStatus(mode, kArchive, kMaps, before, spy);
+            EXPECT_EQ(d.controls.extractShield, shield) << "mode " << mode;
+            EXPECT_TRUE(spy.probed.empty()) << "mode " << mode;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quarnel

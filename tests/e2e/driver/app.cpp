@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <oleacc.h>
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <chrono>
 #include <cstdio>
@@ -127,6 +128,34 @@ void Checks::expectLines(const std::string& what, const std::vector<std::string>
     else if (expected.size() > n)
         failures_.push_back(what + ": " + std::to_string(expected.size() - n) +
                             " line(s) missing, the first " + quoted(expected[n]));
+}
+
+DWORD runToEnd(const std::string& exe, const std::string& arguments, const std::string& workDir, DWORD ms) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring wexe = widen(exe);
+    std::wstring cmd = L"\"" + wexe + L"\" " + widen(arguments);
+    std::wstring wdir = widen(workDir);
+    if (!CreateProcessW(wexe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, wdir.c_str(), &si, &pi))
+        throw Abort{"cannot start " + exe + " (" + std::to_string(GetLastError()) + ")"};
+    CloseHandle(pi.hThread);
+    DWORD code = 0;
+    bool ended = WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0 && GetExitCodeProcess(pi.hProcess, &code);
+    if (!ended) TerminateProcess(pi.hProcess, 0xDEAD);
+    CloseHandle(pi.hProcess);
+    if (!ended) throw Abort{exe + " " + arguments + " did not end within " + std::to_string(ms) + " ms"};
+    return code;
+}
+
+std::vector<std::string> splitCommandLine(const std::string& line) {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(widen(line).c_str(), &count);
+    std::vector<std::string> args;
+    if (!words) return args;
+    for (int i = 0; i < count; ++i) args.push_back(narrow(words[i]));
+    LocalFree(words);
+    return args;
 }
 
 void App::launch(const std::string& workDir) {
@@ -279,6 +308,8 @@ void App::sendDpiChanged(int dpi, const RECT& suggested) {
     if (!written) throw Abort{"cannot write the suggested rectangle into Quarnel.exe"};
     if (!answered) throw Abort{"the window did not answer WM_DPICHANGED within 5 s"};
 }
+
+bool App::shield(HWND button) const { return GetPropW(button, L"QuarnelShield") != nullptr; }
 
 bool App::readOnly(HWND edit) const {
     return (GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) != 0;

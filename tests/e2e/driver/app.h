@@ -46,11 +46,23 @@ private:
 
 struct Env {
     std::string exe;        // Quarnel.exe, as a Windows path
+    // The same program with an elevation query that says "not elevated",
+    // which Wine never does; for the scenarios of the elevated step.
+    std::string exeNotElevated;
     std::string golden;     // the expected mod.str
     std::string shotsDir;   // where screenshot requests go; empty: no screenshots
     std::string sampleDir;  // mkbig's sample: MapsCampaign.big and tree\ (expected maps folder)
     Conditions conditions;  // what the runner set up for the scenario
 };
+
+// Starts a program with the given arguments (one command-line text) in
+// workDir and waits for it to end on its own; aborts the scenario when it has
+// not ended within ms. Returns its exit code.
+DWORD runToEnd(const std::string& exe, const std::string& arguments, const std::string& workDir, DWORD ms);
+
+// A command line split into its arguments as a program splits it
+// (CommandLineToArgvW), the program's name first.
+std::vector<std::string> splitCommandLine(const std::string& line);
 
 class App {
 public:
@@ -76,6 +88,9 @@ public:
     void click(HWND button);
     bool enabled(HWND w) const { return IsWindowEnabled(w) != FALSE; }
     bool readOnly(HWND edit) const;
+    // Whether the program asked for the UAC shield on a button: the button
+    // keeps that as its window property "QuarnelShield" (Wine draws none).
+    bool shield(HWND button) const;
     // The control that has the keyboard focus in the program's thread.
     HWND focus() const;
     // Waits until the focus is in the control with the given id; false when

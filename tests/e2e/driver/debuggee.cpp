@@ -1,7 +1,10 @@
 #include "debuggee.h"
 
+#include <winternl.h>
+
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 #include "text.h"
 
@@ -14,6 +17,32 @@ namespace {
 bool isBreakpoint(DWORD code) {
     return code == EXCEPTION_BREAKPOINT || code == EXCEPTION_SINGLE_STEP ||
            code == 0x4000001F /* STATUS_WX86_BREAKPOINT */;
+}
+
+// The command line of a process, from its process parameters.
+std::string commandLineOf(HANDLE process) {
+    using Query = LONG(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    PROCESS_BASIC_INFORMATION basic{};
+    ULONG size = 0;
+    if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, &size) != 0) return "";
+    PEB peb{};
+    RTL_USER_PROCESS_PARAMETERS params{};
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, &got) || !peb.ProcessParameters ||
+        !ReadProcessMemory(process, peb.ProcessParameters, &params, sizeof params, &got))
+        return "";
+    std::wstring line(params.CommandLine.Length / sizeof(wchar_t), L'\0');
+    if (!ReadProcessMemory(process, params.CommandLine.Buffer, line.data(), params.CommandLine.Length, &got))
+        return "";
+    return narrow(line);
+}
+
+std::string imageOf(HANDLE process) {
+    wchar_t path[MAX_PATH * 4] = {};
+    DWORD size = static_cast<DWORD>(std::size(path));
+    return QueryFullProcessImageNameW(process, 0, path, &size) ? narrow(std::wstring(path, size)) : "";
 }
 
 std::string hex(DWORD v) {
@@ -44,7 +73,7 @@ void Debuggee::loop(std::string exe, std::string workDir) {
     std::wstring wexe = widen(exe);
     std::wstring cmd = L"\"" + wexe + L"\"";
     std::wstring wdir = widen(workDir);
-    if (!CreateProcessW(wexe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
+    if (!CreateProcessW(wexe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DEBUG_PROCESS,
                         nullptr, wdir.empty() ? nullptr : wdir.c_str(), &si, &pi)) {
         std::lock_guard<std::mutex> lock(mu_);
         error_ = "CreateProcess failed with " + std::to_string(GetLastError()) + " for " + exe;
@@ -60,8 +89,10 @@ void Debuggee::loop(std::string exe, std::string workDir) {
         DEBUG_EVENT ev{};
         if (!WaitForDebugEvent(&ev, 100)) continue;
         DWORD answer = DBG_CONTINUE;
+        const bool program = ev.dwProcessId == pi.dwProcessId;
         switch (ev.dwDebugEventCode) {
         case OUTPUT_DEBUG_STRING_EVENT: {
+            if (!program) break;  // the trace is the program's own
             const auto& s = ev.u.DebugString;
             // The length counts the terminating NUL; cut at the first NUL in
             // any case so a wrong length cannot smuggle garbage into a line.
@@ -89,22 +120,42 @@ void Debuggee::loop(std::string exe, std::string workDir) {
             DWORD code = x.ExceptionRecord.ExceptionCode;
             if (!isBreakpoint(code)) {
                 answer = DBG_EXCEPTION_NOT_HANDLED;
-                if (!x.dwFirstChance) {
+                if (program && !x.dwFirstChance) {
                     std::lock_guard<std::mutex> lock(mu_);
                     if (crash_.empty()) crash_ = "unhandled exception " + hex(code);
                 }
             }
             break;
         }
-        case CREATE_PROCESS_DEBUG_EVENT:
-            if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
+        case CREATE_PROCESS_DEBUG_EVENT: {
+            const auto& created = ev.u.CreateProcessInfo;
+            if (!program) {
+                // Its parameters are in place before its first instruction runs.
+                ChildProcess child;
+                child.pid = ev.dwProcessId;
+                child.image = imageOf(created.hProcess);
+                child.commandLine = commandLineOf(created.hProcess);
+                std::lock_guard<std::mutex> lock(mu_);
+                children_.push_back(child);
+            }
+            if (created.hFile) CloseHandle(created.hFile);
             break;
+        }
         case LOAD_DLL_DEBUG_EVENT:
             if (ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
             break;
         case EXIT_PROCESS_DEBUG_EVENT:
-            exitCode_ = ev.u.ExitProcess.dwExitCode;
-            exited_ = true;
+            if (program) {
+                exitCode_ = ev.u.ExitProcess.dwExitCode;
+                exited_ = true;
+            } else {
+                std::lock_guard<std::mutex> lock(mu_);
+                for (ChildProcess& child : children_) {
+                    if (child.pid != ev.dwProcessId || child.exited) continue;
+                    child.exited = true;
+                    child.exitCode = ev.u.ExitProcess.dwExitCode;
+                }
+            }
             break;
         default:
             break;
@@ -116,6 +167,11 @@ void Debuggee::loop(std::string exe, std::string workDir) {
 std::vector<std::string> Debuggee::traceLines() const {
     std::lock_guard<std::mutex> lock(mu_);
     return lines_;
+}
+
+std::vector<ChildProcess> Debuggee::children() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return children_;
 }
 
 std::string Debuggee::crash() const {

@@ -1,7 +1,10 @@
 // Runs Quarnel.exe as a debuggee so that every trace line it sends reaches the
 // driver, exactly and in order. Windows delivers a debug event only to the
 // thread that created the debuggee, so one thread starts the program and then
-// runs the debug loop until the program ends.
+// runs the debug loop until the program ends. The processes the program
+// starts are debugged too, so that the driver sees each of them start, with
+// its command line, and end, with its exit code (Wine starts even an
+// elevated one as the program's child).
 #pragma once
 
 #include <windows.h>
@@ -13,6 +16,15 @@
 #include <vector>
 
 namespace e2e {
+
+// A process that the program started.
+struct ChildProcess {
+    DWORD pid = 0;
+    std::string image;        // the program file's path
+    std::string commandLine;  // as the process received it
+    bool exited = false;
+    DWORD exitCode = 0;
+};
 
 class Debuggee {
 public:
@@ -30,6 +42,7 @@ public:
     // arrives as UTF-16 is read as such.
     std::vector<std::string> traceLines() const;
     DWORD processId() const { return pid_; }
+    std::vector<ChildProcess> children() const;
     bool exited() const { return exited_; }
     DWORD exitCode() const { return exitCode_; }
     // Set when the program died of an exception that nothing handled.
@@ -47,6 +60,7 @@ private:
     std::thread thread_;
     mutable std::mutex mu_;
     std::vector<std::string> lines_;
+    std::vector<ChildProcess> children_;
     std::string crash_;
     std::string error_;
     std::atomic<bool> started_{false};

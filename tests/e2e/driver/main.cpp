@@ -1,9 +1,11 @@
 // quarnel-e2e: drives the real Quarnel.exe under Wine.
 //   quarnel-e2e list      one scenario a line: its name, then the conditions it
 //                         runs under as attributes ("user=ordinary dpi=144")
-//   quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--shots DIR] [--sample DIR]
+//   quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--exe-not-elevated EXE]
+//                        [--shots DIR] [--sample DIR]
 // --sample names a folder with mkbig's sample archive and the tree of files
-// that extracting it must produce.
+// that extracting it must produce. --exe-not-elevated names the program the
+// elevation scenarios run: Quarnel.exe with an elevation query that says no.
 // Exit status 0 when every check of the scenario held, 1 otherwise.
 #include <windows.h>
 
@@ -30,7 +32,8 @@ void becomeDpiAware() {
 int usage() {
     std::fprintf(stderr,
                  "usage: quarnel-e2e list\n"
-                 "       quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--shots DIR] [--sample DIR]\n");
+                 "       quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--exe-not-elevated EXE]\n"
+                 "                           [--shots DIR] [--sample DIR]\n");
     return 2;
 }
 
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
         std::string opt = argv[i];
         if (opt == "--exe") env.exe = argv[i + 1];
         else if (opt == "--golden") env.golden = argv[i + 1];
+        else if (opt == "--exe-not-elevated") env.exeNotElevated = argv[i + 1];
         else if (opt == "--shots") env.shotsDir = argv[i + 1];
         else if (opt == "--sample") env.sampleDir = argv[i + 1];
         else return usage();

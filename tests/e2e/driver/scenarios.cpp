@@ -391,11 +391,26 @@ void wrongMagic(Checks& c, const Env& env) {
 
 const std::string kModStrBoxHead = "Cannot create file \"" + kModStr + "\". ";
 
-// Starts the program and a run whose title list cannot be created; returns
-// the error box and its text, whose first words it checks.
-HWND runUntilModStrBox(App& app, Checks& c, std::string& text) {
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
+// The text a box shows for a Windows error code, as this Wine words it: the
+// system's text without its line break (the program drops the full stop, and
+// the box puts it back).
+std::string systemText(DWORD code) {
+    wchar_t text[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512,
+                   nullptr);
+    std::string s = narrow(text);
+    s.erase(s.find_last_not_of("\r\n ") + 1);
+    return s;
+}
+
+// Starts the program (unless it runs already) and a run whose title list
+// cannot be created; returns the error box and its text, whose first words it
+// checks.
+HWND runUntilModStrBox(App& app, Checks& c, std::string& text, bool launch = true) {
+    if (launch) {
+        app.launch(kWorkDir);
+        app.waitStatus(kReady, 5000);
+    }
     app.click(app.control(kExtractBtn));
     HWND box = app.waitErrorBox(kRunMs);
     text = app.errorBoxText(box);
@@ -428,18 +443,15 @@ void modStrLocked(Checks& c, const Env& env) {
     app.settle();
 
     c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
-    c.expectEq("status line", app.status(), kExtracting);
-    expectLocked(app, c, "after the failed title list");
+    // Once the box is closed, the check shows the real state: the run has
+    // stopped, and the user may start another.
+    c.expectEq("status line after the box", app.status(), kReady);
+    expectUnlocked(app, c, "after the box of the failed title list");
+    c.check(!app.shield(app.control(kExtractBtn)), "no shield: the game folder is the user's");
     expectFiles(c, entries, maps);
     CloseHandle(held);
     Bytes now;
     c.check(readFile(kModStr, now) && now == old, "the old mod.str is unchanged");
-
-    // A passing check gives the controls back: the same archive, other spelling.
-    const std::string respelled = "c:\\GAME\\data\\mapscampaign.big";
-    app.setText(app.control(kBigPath), respelled);
-    app.waitStatus(kReady, 5000);
-    expectUnlocked(app, c, "after the archive field passed the check");
 
     // The failed run may have left the archive open; a new run must still
     // be able to open it and finish.
@@ -466,6 +478,22 @@ std::vector<Entry> bulkEntries(int n) {
     return entries;
 }
 
+// Starts the program and a run of its n entries, and in the middle of it puts
+// the second archive into the archive field: the check passes and gives the
+// controls back, so the next click starts a run inside the first. Returns the
+// first run's position at that moment.
+int releaseInTheMiddleOfARun(App& app, const std::string& second, int n) {
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    app.click(app.control(kExtractBtn));
+    app.waitStatus(kExtracting, kRunMs);
+    app.setText(app.control(kBigPath), second);
+    app.waitStatus(kReady, 5000);
+    int position = app.progressPos();
+    if (position >= n - 1) throw Abort{"the first run ended before the edit; make it longer"};
+    return position;
+}
+
 // Hundreds of entries keep the first run going while the driver edits the
 // archive field and starts a second run from inside it.
 void editDuringRun(Checks& c, const Env& env) {
@@ -479,14 +507,7 @@ void editDuringRun(Checks& c, const Env& env) {
     std::string maps = mapsFolder();
 
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    app.click(app.control(kExtractBtn));
-    app.waitStatus(kExtracting, kRunMs);
-    app.setText(app.control(kBigPath), second);
-    app.waitStatus(kReady, 5000);
-    int posAtRelease = app.progressPos();
-    if (posAtRelease >= n - 1) throw Abort{"the first run ended before the edit; make it longer"};
+    int posAtRelease = releaseInTheMiddleOfARun(app, second, n);
     std::printf("  controls released at entry %d of %d\n", posAtRelease, n);
     expectUnlocked(app, c, "after the edit in the middle of the run");
     app.click(app.control(kExtractBtn));
@@ -519,6 +540,64 @@ void editDuringRun(Checks& c, const Env& env) {
     expectProgress(app, c, 0, n - 1, n - 1);
     expectUnlocked(app, c, "after both runs");
     expectNoErrorBox(app, c);
+    app.close();
+}
+
+// A second run started inside the first fails at its title list. Only that
+// run is over: once its box is closed, the window shows the first run again,
+// which still writes (its status, its locked controls and its own progress
+// bar, not the second run's). The first run then fails the same way, and
+// after its box the check shows the real state.
+void errorInNestedRun(Checks& c, const Env& env) {
+    const int n = 1500;
+    std::vector<Entry> entries = bulkEntries(n);
+    Bytes archive = buildBig4(entries);
+    installGame(archive);
+    std::vector<Entry> few(entries.begin(), entries.begin() + 3);
+    Bytes small = buildBig4(few);
+    const std::string second = "C:\\game2\\Data\\MapsCampaign.big";
+    const std::string secondModStr = "C:\\game2\\Data\\mod.str";
+    makeDirs("C:\\game2\\Data");
+    writeFile(second, small);
+    const Bytes old = bytesOf("old list\r\n");
+    writeFile(secondModStr, old);
+    HANDLE held = CreateFileW(widen(secondModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
+    std::string maps = mapsFolder();
+    const std::string boxText =
+        "Cannot create file \"" + secondModStr + "\". " + systemText(ERROR_SHARING_VIOLATION);
+
+    App app(c, env);
+    releaseInTheMiddleOfARun(app, second, n);
+    app.click(app.control(kExtractBtn));
+
+    HWND inner = app.waitErrorBox(kRunMs);
+    c.expectEq("the second run's box", app.errorBoxText(inner), boxText);
+    app.pressOk(inner);
+    c.expectEq("status line after the second run's box", app.status(), kExtracting);
+    expectLocked(app, c, "after the second run's box");
+    auto range = app.progressRange();
+    c.expectEq("progress maximum after the second run's box, the first run's", range.second, n - 1);
+
+    // The first run reads the archive field at its end too.
+    HWND outer = app.waitErrorBox(kRunMs);
+    c.expectEq("the first run's box", app.errorBoxText(outer), boxText);
+    app.pressOk(outer);
+    app.settle();
+    c.expectEq("status line after the first run's box", app.status(), kReady);
+    expectUnlocked(app, c, "after the first run's box");
+
+    std::vector<std::string> got = app.trace();
+    size_t runs = std::count(got.begin(), got.end(), "BIG4 -> Initializing Extraction...");
+    c.expectEq("runs", static_cast<long long>(runs), 2);
+    c.expectEq("trace lines of both runs", static_cast<long long>(got.size()),
+               static_cast<long long>(expectedRunTrace(kArchive, archive.size(), entries, maps).size() +
+                                      expectedRunTrace(second, small.size(), few, maps).size()));
+    expectFiles(c, entries, maps);
+    CloseHandle(held);
+    Bytes now;
+    c.check(readFile(secondModStr, now) && now == old, "the held mod.str is unchanged");
+    c.check(!fileExists(kModStr), "no mod.str beside the first archive");
     app.close();
 }
 
@@ -618,31 +697,124 @@ void sampleArchive(Checks& c, const Env& env) {
 // A game folder that only an administrator may write, as retail installs
 // under Program Files leave it: the maps go to the user's own folder, and the
 // title list cannot be created.
+// Closes the box of a run whose title list the protected game folder
+// refused, and checks what the run leaves: every map in the user's folder, no
+// mod.str, and then the check's outcome on screen.
+void closeBoxOfProtectedFolder(App& app, Checks& c, HWND box, const Bytes& archive,
+                               const std::vector<Entry>& entries) {
+    app.pressOk(box);
+    app.settle();
+    std::string maps = mapsFolder();
+    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
+    expectFiles(c, entries, maps);
+    expectMapsTree(c, entries, maps);
+    c.check(!fileExists(kModStr), "no mod.str in the protected folder");
+    c.expectEq("status line after the box", app.status(), kReady);
+    expectUnlocked(app, c, "after the box");
+}
+
 void modStrProtectedFolder(Checks& c, const Env& env) {
     std::vector<Entry> entries = mixedEntries();
     Bytes archive = buildBig4(entries);
     installGame(archive);
     protectFolder(env, kGameDir);
-    std::string maps = mapsFolder();
 
     App app(c, env);
     std::string text;
     HWND box = runUntilModStrBox(app, c, text);
-    wchar_t reason[256] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   ERROR_ACCESS_DENIED, 0, reason, 256, nullptr);
-    std::string denied = narrow(reason);
-    denied.erase(denied.find_last_not_of("\r\n") + 1);
     c.expectEq("error box text, reason",
-               text.substr(std::min(kModStrBoxHead.size(), text.size())), denied);
-    app.pressOk(box);
-    app.settle();
-
-    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
-    expectFiles(c, entries, maps);
-    expectMapsTree(c, entries, maps);
-    c.check(!fileExists(kModStr), "no mod.str in the protected folder");
+               text.substr(std::min(kModStrBoxHead.size(), text.size())), systemText(ERROR_ACCESS_DENIED));
+    closeBoxOfProtectedFolder(app, c, box, archive, entries);
+    // Wine makes every process elevated: this one neither shows the shield
+    // nor asks for elevation, since elevated it has all the rights it can get.
+    c.check(!app.shield(app.control(kExtractBtn)), "no shield on an elevated process's button");
+    c.expectEq("processes the program started", static_cast<long long>(app.debuggee().children().size()), 0);
     app.close();
+}
+
+// The program that believes it is not elevated (the one answer Wine never
+// gives) in a game folder the user may not write: the shield comes with the
+// protection, the run writes every map and then starts the program's
+// elevated mode for the title list alone. Under Wine that process has the
+// user's rights, so it is refused too, and its code is the box's reason.
+void elevateTitleList(Checks& c, const Env& env) {
+    if (env.exeNotElevated.empty()) throw Abort{"no --exe-not-elevated program given"};
+    std::vector<Entry> entries = mixedEntries();
+    Bytes archive = buildBig4(entries);
+    installGame(archive);
+    Env notElevated = env;
+    notElevated.exe = env.exeNotElevated;
+
+    App app(c, notElevated);
+    app.launch(kWorkDir);
+    app.waitStatus(kReady, 5000);
+    HWND extract = app.control(kExtractBtn);
+    c.check(!app.shield(extract), "no shield while the game folder is the user's");
+
+    protectFolder(env, kGameDir);
+    app.setText(app.control(kBigPath), "");
+    app.waitStatus(kAwaiting, 5000);
+    c.check(!app.shield(extract), "no shield without an archive");
+    app.setText(app.control(kBigPath), kArchive);
+    app.waitStatus(kReady, 5000);
+    c.check(app.shield(extract), "the shield once the game folder is an administrator's");
+
+    std::string text;
+    HWND box = runUntilModStrBox(app, c, text, false);
+    std::vector<ChildProcess> children = app.debuggee().children();
+    c.expectEq("processes the program started", static_cast<long long>(children.size()), 1);
+    if (!children.empty()) {
+        const ChildProcess& child = children[0];
+        c.check(lstrcmpiW(widen(child.image).c_str(), widen(env.exeNotElevated).c_str()) == 0,
+                "the program started itself, not " + child.image);
+        std::vector<std::string> args = splitCommandLine(child.commandLine);
+        if (!args.empty()) args.erase(args.begin());
+        c.expectLines("its arguments", args, {"--save-title-list", kDataDir});
+        c.check(child.exited, "it ended before the box");
+        c.expectEq("its exit code", child.exitCode, ERROR_ACCESS_DENIED);
+    }
+    c.expectEq("error box text", text, kModStrBoxHead + systemText(ERROR_ACCESS_DENIED));
+    closeBoxOfProtectedFolder(app, c, box, archive, entries);
+    c.check(app.shield(extract), "the shield stays: the folder is still an administrator's");
+    app.screenshot("elevated-step-refused");
+    app.close();
+}
+
+// The elevated mode started directly: one fixed option and one absolute
+// folder, which it writes mod.str into; anything else is refused with a code
+// of its own and nothing written. It shows no window, so it ends by itself.
+void titleListMode(Checks& c, const Env& env) {
+    const DWORD kRefused = 0x20000002;  // the mode's code for arguments it refuses
+    const std::string folder = "C:\\out dir\\";
+    makeDirs(folder);
+    makeDirs(kWorkDir);
+    struct Row {
+        const char* what;
+        std::string arguments;
+        DWORD exitCode;
+        bool written;
+    };
+    const Row rows[] = {
+        {"the folder with its closing backslash", "--save-title-list \"C:\\out dir\\\\\"", 0, true},
+        {"the folder without it", "--save-title-list \"C:\\out dir\"", 0, true},
+        {"a folder that does not exist", "--save-title-list \"C:\\missing\\\\\"", ERROR_PATH_NOT_FOUND, false},
+        {"no folder", "--save-title-list", kRefused, false},
+        {"an extra argument", "--save-title-list \"C:\\out dir\\\\\" --force", kRefused, false},
+        {"a folder cut at its space", "--save-title-list C:\\out dir\\", kRefused, false},
+        // Relative to the current folder C:\ it would name the same folder.
+        {"a relative folder", "--save-title-list \"out dir\"", kRefused, false},
+    };
+    for (const Row& r : rows) {
+        DeleteFileW(widen(folder + "mod.str").c_str());
+        DWORD code = runToEnd(env.exe, r.arguments, "C:\\", 20000);
+        c.expectEq(std::string(r.what) + ": exit code", code, r.exitCode);
+        if (r.written) {
+            expectGoldenModStr(c, env, folder + "mod.str");
+            c.expectLines(std::string(r.what) + ": the folder", listNames(folder), {"mod.str"});
+        } else {
+            c.expectLines(std::string(r.what) + ": nothing written", listNames(folder), {});
+        }
+    }
 }
 // Each row's conditions are set up by run.sh and verified by the driver.
 
@@ -1126,6 +1298,7 @@ std::vector<Scenario> allScenarios() {
     v.push_back({"wrong-magic", wrongMagic});
     v.push_back({"mod-str-locked", modStrLocked});
     v.push_back({"edit-during-run", editDuringRun});
+    v.push_back({"error-in-nested-run", errorInNestedRun});
     v.push_back({"unsafe-names", unsafeNames});
     v.push_back({"sample-archive", sampleArchive});
 
@@ -1133,6 +1306,8 @@ std::vector<Scenario> allScenarios() {
     ordinary.ordinaryUser = true;
     v.push_back({"full-run-ordinary-user", fullRun, ordinary});
     v.push_back({"mod-str-protected-folder", modStrProtectedFolder, ordinary});
+    v.push_back({"elevate-title-list", elevateTitleList, ordinary});
+    v.push_back({"title-list-mode", titleListMode});
     for (const LocaleCase& lc : kLocaleCases) {
         Conditions cond;
         cond.locale = lc.locale;

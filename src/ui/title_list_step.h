@@ -1,0 +1,90 @@
+// The window's title-list step, and the program's mode that makes that step
+// alone with an administrator's rights.
+//
+// Retail installs keep the archive under Program Files, where a standard user
+// (or an administrator with a filtered token) may not create mod.str, and the
+// manifest's asInvoker turns off the file virtualization that once sent such
+// writes elsewhere. So when the creation is denied and this process is not
+// elevated, the window asks Windows to run this same program elevated, with
+// one fixed option and one folder. In that mode the program writes mod.str
+// into that folder with the same writer, shows nothing and ends with an exit
+// code that the window takes as the step's outcome. The maps are never written
+// by that process: they belong in the user's own application-data folder, and
+// an over-the-shoulder elevation, where an administrator types in the name
+// and password of another account, would put them in that account's folder.
+//
+// Portable: the window supplies the elevated start (ElevatedStarter), the
+// tests a fake.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quarnel {
+
+// The option that selects the mode; its one argument is an absolute folder.
+inline constexpr std::string_view kSaveTitleListOption = "--save-title-list";
+
+// The mode's exit codes: 0 when mod.str is written, the Windows error code
+// when it cannot be created, and these two. Bit 29 marks an application's own
+// codes; no Windows error code has it.
+inline constexpr int kTitleListWritten = 0;
+inline constexpr int kTitleListStreamWriteError = 0x20000001;  // created, but not written whole
+inline constexpr int kTitleListArgumentsRefused = 0x20000002;  // nothing written
+
+// What the command line asks of the program.
+struct ProgramArguments {
+    enum class Mode {
+        Window,         // no argument, or a first argument other than the option
+        SaveTitleList,  // the option and one absolute folder
+        Refused,        // the option with no folder, more than one, or a relative one
+    };
+    Mode mode = Mode::Window;
+    std::string folder;  // for SaveTitleList
+};
+
+// The arguments after the program's name, as CommandLineToArgvW splits them.
+// The program takes no arguments of its own otherwise, and starts its window
+// whatever else it is given, as it always has. The elevated mode is strict:
+// a process with an administrator's rights writes nowhere it was not sent.
+// The folder must be absolute because an elevated process does not start in
+// the current folder of the process that asked for it.
+ProgramArguments ParseProgramArguments(const std::vector<std::string>& args);
+
+// One argument quoted so that CommandLineToArgvW gives it back unchanged:
+// in double quotes, a quotation mark escaped with a backslash, and the
+// backslashes right before a quotation mark, the closing one included,
+// doubled. "C:\Data\" becomes "C:\Data\\" with its quotes.
+std::string QuoteArgument(std::string_view argument);
+
+// The parameters that start the mode for a folder: the option, a space and
+// the quoted folder.
+std::string SaveTitleListParameters(const std::string& folder);
+
+// The mode's work: writes mod.str into the folder, which may end in a
+// separator or not, and returns the exit code. Raises nothing.
+int SaveTitleListInto(Platform& platform, const std::string& folder);
+
+// Starts this program elevated with the given parameters, hidden, and waits
+// for it to end.
+class ElevatedStarter {
+public:
+    virtual ~ElevatedStarter() = default;
+    // The process's exit code, or the Windows error code of the reason it did
+    // not run: 1223 (ERROR_CANCELLED) when the user declined the prompt.
+    virtual int RunElevated(const std::string& parameters) = 0;
+};
+
+// The title-list step of a run in the window: writes mod.str into the
+// archive's folder as SaveModStrings does; when the creation is denied (5)
+// and this process is not elevated, the elevated mode writes it instead, for
+// the absolute folder, and its outcome is the step's. Raises what
+// SaveModStrings raises: the creation error for the elevated process's code
+// (ERROR_CANCELLED's text when the prompt was declined), or
+// "Stream write error".
+void SaveTitleListStep(Platform& platform, const std::string& archivePath, ElevatedStarter& starter);
+
+}  // namespace quarnel
