@@ -1,8 +1,8 @@
 #include "maplist/mod_strings.h"
 
 #include "platform/error.h"
-#include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace quarnel {
 
@@ -153,26 +153,40 @@ std::string TrimSystemText(std::string text) {
 
 }  // namespace
 
+// Written through a temporary file beside it (whole_file.h), so a failure
+// leaves the old list as it was. On Windows a target held open or marked
+// read-only is refused by the move into place rather than by the creation,
+// so the move's failure gets the creation's message: the user reads what a
+// failed creation has always said.
 void SaveModStrings(Platform& platform, const std::string& archivePath) {
     const std::string path = ModStringsPath(archivePath);
-    File file;
+    const auto cannotCreate = [&](const Error& error) {
+        if (!error.IsIoFailure()) return error;
+        return Error("Cannot create file \"" + platform.AbsolutePath(path) + "\". " +
+                     TrimSystemText(platform.SystemErrorText(error.IoCode())));
+    };
+
+    WholeFile file;
     try {
-        file = File::Create(platform, path, ShareMode::None);
+        file = WholeFile::Create(platform, path, ShareMode::None);
     } catch (const Error& error) {
-        if (!error.IsIoFailure()) throw;
-        throw Error("Cannot create file \"" + platform.AbsolutePath(path) + "\". " +
-                    TrimSystemText(platform.SystemErrorText(error.IoCode())));
+        throw cannotCreate(error);
     }
 
     const std::string text = ModStringsText();
     try {
         file.Write(text.data(), text.size());
     } catch (const Error&) {
-        // Whatever reached the file stays. The file closes quietly on the way
-        // out, so that its close cannot hide the write error.
+        // The temporary file closes quietly and goes on the way out, so that
+        // its close cannot hide the write error.
         throw Error("Stream write error");
     }
     file.Close();
+    try {
+        file.MoveIntoPlace();
+    } catch (const Error& error) {
+        throw cannotCreate(error);
+    }
 }
 
 }  // namespace quarnel

@@ -20,9 +20,10 @@ std::string ModStringsText();
 std::string ModStringsPath(const std::string& archivePath);
 
 // Writes the list as mod.str into the archive's folder, opened without
-// sharing. Raises Error("Cannot create file \"<absolute path>\". <OS text>")
-// when the file cannot be created, and Error("Stream write error") on a short
-// write; the file is closed in both cases.
+// sharing, whole or not at all (whole_file.h). Raises
+// Error("Cannot create file \"<absolute path>\". <OS text>") when the file
+// cannot be created or replaced, and Error("Stream write error") on a short
+// write; an existing mod.str is then left as it was.
 void SaveModStrings(Platform& platform, const std::string& archivePath);
 
 }  // namespace quarnel
