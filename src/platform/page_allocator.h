@@ -7,16 +7,20 @@
 // out again, and only the part its next user will not overwrite is cleared.
 //
 // What is kept must not make the memory grow beyond what the run needs at
-// its worst moment. The rule that keeps it so:
-//   - a request takes the smallest kept block that holds it, and the block
-//     shrinks to the request (the rest goes back to the system);
-//   - when no kept block holds it, every kept block goes back to the system
-//     before new pages are taken.
-// Taking a kept block never adds memory, and new pages are taken only when
-// nothing is kept; so what is in use plus what is kept never exceeds the most
-// that was in use at one time. For the run that is the largest entry's two
-// buffers, whatever the order of the entries: a large entry stored plain
-// followed by a large compressed one does not hold both at once.
+// its worst moment: the most that its requests, rounded to whole pages, ask
+// for at one time (for the run, the largest entry's two buffers). The rule:
+//   - a request takes the smallest kept block that holds it, whole: a block
+//     that served a larger entry stays large for the next one;
+//   - when no kept block holds it, every kept block goes back to the system,
+//     and, where the blocks in use would then add up with the new one to
+//     more than the most ever asked for at one time, the blocks in use that
+//     are larger than their requests give back their excess first.
+// Taking a kept block adds no memory, and new pages come only in the second
+// case, where what is held afterwards is exactly what is asked for now. So
+// what is held never exceeds the most that was asked for at one time, in any
+// order of entries: a large entry stored plain followed by a large compressed
+// one does not hold the first one's buffer at its full size beside the
+// second one's two.
 #pragma once
 
 #include <cstdint>
@@ -39,11 +43,12 @@ public:
     // Keeps a block that Allocate handed out. False for any other pointer,
     // which is a bug in the caller; nullptr is refused quietly with true.
     bool Release(void* pages);
-    // Returns every kept block to the system.
+    // Returns every kept block to the system, and starts counting the most
+    // asked for at one time anew: the next run needs no more than its own.
     void ReleaseKept();
 
-    std::uint64_t BytesInUse() const { return inUse_; }  // handed out, not released
-    std::uint64_t BytesKept() const { return kept_; }    // released, kept for reuse
+    std::uint64_t BytesInUse() const { return inUse_; }  // held by blocks handed out
+    std::uint64_t BytesKept() const { return kept_; }    // held by blocks kept for reuse
 
 protected:
     // Fresh pages from the system, zero-filled; nullptr when there are none.
@@ -59,12 +64,20 @@ protected:
 private:
     struct Block {
         void* base;
-        std::uint64_t length;
+        std::uint64_t length;  // what it holds, whole pages
     };
-    std::map<void*, std::uint64_t> handedOut_;  // block -> length
+    struct InUse {
+        std::uint64_t length;  // what it holds
+        std::uint64_t asked;   // what its request asked for, whole pages
+    };
+    void DropKept();
+
+    std::map<void*, InUse> handedOut_;
     std::vector<Block> keptBlocks_;
     std::uint64_t inUse_ = 0;
     std::uint64_t kept_ = 0;
+    std::uint64_t asked_ = 0;      // what the blocks in use were asked for
+    std::uint64_t mostAsked_ = 0;  // the most asked_ has been since ReleaseKept
 };
 
 }  // namespace quarnel

@@ -97,7 +97,7 @@ TEST(PageAllocator, MemoryStaysWithinTheLargestEntryAndUnfilledBytesReadZero) {
     }
 }
 
-TEST(PageAllocator, ARequestThatAKeptBlockHoldsMapsNothingNew) {
+TEST(PageAllocator, KeptBlocksServeWholeAndGiveBackTheirExcessOnlyToMakeRoom) {
     CountingPages pages;
     void* large = pages.Allocate(10 * kPage, 0);
     void* small = pages.Allocate(2 * kPage, 0);
@@ -105,12 +105,18 @@ TEST(PageAllocator, ARequestThatAKeptBlockHoldsMapsNothingNew) {
     pages.Release(small);
     ASSERT_EQ(pages.maps, 2);
 
-    // The smallest block that holds it, shrunk to it; the other stays kept.
+    // The smallest block that holds a request serves it, whole.
     EXPECT_EQ(pages.Allocate(kPage + 1, kPage + 1), small);
-    EXPECT_EQ(pages.BytesKept(), 10 * kPage);
     EXPECT_EQ(pages.Allocate(3 * kPage, 0), large);
-    EXPECT_EQ(pages.mapped, 5 * kPage);
     EXPECT_EQ(pages.maps, 2);
+    EXPECT_EQ(pages.mapped, 12 * kPage);
+
+    // 11 pages fit nowhere: with 5 pages asked for in use, the most ever
+    // asked for at one time is now 16, and the large block gives back what
+    // its request of 3 does not need, so that 16 pages are held.
+    EXPECT_NE(pages.Allocate(11 * kPage, 0), nullptr);
+    EXPECT_EQ(pages.maps, 3);
+    EXPECT_EQ(pages.mapped, 16 * kPage);
     EXPECT_FALSE(pages.Release(&pages)) << "a block it did not hand out";
     EXPECT_TRUE(pages.Release(nullptr));
 }
@@ -148,21 +154,22 @@ TYPED_TEST(PlatformPages, AReusedBlockReadsZeroBeyondWhatTheNewUserFills) {
     auto* second = static_cast<std::uint8_t*>(this->platform.AllocatePages(5000, 1000));
     ASSERT_EQ(second, first) << "the kept block was not handed out again";
     for (std::size_t i = 1000; i < 2 * kPage; ++i) ASSERT_EQ(second[i], 0) << i;
-    EXPECT_EQ(Held(this->platform), 2 * kPage) << "the block was not shrunk to the request";
     std::memset(second, 0xEE, 2 * kPage);
     this->platform.ReleasePages(second);
 
-    auto* third = static_cast<std::uint8_t*>(this->platform.AllocatePages(2 * kPage, 0));
+    // The whole block again: its third page, which the second user did not
+    // ask for, still holds the first user's bytes and must be cleared too.
+    auto* third = static_cast<std::uint8_t*>(this->platform.AllocatePages(3 * kPage, 0));
     ASSERT_EQ(third, first);
-    for (std::size_t i = 0; i < 2 * kPage; ++i) ASSERT_EQ(third[i], 0) << i;
+    for (std::size_t i = 0; i < 3 * kPage; ++i) ASSERT_EQ(third[i], 0) << i;
     this->platform.ReleasePages(third);
     this->platform.ReleaseKeptPages();
     EXPECT_EQ(Held(this->platform), 0u);
 }
 
 // A large entry stored plain, then a large compressed one: the first entry's
-// block serves the second's stored bytes, shrunk, and is not held beside a
-// new unpacked buffer at its full size.
+// block serves the second's stored bytes, and gives back what they do not
+// need before the unpacked buffer is mapped beside it.
 TYPED_TEST(PlatformPages, ALargePlainEntryThenALargeCompressedOneHoldOnlyTheLargerEntry) {
     const std::vector<EntrySizes> entries = {
         {.stored = 600 * kPage, .unpacked = 0},
@@ -192,18 +199,24 @@ TYPED_TEST(PlatformPages, ALargePlainEntryThenALargeCompressedOneHoldOnlyTheLarg
 }
 
 // What the POSIX platform counts as given back is unmapped for real.
-TEST(PosixPlatformPages, ShrinkingAndReleasingUnmapThePages) {
+TEST(PosixPlatformPages, ExcessAndKeptBlocksAreUnmappedWhenTheyGoBack) {
     PosixPlatform platform;
     auto* block = static_cast<std::uint8_t*>(platform.AllocatePages(8 * kPage, 0));
     ASSERT_NE(block, nullptr);
     platform.ReleasePages(block);
     ASSERT_EQ(platform.AllocatePages(2 * kPage, 0), block);
+    // 7 more pages: 9 asked for at one time, so the first block keeps 2 of its 8.
+    void* other = platform.AllocatePages(7 * kPage, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(platform.PageBytesHeld(), 9 * kPage);
     unsigned char resident[6];
     EXPECT_EQ(::mincore(block + 2 * kPage, 6 * kPage, resident), -1);
-    EXPECT_EQ(errno, ENOMEM) << "the shrunk tail is still mapped";
+    EXPECT_EQ(errno, ENOMEM) << "the excess is still mapped";
     EXPECT_EQ(::mincore(block, 2 * kPage, resident), 0);
     platform.ReleasePages(block);
+    platform.ReleasePages(other);
     platform.ReleaseKeptPages();
+    EXPECT_EQ(platform.PageBytesHeld(), 0u);
     EXPECT_EQ(::mincore(block, 2 * kPage, resident), -1);
     EXPECT_EQ(errno, ENOMEM) << "a kept block was not unmapped";
 }
