@@ -442,6 +442,40 @@ void modStrLocked(Checks& c, const Env& env) {
     app.close();
 }
 
+// A read-only mod.str: the new list is written beside it and moved over it,
+// a move that Wine would let through; the box must say what Windows says when
+// the file cannot be created, and the old list must stay, with nothing beside
+// it. As root, too: the program refuses the attribute itself.
+void modStrReadOnly(Checks& c, const Env& env) {
+    std::vector<Entry> entries = mixedEntries();
+    Bytes archive = buildBig4(entries);
+    installGame(archive);
+    std::string maps = mapsFolder();
+    const Bytes old = bytesOf("old list\r\n");
+    writeFile(kModStr, old);
+    if (!SetFileAttributesA(kModStr.c_str(), FILE_ATTRIBUTE_READONLY)) throw Abort{"cannot mark mod.str read-only"};
+
+    App app(c, env);
+    std::string text;
+    HWND box = runUntilModStrBox(app, c, text);
+    char reason[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_ACCESS_DENIED, 0,
+                   reason, sizeof reason, nullptr);
+    std::string denied = reason;
+    denied.erase(denied.find_last_not_of("\r\n") + 1);
+    c.expectEq("error box text, reason", text.substr(std::min(kModStrBoxHead.size(), text.size())), denied);
+    app.pressOk(box);
+    app.settle();
+
+    expectFiles(c, entries, maps);
+    expectMapsTree(c, entries, maps);
+    SetFileAttributesA(kModStr.c_str(), FILE_ATTRIBUTE_NORMAL);
+    Bytes now;
+    c.check(readFile(kModStr, now) && now == old, "the old mod.str is unchanged");
+    c.expectLines("files beside the archive", listFiles(kGameDir + "Data"), {"MapsCampaign.big", "mod.str"});
+    app.close();
+}
+
 // Hundreds of entries keep the first run going while the driver edits the
 // archive field and starts a second run from inside it.
 void editDuringRun(Checks& c, const Env& env) {
@@ -780,6 +814,7 @@ std::vector<Scenario> allScenarios() {
     v.push_back({"zero-entries", zeroEntries});
     v.push_back({"wrong-magic", wrongMagic});
     v.push_back({"mod-str-locked", modStrLocked});
+    v.push_back({"mod-str-read-only", modStrReadOnly});
     v.push_back({"edit-during-run", editDuringRun});
     v.push_back({"unsafe-names", unsafeNames});
     v.push_back({"sample-archive", sampleArchive});
