@@ -16,21 +16,8 @@ build=${1:?usage: tests/kill/run.sh BUILD_DIR}
 kills=${KILLS:-20}
 mark=$'\xc7\x82'
 
-find_tool() {
-    local name=$1 candidate
-    for candidate in "$build/$name" "$build/src/cli/$name" "$build/tools/mkbig/$name"; do
-        if [[ -x $candidate ]]; then
-            echo "$candidate"
-            return 0
-        fi
-    done
-    return 1
-}
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=../support/built_programs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/built_programs.sh"
 
 extract=$(find_tool quarnel-extract) || fail "quarnel-extract is not built in $build"
 mkbig=$(find_tool mkbig) || fail "mkbig is not built in $build"

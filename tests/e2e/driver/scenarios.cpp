@@ -397,14 +397,50 @@ HWND runUntilModStrBox(App& app, Checks& c, std::string& text) {
     return box;
 }
 
+// The rest of the box's text after its head: the system's text for `code`.
+void expectModStrBoxReason(Checks& c, const std::string& text, DWORD code) {
+    char reason[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, reason,
+                   sizeof reason, nullptr);
+    std::string expected = reason;
+    expected.erase(expected.find_last_not_of("\r\n") + 1);
+    c.expectEq("error box text, reason", text.substr(std::min(kModStrBoxHead.size(), text.size())), expected);
+}
+
+// Runs until the title list's box, which must give the system's text for
+// "access denied", and closes it.
+void runToModStrAccessDenied(App& app, Checks& c) {
+    std::string text;
+    HWND box = runUntilModStrBox(app, c, text);
+    expectModStrBoxReason(c, text, ERROR_ACCESS_DENIED);
+    app.pressOk(box);
+    app.settle();
+}
+
+// The game with the mixed entries, and a title list that an earlier run left.
+struct GameWithOldList {
+    std::vector<Entry> entries;
+    Bytes archive;
+    std::string maps;
+    Bytes old;
+};
+
+GameWithOldList installGameWithOldList() {
+    GameWithOldList game;
+    game.entries = mixedEntries();
+    game.archive = buildBig4(game.entries);
+    installGame(game.archive);
+    game.maps = mapsFolder();
+    game.old = bytesOf("old list\r\n");
+    writeFile(kModStr, game.old);
+    return game;
+}
+
 void modStrLocked(Checks& c, const Env& env) {
-    std::vector<Entry> entries = mixedEntries();
-    Bytes archive = buildBig4(entries);
-    installGame(archive);
-    std::string maps = mapsFolder();
-    const Bytes old = bytesOf("old list\r\n");
-    writeFile(kModStr, old);
-    // Held without sharing: as root under Wine a read-only flag would not stop the write.
+    const GameWithOldList game = installGameWithOldList();
+    const std::vector<Entry>& entries = game.entries;
+    const std::string& maps = game.maps;
+    // Held without sharing, as another program may hold it.
     HANDLE held = CreateFileA(kModStr.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
 
@@ -420,13 +456,13 @@ void modStrLocked(Checks& c, const Env& env) {
     app.pressOk(box);
     app.settle();
 
-    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
+    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, game.archive.size(), entries, maps));
     c.expectEq("status line", app.status(), kExtracting);
     expectLocked(app, c, "after the failed title list");
     expectFiles(c, entries, maps);
     CloseHandle(held);
     Bytes now;
-    c.check(readFile(kModStr, now) && now == old, "the old mod.str is unchanged");
+    c.check(readFile(kModStr, now) && now == game.old, "the old mod.str is unchanged");
 
     // A passing check gives the controls back: the same archive, other spelling.
     const std::string respelled = "c:\\GAME\\data\\mapscampaign.big";
@@ -447,31 +483,17 @@ void modStrLocked(Checks& c, const Env& env) {
 // the file cannot be created, and the old list must stay, with nothing beside
 // it. As root, too: the program refuses the attribute itself.
 void modStrReadOnly(Checks& c, const Env& env) {
-    std::vector<Entry> entries = mixedEntries();
-    Bytes archive = buildBig4(entries);
-    installGame(archive);
-    std::string maps = mapsFolder();
-    const Bytes old = bytesOf("old list\r\n");
-    writeFile(kModStr, old);
+    const GameWithOldList game = installGameWithOldList();
     if (!SetFileAttributesA(kModStr.c_str(), FILE_ATTRIBUTE_READONLY)) throw Abort{"cannot mark mod.str read-only"};
 
     App app(c, env);
-    std::string text;
-    HWND box = runUntilModStrBox(app, c, text);
-    char reason[256] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_ACCESS_DENIED, 0,
-                   reason, sizeof reason, nullptr);
-    std::string denied = reason;
-    denied.erase(denied.find_last_not_of("\r\n") + 1);
-    c.expectEq("error box text, reason", text.substr(std::min(kModStrBoxHead.size(), text.size())), denied);
-    app.pressOk(box);
-    app.settle();
+    runToModStrAccessDenied(app, c);
 
-    expectFiles(c, entries, maps);
-    expectMapsTree(c, entries, maps);
+    expectFiles(c, game.entries, game.maps);
+    expectMapsTree(c, game.entries, game.maps);
     SetFileAttributesA(kModStr.c_str(), FILE_ATTRIBUTE_NORMAL);
     Bytes now;
-    c.check(readFile(kModStr, now) && now == old, "the old mod.str is unchanged");
+    c.check(readFile(kModStr, now) && now == game.old, "the old mod.str is unchanged");
     c.expectLines("files beside the archive", listFiles(kGameDir + "Data"), {"MapsCampaign.big", "mod.str"});
     app.close();
 }
@@ -646,17 +668,7 @@ void modStrProtectedFolder(Checks& c, const Env& env) {
     std::string maps = mapsFolder();
 
     App app(c, env);
-    std::string text;
-    HWND box = runUntilModStrBox(app, c, text);
-    char reason[256] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   ERROR_ACCESS_DENIED, 0, reason, sizeof reason, nullptr);
-    std::string denied = reason;
-    denied.erase(denied.find_last_not_of("\r\n") + 1);
-    c.expectEq("error box text, reason",
-               text.substr(std::min(kModStrBoxHead.size(), text.size())), denied);
-    app.pressOk(box);
-    app.settle();
+    runToModStrAccessDenied(app, c);
 
     c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
     expectFiles(c, entries, maps);
