@@ -16,7 +16,7 @@
 //     more than the most ever asked for at one time, the blocks in use that
 //     are larger than their requests give back their excess first.
 // Taking a kept block adds no memory, and new pages come only in the second
-// case, where what is held afterwards is exactly what is asked for now. So
+// case, where what is held afterwards is at most what is asked for now. So
 // what is held never exceeds the most that was asked for at one time, in any
 // order of entries: a large entry stored plain followed by a large compressed
 // one does not hold the first one's buffer at its full size beside the

@@ -84,9 +84,9 @@ public:
     // nullptr.
     virtual void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) = 0;
     // Takes pages back. The platform may keep them for the next request
-    // instead of returning them to the system, but never so many that what
-    // it keeps and what is in use add up to more than the most that was in
-    // use at one time (see page_allocator.h).
+    // instead of returning them to the system, but what it holds, kept and
+    // in use, never exceeds the most that its callers asked for at one time
+    // (see page_allocator.h).
     virtual void ReleasePages(void* pages) = 0;
     // Returns every page that ReleasePages kept to the system.
     virtual void ReleaseKeptPages() = 0;
