@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "fixture.h"
+#include "platform_layer.h"
 
 namespace e2e {
 
@@ -827,6 +828,7 @@ std::vector<Scenario> allScenarios() {
     v.push_back({"wrong-magic", wrongMagic});
     v.push_back({"mod-str-locked", modStrLocked});
     v.push_back({"mod-str-read-only", modStrReadOnly});
+    v.push_back({"platform-layer", platformLayer});
     v.push_back({"edit-during-run", editDuringRun});
     v.push_back({"unsafe-names", unsafeNames});
     v.push_back({"sample-archive", sampleArchive});
