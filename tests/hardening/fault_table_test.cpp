@@ -330,8 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Invalid filename", "Invalid filename.", kFirstOnly, "kept"},
         WriteFaultCase{"OutputHeldByAnotherProgram", [](Scene& s) { s.platform.LockFile(kSecondOutput); },
                        "I/O error 32", "I/O error 32.", kFirstOnly, "kept"},
-        // Only over an older run is there a file to mark; into an empty
-        // folder the entry is written.
+        // Into an empty folder the case brings its own read-only file.
         WriteFaultCase{"OutputReadOnly",
                        [](Scene& s) {
                            if (!s.platform.HasFile(kSecondOutput)) s.platform.AddFile(kSecondOutput, "read-only");
