@@ -5,15 +5,20 @@
 #
 # 1. Time: quarnel-extract over a generated archive of about 256 MB of output
 #    in the real layout, against the I/O baseline (the same reads and writes,
-#    nothing else) plus the byte-at-a-time decoder alone on the same entries.
-#    Best of RUNS runs each, on a warm cache; each run writes into an emptied
-#    folder, with the file system flushed before it, outside the clock
-#    (replacing files makes the truncation wait for the disk, by amounts that
-#    dwarf the writes). Target: extraction at most 0.8 x (I/O baseline +
-#    simple decoder).
+#    nothing else) plus the decoder alone on the same entries, the fast one
+#    the extraction uses and the byte-at-a-time one. Best of RUNS runs each,
+#    on a warm cache; each run writes into an emptied folder, with the file
+#    system flushed before it, outside the clock (replacing files makes the
+#    truncation wait for the disk, by amounts that dwarf the writes). The
+#    extraction writes every file through its temporary file and moves it into
+#    place, as it always does. Targets: extraction at most 1.10 x (I/O
+#    baseline + fast decoder) and at most 0.75 x (I/O baseline + simple
+#    decoder).
 # 2. Memory: the peak resident set of one extraction of an archive holding one
-#    64 MiB entry among small ones. Target: at most the largest entry's stored
-#    plus unpacked size plus 4096 bytes, plus 16 MiB.
+#    64 MiB entry among small ones, and of one holding a 64 MiB entry stored
+#    plain followed by a 64 MiB compressed one (where buffers kept for reuse
+#    could add up). Target: at most the largest entry's stored plus unpacked
+#    size plus 4096 bytes, plus 16 MiB.
 # --strace adds the system calls of one extraction of the sample, per entry.
 #
 # Environment: BUILD (build folder, default build/native), RUNS (default 5),
@@ -106,20 +111,24 @@ for figure in "$ext" "$io" "$simple" "$fast"; do
   [[ -n $figure ]] || { echo "a timed run failed; nothing to compare" >&2; exit 1; }
 done
 output=$(field output "$simple_line")
+unpacked=$(field unpacked "$simple_line")
 entries=$(field entries "$simple_line")
 compressed=$(field compressed "$simple_line")
 
-echo "== Whole extraction, best of $RUNS, warm cache"
+echo "== Whole extraction, best of $RUNS, warm cache, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "   entries $entries ($compressed compressed), output $(mib "$output")"
-awk -v e="$ext" -v i="$io" -v s="$simple" -v f="$fast" -v o="$output" 'BEGIN {
+awk -v e="$ext" -v i="$io" -v s="$simple" -v f="$fast" -v o="$output" -v u="$unpacked" 'BEGIN {
   printf "   quarnel-extract           %8.3f s  %7.1f MB/s of output\n", e, o / e / 1e6
   printf "   I/O baseline              %8.3f s\n", i
-  printf "   simple decoder alone      %8.3f s  %7.1f MB/s\n", s, o / s / 1e6
-  printf "   fast decoder alone        %8.3f s  (for reference: where the time goes)\n", f
+  printf "   simple decoder alone      %8.3f s  %7.1f MB/s of its output\n", s, u / s / 1e6
+  printf "   fast decoder alone        %8.3f s  %7.1f MB/s of its output\n", f, u / f / 1e6
+  printf "   I/O + fast                %8.3f s\n", i + f
   printf "   I/O + simple              %8.3f s\n", i + s
-  printf "   extraction / (I/O + simple) = %.3f  (target <= 0.8)\n", e / (i + s)
+  printf "   extraction / (I/O + fast)   = %.3f  (target <= 1.10)\n", e / (i + f)
+  printf "   extraction / (I/O + simple) = %.3f  (target <= 0.75)\n", e / (i + s)
   printf "   extraction - (I/O + fast)   = %.3f s of overhead\n", e - (i + f)
-  if (e / (i + s) > 0.8) printf "TARGET MISSED: whole extraction %.3f x (I/O + simple decoder), target 0.8\n", e / (i + s)
+  if (e / (i + f) > 1.10) printf "TARGET MISSED: whole extraction %.3f x (I/O + fast decoder), target 1.10\n", e / (i + f)
+  if (e / (i + s) > 0.75) printf "TARGET MISSED: whole extraction %.3f x (I/O + simple decoder), target 0.75\n", e / (i + s)
 }'
 short=$(field short "$simple_line")
 [[ $short == 0 ]] || echo "   note: $short entries decode short of their declared size"
@@ -148,21 +157,49 @@ if [[ ! -f $BIGENTRY ]]; then
   mv "$BIGENTRY.tmp" "$BIGENTRY"
   rm -rf "$parts"
 fi
-OUT_MEM=$DATA/out-memory
-mem_line=$("$LAUNCH" 1 --quiet --fresh "$OUT_MEM" -- "$EXTRACT" "$BIGENTRY" "$OUT_MEM")
-big_line=$("$DECODE" "$BIGENTRY" 1)
-peak=$(field peak_rss "$mem_line")
-largest=$(field largest "$big_line")
-bound=$((largest + 4096 + 16 * 1048576))
-echo "== Peak memory of one extraction: $BIGENTRY"
-echo "   largest entry stored + unpacked  $(mib "$largest")"
-echo "   peak resident set                $(mib "$peak")"
-echo "   bound (largest + 4096 + 16 MiB)  $(mib "$bound")"
-if ((peak > bound)); then
-  echo "TARGET MISSED: peak memory $(mib "$peak") above the bound $(mib "$bound")"
-else
-  echo "   within the bound, $(mib $((bound - peak))) to spare"
+# A 64 MiB entry stored plain, then the same bytes compressed: the first
+# entry's buffer must not stay beside the second one's two.
+MIXED=$DATA/mixed.big
+if [[ ! -f $MIXED ]]; then
+  parts=$DATA/mixed-parts
+  rm -rf "$parts" && mkdir -p "$parts"
+  mapfile -t files < <(find "$OUT_EXTRACT" -type f -name '*.map' | sort)
+  while (($(stat -c %s "$parts/big.map" 2>/dev/null || echo 0) < 67108864)); do
+    cat "${files[@]}" >>"$parts/big.map"
+  done
+  truncate -s 67108864 "$parts/big.map"
+  # The archive's table does not say which entry is compressed; the run
+  # probes the data. So a RefPack stream packed as it is becomes a compressed
+  # entry: take it out of a one-entry archive made with --compress.
+  "$MKBIG" pack "$parts/one.big" "data\\maps\\official\\big.map=$parts/big.map" --compress >/dev/null
+  be32() { od -An -tu1 -j "$1" -N4 "$parts/one.big" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }'; }
+  addr=$(be32 16)
+  size=$(be32 20)
+  tail -c +"$((addr + 1))" "$parts/one.big" | head -c "$size" >"$parts/big.refpack"
+  "$MKBIG" pack "$MIXED.tmp" "data\\maps\\official\\camp_mixed\\plain.map=$parts/big.map" \
+    "data\\maps\\official\\camp_mixed\\packed.map=$parts/big.refpack" >/dev/null
+  mv "$MIXED.tmp" "$MIXED"
+  rm -rf "$parts"
 fi
+
+OUT_MEM=$DATA/out-memory
+for archive in "$BIGENTRY" "$MIXED"; do
+  mem_line=$("$LAUNCH" 1 --quiet --fresh "$OUT_MEM" -- "$EXTRACT" "$archive" "$OUT_MEM")
+  big_line=$("$DECODE" "$archive" 1)
+  [[ $(field compressed "$big_line") -ge 1 ]] || { echo "no compressed entry in $archive" >&2; exit 1; }
+  peak=$(field peak_rss "$mem_line")
+  largest=$(field largest "$big_line")
+  bound=$((largest + 4096 + 16 * 1048576))
+  echo "== Peak memory of one extraction: $archive"
+  echo "   largest entry stored + unpacked  $(mib "$largest")"
+  echo "   peak resident set                $(mib "$peak")"
+  echo "   bound (largest + 4096 + 16 MiB)  $(mib "$bound")"
+  if ((peak > bound)); then
+    echo "TARGET MISSED: peak memory $(mib "$peak") above the bound $(mib "$bound")"
+  else
+    echo "   within the bound, $(mib $((bound - peak))) to spare"
+  fi
+done
 
 # --- System calls --------------------------------------------------------------
 if ((WANT_STRACE)); then

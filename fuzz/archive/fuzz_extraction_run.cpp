@@ -1,7 +1,8 @@
 // The whole extraction run on arbitrary archive bytes, over the in-memory
-// platform. Besides not crashing, every run must keep its writes inside the
-// maps folder or the working folder, never reach a path through "..", and
-// give back every page buffer, also when it fails.
+// platform. Besides not crashing, every run must keep its writes (temporary
+// files and the files moved into place) inside the maps folder or the working
+// folder, never reach a path through "..", and give back every page buffer,
+// those kept between entries too, also when it fails.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/memory_platform.h"
 #include "platform/unicode.h"
+#include "platform/whole_file.h"
 #include "support/recording_host.h"
 
 namespace {
@@ -59,25 +61,34 @@ bool HasDotDotComponent(std::string_view path) {
     return false;
 }
 
+// Where a file of the run may come into being: the temporary file it writes
+// and the target it moves that file over.
+void CheckWrittenPath(const std::string& path) {
+    if (path == kTitleListPath || path == quarnel::TemporaryPathFor(kTitleListPath)) return;
+    if (HasDotDotComponent(path)) Violation("created through ..", path);
+    // Counted as Windows counts it: names read as Windows-1252 take up to
+    // three bytes a character in UTF-8.
+    if (quarnel::Utf16Length(path) > quarnel::kMaxPathLength)
+        Violation("created a path over the length limit", path);
+    const bool underMaps = StartsWithNoCase(path, kMapsFolder);
+    // A drive or a root at the start would leave the working folder;
+    // what else a relative path holds is judged by where it resolves.
+    // An empty name names the working folder itself, which no file can replace.
+    const bool relative = path.empty() || (path[0] != '\\' && path[0] != '/' &&
+                                           !(path.size() >= 2 && path[1] == ':'));
+    if (!underMaps && !relative) Violation("created at a path from the archive", path);
+}
+
 // Looks at every path as the run hands it over, before the platform resolves it.
 class WatchedPlatform : public quarnel::MemoryPlatform {
 public:
     quarnel::FileHandle Create(const std::string& path, quarnel::ShareMode share) override {
-        if (path != kTitleListPath) {
-            if (HasDotDotComponent(path)) Violation("created through ..", path);
-            // Counted as Windows counts it: names read as Windows-1252 take up
-            // to three bytes a character in UTF-8.
-            if (quarnel::Utf16Length(path) > quarnel::kMaxPathLength)
-                Violation("created a path over the length limit", path);
-            const bool underMaps = StartsWithNoCase(path, kMapsFolder);
-            // A drive or a root at the start would leave the working folder;
-            // what else a relative path holds is judged by where it resolves.
-            // An empty name names the working folder itself, which no file can replace.
-            const bool relative = path.empty() || (path[0] != '\\' && path[0] != '/' &&
-                                                   !(path.size() >= 2 && path[1] == ':'));
-            if (!underMaps && !relative) Violation("created at a path from the archive", path);
-        }
+        CheckWrittenPath(path);
         return MemoryPlatform::Create(path, share);
+    }
+    void Replace(const std::string& from, const std::string& to, quarnel::ShareMode share) override {
+        CheckWrittenPath(to);
+        MemoryPlatform::Replace(from, to, share);
     }
 };
 
@@ -102,11 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.Message().empty()) Violation("an error without a message", "");
     }
 
-    for (const std::string& path : platform.CreatedPaths()) {
-        if (path == platform.Canonical(kTitleListPath)) continue;
+    std::vector<std::string> written = platform.CreatedPaths();
+    written.insert(written.end(), platform.ReplacedPaths().begin(), platform.ReplacedPaths().end());
+    for (const std::string& path : written) {
+        if (path == platform.Canonical(kTitleListPath) ||
+            path == platform.Canonical(quarnel::TemporaryPathFor(kTitleListPath)))
+            continue;
         if (!LiesUnder(path, kMapsFolder) && !LiesUnder(path, kWorkFolder))
             Violation("wrote outside the maps folder and the working folder", path);
     }
     if (platform.PagesInUse() != 0) Violation("page buffers left in use", std::to_string(platform.PagesInUse()));
+    if (platform.PagesKept() != 0) Violation("page buffers kept after the run", std::to_string(platform.PagesKept()));
     return 0;
 }

@@ -110,6 +110,7 @@ PageBuffer Big4Reader::ReadArchivedFile(ArchivedFile& record) {
     if (record.Size != 0 && std::uint64_t{record.Addr} + record.Size > actualSize_)
         throw IoFailure(kIoReadBeyondEnd);
 
+    // The read fills every byte of it; the rest of its last page reads 0.
     PageBuffer stored = PageBuffer::Obtain(platform_, record.Size);
     if (!stored.Ok())
         throw Error("Not enough memory to read archived file \"" + entryName_ + "\" (" +

@@ -5,9 +5,9 @@
 #include "archive/page_buffer.h"
 #include "archive/trace.h"
 #include "platform/error.h"
-#include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
+#include "platform/whole_file.h"
 #include "refpack/refpack.h"
 
 namespace quarnel {
@@ -48,6 +48,9 @@ PageBuffer Unpack(Platform& platform, const ArchivedFile& record, const std::str
                     std::to_string(unpacked.capacity()) + " bytes)");
     const std::size_t produced = RefPackDecompress(unpacked.data(), static_cast<std::size_t>(unpacked.capacity()),
                                                    stored.data(), record.Size);
+    // The decoder leaves what lies behind its output as it was: pages an
+    // earlier entry used. A stream that stops short must still end in zeros.
+    unpacked.ClearFrom(produced);
     if (produced != record.USize) platform.Trace(trace::DecompressedSizeMismatch(produced, record.USize));
     return unpacked;
 }
@@ -61,14 +64,6 @@ std::string NameOutput(Platform& platform, ExtractionHost& host, const std::stri
     return outputPath;
 }
 
-// Writes the whole buffer in one write. A file whose write failed is closed
-// without a word, so that the write's own error is the one reported.
-void WriteWholeFile(Platform& platform, const std::string& path, const std::uint8_t* data, std::uint64_t count) {
-    File file = File::Create(platform, path, ShareMode::ReadWrite);
-    file.Write(data, static_cast<std::size_t>(count));
-    file.Close();
-}
-
 // Checks the output path, makes its folder and writes the entry's bytes.
 void Save(Platform& platform, const std::string& name, const std::string& outputPath, const std::uint8_t* data,
           std::uint64_t count) {
@@ -80,7 +75,8 @@ void Save(Platform& platform, const std::string& name, const std::string& output
     const std::string folder = FolderPart(outputPath);
     if (!folder.empty()) platform.CreateFolder(folder);
     platform.Trace(trace::SavingFile());
-    WriteWholeFile(platform, outputPath, data, count);
+    // In one write, to a file that appears whole or not at all.
+    WriteWholeFile(platform, outputPath, data, static_cast<std::size_t>(count), ShareMode::ReadWrite);
 }
 
 }  // namespace
@@ -89,6 +85,12 @@ ExtractionRun::ExtractionRun(Platform& platform, ExtractionHost& host) : platfor
 
 RunOutcome ExtractionRun::Run() {
     written_ = skipped_ = 0;
+    // The entries' buffers are kept for the next entry (page_allocator.h);
+    // once the run is over, successful or not, they go back to the system.
+    struct KeptPagesReturn {
+        Platform& platform;
+        ~KeptPagesReturn() { platform.ReleaseKeptPages(); }
+    } keptPagesReturn{platform_};
     platform_.Trace(trace::InitializingExtraction());
 
     const std::string archivePath = host_.ArchivePath();

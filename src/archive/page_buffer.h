@@ -1,9 +1,15 @@
-// A buffer of committed, zero-filled pages from the platform, released when
-// the owner is done with it.
+// A buffer of committed pages from the platform, released when the owner is
+// done with it.
+//
+// Its bytes up to capacity() are the owner's to write: they may hold what an
+// earlier buffer left in the same pages, so the owner writes them before it
+// reads them, or clears what it did not write with ClearFrom(). The bytes
+// from capacity() to the end of the last page read as zero.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/platform.h"
@@ -21,7 +27,7 @@ public:
         buffer.size_ = size;
         buffer.capacity_ = size + spare;
         if (buffer.capacity_ != 0)
-            buffer.data_ = static_cast<std::uint8_t*>(platform.AllocatePages(buffer.capacity_));
+            buffer.data_ = static_cast<std::uint8_t*>(platform.AllocatePages(buffer.capacity_, buffer.capacity_));
         return buffer;
     }
     ~PageBuffer() { Release(); }
@@ -46,6 +52,12 @@ public:
     const std::uint8_t* data() const { return data_; }
     std::uint64_t size() const { return size_; }          // the bytes that count
     std::uint64_t capacity() const { return capacity_; }  // size plus spare room
+
+    // Zeroes the bytes from `offset` up to capacity().
+    void ClearFrom(std::uint64_t offset) {
+        if (data_ != nullptr && offset < capacity_)
+            std::memset(data_ + offset, 0, static_cast<std::size_t>(capacity_ - offset));
+    }
 
     void Release() {
         if (data_ != nullptr) platform_->ReleasePages(data_);

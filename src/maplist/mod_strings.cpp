@@ -1,8 +1,8 @@
 #include "maplist/mod_strings.h"
 
 #include "platform/error.h"
-#include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace quarnel {
 
@@ -158,10 +158,15 @@ void SaveModStrings(Platform& platform, const std::string& archivePath) {
     if (const int code = WriteModStrings(platform, path)) throw CannotCreateModStrings(platform, path, code);
 }
 
+// Written through a temporary file beside it (whole_file.h), so a failure
+// leaves the old list as it was. On Windows a target held open or marked
+// read-only is refused by the move into place rather than by the creation,
+// so the move's failure counts as a failed creation: the user reads what a
+// failed creation has always said.
 int WriteModStrings(Platform& platform, const std::string& targetPath) {
-    File file;
+    WholeFile file;
     try {
-        file = File::Create(platform, targetPath, ShareMode::None);
+        file = WholeFile::Create(platform, targetPath, ShareMode::None);
     } catch (const Error& error) {
         if (!error.IsIoFailure()) throw;
         return error.IoCode();
@@ -171,11 +176,17 @@ int WriteModStrings(Platform& platform, const std::string& targetPath) {
     try {
         file.Write(text.data(), text.size());
     } catch (const Error&) {
-        // Whatever reached the file stays. The file closes quietly on the way
-        // out, so that its close cannot hide the write error.
+        // The temporary file closes quietly and goes on the way out, so that
+        // its close cannot hide the write error.
         throw Error("Stream write error");
     }
     file.Close();
+    try {
+        file.MoveIntoPlace();
+    } catch (const Error& error) {
+        if (!error.IsIoFailure()) throw;
+        return error.IoCode();
+    }
     return 0;
 }
 

@@ -21,15 +21,17 @@ std::string ModStringsText();
 std::string ModStringsPath(const std::string& archivePath);
 
 // Writes the list as mod.str into the archive's folder, opened without
-// sharing. Raises Error("Cannot create file \"<absolute path>\". <OS text>")
-// when the file cannot be created, and Error("Stream write error") on a short
-// write; the file is closed in both cases.
+// sharing, whole or not at all (whole_file.h). Raises
+// Error("Cannot create file \"<absolute path>\". <OS text>") when the file
+// cannot be created or replaced, and Error("Stream write error") on a short
+// write; an existing mod.str is then left as it was.
 void SaveModStrings(Platform& platform, const std::string& archivePath);
 
 // The writer behind SaveModStrings, for a caller that decides itself what a
 // failed creation leads to: writes the list at targetPath and returns 0, or
-// returns the OS's code when the file cannot be created (nothing is written
-// then). A short write raises Error("Stream write error") as above.
+// returns the OS's code when the file cannot be created or moved into place
+// (the old list stays then). A short write raises Error("Stream write error")
+// as above.
 int WriteModStrings(Platform& platform, const std::string& targetPath);
 
 // The error of a title list that cannot be created at targetPath, for the

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/error.h"
+#include "platform/page_allocator.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
 
@@ -37,12 +38,36 @@ bool IsValidName(const std::string& name) {
     std::abort();
 }
 
+// What the bytes that a caller of AllocatePages fills itself hold before it
+// does: anything but zero.
+constexpr std::uint8_t kUnfilled = 0xA5;
+
+// Page buffers from the heap, under a limit, by the reuse rule of every
+// platform. A block that shrinks keeps its heap memory; only the count
+// changes.
+class FakePages final : public PageAllocator {
+public:
+    ~FakePages() override { UnmapAll(); }
+
+    std::uint64_t limit = 64ull << 20;
+
+protected:
+    void* Map(std::uint64_t length) override {
+        const std::uint64_t held = BytesInUse() + BytesKept();
+        if (length > limit || held > limit - length) return nullptr;
+        return std::calloc(static_cast<std::size_t>(length), 1);
+    }
+    void Shrink(void*, std::uint64_t, std::uint64_t) override {}
+    void Unmap(void* base, std::uint64_t) override { std::free(base); }
+};
+
 }  // namespace
 
 struct MemoryPlatform::Impl {
     struct File {
         std::string path;  // canonical, in the letter case it was created with
         std::vector<std::uint8_t> bytes;
+        bool readOnly = false;
     };
     struct Handle {
         std::string key;
@@ -70,16 +95,15 @@ struct MemoryPlatform::Impl {
     FileHandle nextHandle = 1;
     std::string currentFolder = "C:\\work";
     std::map<std::string, std::int64_t> freeBytes;  // drive root key -> bytes
-    std::uint64_t pageLimit = 64ull << 20;
     std::optional<std::uint64_t> diskCapacity;
-    std::map<void*, std::uint64_t> pages;  // block -> bytes counted (whole pages)
-    std::uint64_t pagesInUse = 0;
+    FakePages pages;
     std::uint64_t peakPagesInUse = 0;
     std::string appData;
     std::map<std::string, std::map<std::string, MachineValue>> machine;  // upper-case keys
     std::vector<ArmedFault> faults;
     std::vector<std::string> trace;
     std::vector<std::string> created;  // canonical paths passed to Create, in call order
+    std::vector<std::string> replaced;  // canonical targets of the Replace calls that succeeded
 
     // Counts the call against every fault of its kind and reports the one that
     // fires, if any.
@@ -151,9 +175,7 @@ MemoryPlatform::MemoryPlatform() : impl_(std::make_unique<Impl>()) {
     AddFolder("C:\\work\\");
 }
 
-MemoryPlatform::~MemoryPlatform() {
-    for (const auto& [block, bytes] : impl_->pages) std::free(block);
-}
+MemoryPlatform::~MemoryPlatform() = default;
 
 // Canonical form: "D:\a\b" with no trailing separator except on a drive root,
 // and, as Windows forms full paths, without dots or spaces that end a name.
@@ -232,7 +254,7 @@ void MemoryPlatform::SetFreeBytes(const std::string& driveRoot, std::int64_t byt
     impl_->freeBytes[UpperCase(Canonical(driveRoot).substr(0, 3))] = bytes;
 }
 
-void MemoryPlatform::SetPageLimit(std::uint64_t bytes) { impl_->pageLimit = bytes; }
+void MemoryPlatform::SetPageLimit(std::uint64_t bytes) { impl_->pages.limit = bytes; }
 void MemoryPlatform::SetDiskCapacity(std::uint64_t bytes) { impl_->diskCapacity = bytes; }
 void MemoryPlatform::SetAppDataFolder(const std::string& path) { impl_->appData = path; }
 
@@ -258,6 +280,12 @@ void MemoryPlatform::ProtectFolder(const std::string& path) {
 }
 
 void MemoryPlatform::SetElevated(bool elevated) { impl_->elevated = elevated; }
+
+void MemoryPlatform::SetReadOnly(const std::string& path) {
+    const auto it = impl_->files.find(UpperCase(Canonical(path)));
+    if (it == impl_->files.end()) Misuse("SetReadOnly of a file that does not exist");
+    it->second.readOnly = true;
+}
 
 // --- Looking at the outcome ------------------------------------------------
 
@@ -289,9 +317,11 @@ std::vector<std::string> MemoryPlatform::FilePaths() const {
 const std::vector<std::string>& MemoryPlatform::TraceLines() const { return impl_->trace; }
 void MemoryPlatform::ClearTrace() { impl_->trace.clear(); }
 std::size_t MemoryPlatform::OpenFileCount() const { return impl_->handles.size(); }
-std::uint64_t MemoryPlatform::PagesInUse() const { return impl_->pagesInUse; }
+std::uint64_t MemoryPlatform::PagesInUse() const { return impl_->pages.BytesInUse(); }
+std::uint64_t MemoryPlatform::PagesKept() const { return impl_->pages.BytesKept(); }
 std::uint64_t MemoryPlatform::PeakPagesInUse() const { return impl_->peakPagesInUse; }
 const std::vector<std::string>& MemoryPlatform::CreatedPaths() const { return impl_->created; }
+const std::vector<std::string>& MemoryPlatform::ReplacedPaths() const { return impl_->replaced; }
 
 // --- Files -----------------------------------------------------------------
 
@@ -318,6 +348,8 @@ FileHandle MemoryPlatform::Create(const std::string& path, ShareMode share) {
     if (code != 0) throw IoFailure(code);
     // Asking for no sharing fails while anyone else has the file open.
     if (share == ShareMode::None && impl_->IsOpen(key)) throw IoFailure(kSharingViolation);
+    const auto existing = impl_->files.find(key);
+    if (existing != impl_->files.end() && existing->second.readOnly) throw IoFailure(kAccessDenied);
 
     auto [it, added] = impl_->files.try_emplace(key, Impl::File{canonical, {}});
     if (!added) it->second.bytes.clear();  // the name keeps its first letter case, as on Windows
@@ -410,33 +442,57 @@ void MemoryPlatform::Close(FileHandle file) {
     impl_->handles.erase(h);
 }
 
+void MemoryPlatform::Replace(const std::string& from, const std::string& to, ShareMode share) {
+    const std::string source = Canonical(from);
+    const std::string target = Canonical(to);
+    const std::string sourceKey = UpperCase(source);
+    const std::string targetKey = UpperCase(target);
+    if (const Fault* fault = impl_->Fires(Op::Replace, target)) throw IoFailure(fault->code);
+    if (impl_->files.count(sourceKey) == 0) throw IoFailure(kFileNotFound);
+    if (impl_->IsOpen(sourceKey)) throw IoFailure(kSharingViolation);
+    if (const int code = impl_->OpenFailure(to, target)) throw IoFailure(code);
+    if (impl_->IsProtected(Impl::ParentKey(targetKey))) throw IoFailure(kAccessDenied);
+    const auto existing = impl_->files.find(targetKey);
+    if (existing != impl_->files.end() && existing->second.readOnly) throw IoFailure(kAccessDenied);
+    if (impl_->IsOpen(targetKey)) throw IoFailure(share == ShareMode::None ? kSharingViolation : kAccessDenied);
+
+    Impl::File moved = std::move(impl_->files[sourceKey]);
+    impl_->files.erase(sourceKey);
+    moved.path = target;
+    impl_->files[targetKey] = std::move(moved);
+    impl_->replaced.push_back(target);
+}
+
+bool MemoryPlatform::Remove(const std::string& path) {
+    const std::string canonical = Canonical(path);
+    const std::string key = UpperCase(canonical);
+    if (impl_->Fires(Op::Remove, canonical) != nullptr) return false;
+    const auto it = impl_->files.find(key);
+    if (path.empty() || it == impl_->files.end() || it->second.readOnly || impl_->IsOpen(key) ||
+        impl_->IsProtected(Impl::ParentKey(key)))
+        return false;
+    impl_->files.erase(it);
+    return true;
+}
+
 // --- Page buffers ----------------------------------------------------------
 
-void* MemoryPlatform::AllocatePages(std::uint64_t bytes) {
+void* MemoryPlatform::AllocatePages(std::uint64_t bytes, std::uint64_t filled) {
     if (impl_->Fires(Op::AllocatePages, "") != nullptr) return nullptr;
-    if (bytes == 0 || bytes > std::numeric_limits<std::uint64_t>::max() - (kPageSize - 1)) return nullptr;
-    const std::uint64_t whole = (bytes + kPageSize - 1) / kPageSize * kPageSize;
-    if (whole > impl_->pageLimit || impl_->pagesInUse > impl_->pageLimit - whole) return nullptr;
-    if (whole > std::numeric_limits<std::size_t>::max()) return nullptr;
-
-    void* block = std::calloc(static_cast<std::size_t>(whole), 1);
+    void* block = impl_->pages.Allocate(bytes, filled);
     if (block == nullptr) return nullptr;
-    impl_->pages[block] = whole;
-    impl_->pagesInUse += whole;
-    impl_->peakPagesInUse = std::max(impl_->peakPagesInUse, impl_->pagesInUse);
+    std::memset(block, kUnfilled, static_cast<std::size_t>(std::min(filled, bytes)));
+    impl_->peakPagesInUse = std::max(impl_->peakPagesInUse, impl_->pages.BytesInUse() + impl_->pages.BytesKept());
     return block;
 }
 
 // Releasing nullptr is refused quietly, as VirtualFree refuses it; any other
 // pointer this platform did not hand out is a bug in the caller.
 void MemoryPlatform::ReleasePages(void* pages) {
-    if (pages == nullptr) return;
-    const auto it = impl_->pages.find(pages);
-    if (it == impl_->pages.end()) Misuse("ReleasePages of a block that AllocatePages did not return");
-    impl_->pagesInUse -= it->second;
-    std::free(pages);
-    impl_->pages.erase(it);
+    if (!impl_->pages.Release(pages)) Misuse("ReleasePages of a block that AllocatePages did not return");
 }
+
+void MemoryPlatform::ReleaseKeptPages() { impl_->pages.ReleaseKept(); }
 
 void MemoryPlatform::Trace(const std::string& line) { impl_->trace.push_back(line); }
 

@@ -7,6 +7,10 @@
 // records every trace line, hands out at most `pageLimit` bytes of page
 // buffers (64 MiB by default, so a hostile size is a clean refusal), and can
 // inject a failure into any operation.
+//
+// It is stricter than the real platforms where that catches faults: the
+// bytes that AllocatePages leaves to its caller to fill hold a pattern of
+// 0xA5, fresh pages or not, so a caller that reads them first reads garbage.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +24,14 @@
 namespace quarnel {
 
 enum class Op {
-    OpenRead, Create, Read, Write, Size, Position, Seek, Close,
+    OpenRead, Create, Read, Write, Size, Position, Seek, Close, Replace, Remove,
     AllocatePages, CreateFolder, FileExists, FolderExists, FreeBytes,
 };
 
 // One injected failure. It fires on the `nth` call (1-based) of `op` whose path
 // contains `pathContains` (compared without regard to case; empty matches
-// every call, and calls on a handle match by the path it was opened with).
+// every call, calls on a handle match by the path it was opened with, and
+// Replace by its target).
 // Name the fields: Fault{.op = Op::Write, .pathContains = "b.txt", .nth = 2}.
 struct Fault {
     Op op{};
@@ -65,7 +70,8 @@ public:
     void SetMachineValueOfWrongType(const std::string& key, const std::string& name);
     void InjectFault(const Fault& fault);
     // Holds a file open without sharing, as another program might: opening or
-    // creating it fails with 32 (the sharing violation).
+    // creating it fails with 32 (the sharing violation), and so does moving a
+    // file over it.
     void LockFile(const std::string& path);
     // Makes a folder and everything below it writable by administrators
     // alone, as an install under Program Files is: creating or replacing a
@@ -75,6 +81,9 @@ public:
     // Whether the process runs elevated; it does not by default. Elevation
     // changes no right here: it is only what IsElevated answers.
     void SetElevated(bool elevated);
+    // Gives a file the read-only attribute: it opens for reading, but
+    // creating it, moving a file over it and deleting it fail with 5.
+    void SetReadOnly(const std::string& path);
 
     // --- Looking at the outcome ------------------------------------------
     bool HasFile(const std::string& path) const;
@@ -85,10 +94,16 @@ public:
     const std::vector<std::string>& TraceLines() const;
     void ClearTrace();
     std::size_t OpenFileCount() const;
+    // Page bytes handed out and not yet released.
     std::uint64_t PagesInUse() const;
+    // Page bytes released and kept for reuse (see page_allocator.h).
+    std::uint64_t PagesKept() const;
+    // The most page memory held at one time: in use and kept together.
     std::uint64_t PeakPagesInUse() const;
     // Every path that was passed to Create, in call order, canonical form.
     const std::vector<std::string>& CreatedPaths() const;
+    // Every target of a Replace that succeeded, in call order, canonical form.
+    const std::vector<std::string>& ReplacedPaths() const;
     // The canonical absolute form of a path: upper-cased drive letter, "\"
     // separators, "." and ".." resolved, relative paths made absolute.
     std::string Canonical(const std::string& path) const;
@@ -102,8 +117,18 @@ public:
     std::int32_t Position(FileHandle file) override;
     void Seek(FileHandle file, std::uint32_t position) override;
     void Close(FileHandle file) override;
-    void* AllocatePages(std::uint64_t bytes) override;
+    // As MoveFileEx with MOVEFILE_REPLACE_EXISTING, with the codes the Win32
+    // layer reports: a source that is open fails with 32; a target that
+    // Create would refuse fails with Create's code; a target that another
+    // opener holds (shared) fails with 5, as the move refuses any open
+    // target, unless `share` asks for none, where Create would have met the
+    // sharing violation (32).
+    void Replace(const std::string& from, const std::string& to, ShareMode share) override;
+    // As DeleteFile: false for a missing, open or read-only file.
+    bool Remove(const std::string& path) override;
+    void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override;
     void ReleasePages(void* pages) override;
+    void ReleaseKeptPages() override;
     void Trace(const std::string& line) override;
     // Windows-1252, as a western Windows has it.
     std::string AnsiToUtf8(std::string_view ansi) override;

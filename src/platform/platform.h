@@ -66,13 +66,33 @@ public:
     // cannot be reached: they raise the I/O failure 131 on every backend.
     virtual void Seek(FileHandle file, std::uint32_t position) = 0;
     virtual void Close(FileHandle file) = 0;
+    // Moves the closed file `from` over `to` in one step: whoever opens `to`
+    // finds the file that was there or the new one, never a mix, and never
+    // neither. `to` may exist and is then replaced. A target that
+    // Create(to, share) would refuse is refused with the same code: one held
+    // by another opener, a read-only one, a folder. Nothing is flushed to
+    // the disk first: the step is whole for the program stopping at any
+    // moment, not for the power failing.
+    virtual void Replace(const std::string& from, const std::string& to, ShareMode share) = 0;
+    // Deletes a closed file. Reports whether it succeeded; the callers clear
+    // up with it on the way out of a failure and do not look.
+    virtual bool Remove(const std::string& path) = 0;
 
     // --- Page buffers ----------------------------------------------------
-    // Committed, zero-filled, readable and writable memory in whole pages of
-    // kPageSize bytes. Returns nullptr when the request cannot be met (never throws).
-    // A request of 0 bytes returns nullptr.
-    virtual void* AllocatePages(std::uint64_t bytes) = 0;
+    // Committed, readable and writable memory in whole pages of kPageSize
+    // bytes. Every byte reads as zero except the first `filled` ones: the
+    // caller overwrites those before it reads them, so they may still hold
+    // what an earlier user of the pages left. Returns nullptr when the
+    // request cannot be met (never throws). A request of 0 bytes returns
+    // nullptr.
+    virtual void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) = 0;
+    // Takes pages back. The platform may keep them for the next request
+    // instead of returning them to the system, but what it holds, kept and
+    // in use, never exceeds the most that its callers asked for at one time
+    // (see page_allocator.h).
     virtual void ReleasePages(void* pages) = 0;
+    // Returns every page that ReleasePages kept to the system.
+    virtual void ReleaseKeptPages() = 0;
 
     // --- Debug trace -----------------------------------------------------
     // One call per line, no line terminator.

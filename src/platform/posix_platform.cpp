@@ -81,7 +81,6 @@ int WindowsCodeOfErrno(int error, const std::string& nativePath) {
 
 PosixPlatform::~PosixPlatform() {
     for (const int fd : open_) ::close(fd);
-    for (const auto& [block, length] : pages_) ::munmap(block, length);
 }
 
 int PosixPlatform::Descriptor(FileHandle file) const {
@@ -193,6 +192,39 @@ void PosixPlatform::Close(FileHandle file) {
     if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno);
 }
 
+// The target is opened for reading and writing and locked as Create would
+// lock it, without truncating it: a folder, a file this user may not write
+// and a file another opener holds locked fail here with Create's codes. A
+// missing target is simply created by the rename.
+void PosixPlatform::Replace(const std::string& from, const std::string& to, ShareMode share) {
+    const std::string source = OnDisk(from);
+    const std::string target = OnDisk(to);
+    int probe;
+    do {
+        probe = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    } while (probe < 0 && errno == EINTR);
+    if (probe < 0 && errno != ENOENT) RaiseErrno(errno, target);
+    if (probe >= 0) {
+        int locked;
+        do {
+            locked = ::flock(probe, (share == ShareMode::None ? LOCK_EX : LOCK_SH) | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
+            const int error = errno;
+            ::close(probe);
+            RaiseErrno(error, target);
+        }
+    }
+    const int moved = ::rename(source.c_str(), target.c_str());
+    const int error = errno;
+    if (probe >= 0) ::close(probe);
+    if (moved != 0) RaiseErrno(error, target);
+}
+
+bool PosixPlatform::Remove(const std::string& path) {
+    return !path.empty() && ::unlink(OnDisk(path).c_str()) == 0;
+}
+
 namespace {
 
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
@@ -203,6 +235,7 @@ constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 // unpacked buffers. The unused head and tail of the reservation go back.
 void* MapAligned(std::size_t length) {
     const bool huge = length >= kHugePage;
+    if (huge && length > std::numeric_limits<std::size_t>::max() - kHugePage) return nullptr;
     const std::size_t reserved = huge ? length + kHugePage : length;
     void* block = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return nullptr;
@@ -216,10 +249,11 @@ void* MapAligned(std::size_t length) {
     return reinterpret_cast<void*>(aligned);
 }
 
-// Every buffer is populated for writing at once: the decoder looks at bytes
-// just ahead of its output before writing them, and on a page not touched yet
-// that read maps the shared zero page, so the write after it would fault a
-// second time. Both advices are hints; without them pages fault on demand.
+// Every new buffer is populated for writing at once: the decoder looks at
+// bytes just ahead of its output before writing them, and on a page not
+// touched yet that read maps the shared zero page, so the write after it
+// would fault a second time. Both advices are hints; without them pages fault
+// on demand.
 void PrepareForWriting(void* block, std::size_t length) {
 #ifdef MADV_HUGEPAGE
     if (length >= kHugePage) ::madvise(block, length, MADV_HUGEPAGE);
@@ -232,30 +266,40 @@ void PrepareForWriting(void* block, std::size_t length) {
 #endif
 }
 
+class PosixPages final : public PageAllocator {
+public:
+    ~PosixPages() override { UnmapAll(); }
+
+protected:
+    void* Map(std::uint64_t length) override {
+        void* block = MapAligned(static_cast<std::size_t>(length));
+        if (block != nullptr) PrepareForWriting(block, static_cast<std::size_t>(length));
+        return block;
+    }
+    void Shrink(void* base, std::uint64_t length, std::uint64_t keep) override {
+        ::munmap(static_cast<std::uint8_t*>(base) + keep, static_cast<std::size_t>(length - keep));
+    }
+    void Unmap(void* base, std::uint64_t length) override { ::munmap(base, static_cast<std::size_t>(length)); }
+};
+
 }  // namespace
 
-void* PosixPlatform::AllocatePages(std::uint64_t bytes) {
-    if (bytes == 0 || bytes > std::numeric_limits<std::size_t>::max() - kHugePage) return nullptr;
-    const auto length = static_cast<std::size_t>((bytes + kPageSize - 1) / kPageSize * kPageSize);
-    void* block = MapAligned(length);
-    if (block == nullptr) return nullptr;
-    PrepareForWriting(block, length);
-    pages_[block] = length;
-    return block;
+PosixPlatform::PosixPlatform() : pages_(std::make_unique<PosixPages>()) {}
+
+void* PosixPlatform::AllocatePages(std::uint64_t bytes, std::uint64_t filled) {
+    return pages_->Allocate(bytes, filled);
 }
 
 // nullptr is refused quietly, as VirtualFree refuses it; any other block this
 // platform did not hand out is a bug in the caller.
 void PosixPlatform::ReleasePages(void* pages) {
-    if (pages == nullptr) return;
-    const auto it = pages_.find(pages);
-    if (it == pages_.end()) {
+    if (!pages_->Release(pages)) {
         std::fprintf(stderr, "PosixPlatform misuse: ReleasePages of a block that AllocatePages did not return\n");
         std::abort();
     }
-    ::munmap(it->first, it->second);
-    pages_.erase(it);
 }
+
+void PosixPlatform::ReleaseKeptPages() { pages_->ReleaseKept(); }
 
 void PosixPlatform::Trace(const std::string& line) {
     if (traceSink_) traceSink_(line);

@@ -15,10 +15,11 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "platform/page_allocator.h"
 #include "platform/platform.h"
 
 namespace quarnel {
@@ -27,7 +28,7 @@ class PosixPlatform : public Platform {
 public:
     using TraceSink = std::function<void(const std::string&)>;
 
-    PosixPlatform() = default;
+    PosixPlatform();
     ~PosixPlatform() override;
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
@@ -48,9 +49,17 @@ public:
     std::int32_t Position(FileHandle file) override;
     void Seek(FileHandle file, std::uint32_t position) override;
     void Close(FileHandle file) override;
+    // rename(), after opening an existing target as Create would (its flock()
+    // included), since rename() itself ignores locks and the target's mode.
+    void Replace(const std::string& from, const std::string& to, ShareMode share) override;
+    bool Remove(const std::string& path) override;
 
-    void* AllocatePages(std::uint64_t bytes) override;
+    // Anonymous mappings, kept for reuse by the rule of page_allocator.h.
+    void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override;
     void ReleasePages(void* pages) override;
+    void ReleaseKeptPages() override;
+    // What the page buffers hold now: in use plus kept for reuse.
+    std::uint64_t PageBytesHeld() const { return pages_->BytesInUse() + pages_->BytesKept(); }
     void Trace(const std::string& line) override;
     // There is no ANSI code page: archive names are read as Windows-1252, the
     // code page of the game's western editions, and written as UTF-8.
@@ -86,7 +95,7 @@ private:
 
     TraceSink traceSink_;
     std::set<int> open_;
-    std::map<void*, std::size_t> pages_;  // munmap needs the length
+    std::unique_ptr<PageAllocator> pages_;
 };
 
 // The Windows code for an errno value. `nativePath` (with "/" separators) tells

@@ -18,6 +18,7 @@
 
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/page_allocator.h"
 #include "platform/platform.h"
 #include "platform/unicode.h"
 #include "platform/win32_elevation.h"
@@ -32,6 +33,26 @@ constexpr int kCsidlAppData = 26;  // CSIDL_APPDATA: the roaming application-dat
 
 [[noreturn]] void RaiseLastError() { throw IoFailure(static_cast<int>(::GetLastError())); }
 
+DWORD ShareFlags(ShareMode share) { return share == ShareMode::None ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE; }
+
+// https://learn.microsoft.com/windows/win32/api/memoryapi/nf-memoryapi-virtualalloc
+// Committed pages read as zero. A kept block shrinks by decommitting its
+// tail; its reservation goes with the block.
+class Win32Pages final : public PageAllocator {
+public:
+    ~Win32Pages() override { UnmapAll(); }
+
+protected:
+    void* Map(std::uint64_t length) override {
+        if (length > std::numeric_limits<SIZE_T>::max()) return nullptr;
+        return ::VirtualAlloc(nullptr, static_cast<SIZE_T>(length), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    void Shrink(void* base, std::uint64_t length, std::uint64_t keep) override {
+        ::VirtualFree(static_cast<std::uint8_t*>(base) + keep, static_cast<SIZE_T>(length - keep), MEM_DECOMMIT);
+    }
+    void Unmap(void* base, std::uint64_t) override { ::VirtualFree(base, 0, MEM_RELEASE); }
+};
+
 class Win32Platform final : public Platform {
 public:
     ~Win32Platform() override {
@@ -45,8 +66,7 @@ public:
     }
 
     FileHandle Create(const std::string& path, ShareMode share) override {
-        const DWORD shareFlags = share == ShareMode::None ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-        return Open(::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, shareFlags, nullptr,
+        return Open(::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(share), nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
 
@@ -110,17 +130,48 @@ public:
         if (!::CloseHandle(h)) RaiseLastError();
     }
 
-    void* AllocatePages(std::uint64_t bytes) override {
-        if (bytes == 0 || bytes > std::numeric_limits<SIZE_T>::max()) return nullptr;
-        return ::VirtualAlloc(nullptr, static_cast<SIZE_T>(bytes), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    // https://learn.microsoft.com/windows/win32/api/winbase/nf-winbase-movefileexa
+    // The move and the creation refuse different targets, and with different
+    // codes; what the user reads must be what a failed creation said.
+    // - CreateFile with CREATE_ALWAYS refuses a read-only file, and a hidden
+    //   or system one when asked for normal attributes, with 5. The move
+    //   refuses a read-only target on Windows but replaces it under Wine, and
+    //   replaces a hidden one on both; the attributes are tested first.
+    // - The move refuses a target that anyone holds open, sharing or not,
+    //   with 5, where the creation met 32 only when the holder did not share
+    //   as it asked. Opening the target as the creation would (without
+    //   emptying it) tells which of the two it is.
+    void Replace(const std::string& from, const std::string& to, ShareMode share) override {
+        const std::wstring source = Widen(from);
+        const std::wstring target = Widen(to);
+        const DWORD attributes = ::GetFileAttributesW(target.c_str());
+        constexpr DWORD kRefused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            (attributes & kRefused) != 0) {
+            throw IoFailure(kAccessDenied);
+        }
+        if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+        const DWORD moveError = ::GetLastError();
+        if (moveError == ERROR_ACCESS_DENIED) {
+            const HANDLE probe = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(share), nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (probe == INVALID_HANDLE_VALUE) RaiseLastError();
+            ::CloseHandle(probe);
+        }
+        throw IoFailure(static_cast<int>(moveError));
     }
 
+    bool Remove(const std::string& path) override { return !path.empty() && ::DeleteFileW(Widen(path).c_str()) != 0; }
+
+    void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override { return pages_.Allocate(bytes, filled); }
+
     void ReleasePages(void* pages) override {
-        if (pages == nullptr) return;
-        const BOOL released = ::VirtualFree(pages, 0, MEM_RELEASE);
+        const bool released = pages_.Release(pages);
         assert(released && "ReleasePages of a block that AllocatePages did not return");
         (void)released;
     }
+
+    void ReleaseKeptPages() override { pages_.ReleaseKept(); }
 
     // An ASCII line goes out byte for byte, as every line always has. Other
     // text goes out as UTF-16; a debugger that does not ask for UTF-16 gets it
@@ -290,6 +341,7 @@ private:
 
     std::set<HANDLE> open_;
     unsigned probeSerial_ = 0;  // names the files of MayCreateFilesIn
+    Win32Pages pages_;
 };
 
 }  // namespace

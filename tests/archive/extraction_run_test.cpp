@@ -7,6 +7,7 @@
 #include "mkbig/big4_writer.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "platform/whole_file.h"
 #include "support/fixture_data.h"
 #include "support/recording_host.h"
 
@@ -102,6 +103,9 @@ TEST_F(RunTest, GoodArchiveIsTracedStepByStepAndEveryEntryWritten) {
     EXPECT_EQ(platform.FileText("C:\\Data\\mod.str"), ModStringsText());
     EXPECT_EQ(platform.OpenFileCount(), 0u);
     EXPECT_EQ(platform.PagesInUse(), 0u);
+    EXPECT_EQ(platform.PagesKept(), 0u) << "the pages kept between entries outlived the run";
+    // Nothing but the entries' files and the list: no temporary file stays.
+    EXPECT_EQ(platform.FilePaths().size(), 5u);
 }
 
 TEST_F(RunTest, MissingArchiveEndsTheRunBeforeAnythingIsOpened) {
@@ -203,9 +207,9 @@ TEST_F(RunTest, NamesAreReadInTheArchivesCodePageAndWrittenInUtf8) {
         {"data\\maps\\official\\camp_\xD1u\\\x80\x95\x81.txt", ToBytes("odd")},
     });
     EXPECT_EQ(Run(), RunOutcome::Done);
-    EXPECT_THAT(platform.CreatedPaths(), ElementsAre("C:\\Maps\\MAP_MP_COOP_Ñu\\MAP_MP_COOP_Ñu.map",
-                                                     "C:\\Maps\\MAP_MP_COOP_Ñu\\€•\xC2\x81.txt",
-                                                     "C:\\Data\\mod.str"));
+    EXPECT_THAT(platform.ReplacedPaths(), ElementsAre("C:\\Maps\\MAP_MP_COOP_Ñu\\MAP_MP_COOP_Ñu.map",
+                                                      "C:\\Maps\\MAP_MP_COOP_Ñu\\€•\xC2\x81.txt",
+                                                      "C:\\Data\\mod.str"));
     EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_Ñu\\MAP_MP_COOP_Ñu.map"), "map");
     const auto& trace = platform.TraceLines();
     EXPECT_EQ(std::count(trace.begin(), trace.end(),
@@ -225,7 +229,7 @@ TEST_F(RunTest, EntriesThatAreNotPlainRelativePathsAreSkippedAndLaterOnesWritten
     });
     ExtractionRun run(platform, host);
     EXPECT_EQ(run.Run(), RunOutcome::Done);
-    EXPECT_THAT(platform.CreatedPaths(), ElementsAre("C:\\Maps\\after.txt", "C:\\Data\\mod.str"));
+    EXPECT_THAT(platform.ReplacedPaths(), ElementsAre("C:\\Maps\\after.txt", "C:\\Data\\mod.str"));
     EXPECT_EQ(platform.FileText("C:\\Maps\\after.txt"), "4");
     EXPECT_EQ(run.EntriesWritten(), 1u);
     EXPECT_EQ(run.EntriesSkipped(), 3u);
@@ -355,12 +359,16 @@ TEST_F(RunTest, EmptyNameFailsAtTheFileCreation) {
 }
 
 TEST_F(RunTest, FailedWriteEndsTheRunAndLeavesNoFileOpen) {
-    PutArchive({{"data\\maps\\official\\a.txt", ToBytes("a")}, {"data\\maps\\official\\b.txt", ToBytes("b")}});
-    platform.InjectFault(Fault{.op = Op::Write, .pathContains = "b.txt"});
+    PutArchive({{"data\\maps\\official\\alpha.txt", ToBytes("alpha")},
+                {"data\\maps\\official\\beta.txt", ToBytes("beta")}});
+    platform.InjectFault(Fault{.op = Op::Write, .pathContains = TemporaryPathFor("C:\\Maps\\beta.txt")});
     EXPECT_EQ(RunForError(), "File access denied");
     EXPECT_EQ(platform.OpenFileCount(), 0u);
-    EXPECT_EQ(platform.FileText("C:\\Maps\\a.txt"), "a");
+    EXPECT_EQ(platform.FileText("C:\\Maps\\alpha.txt"), "alpha");
+    EXPECT_FALSE(platform.HasFile("C:\\Maps\\beta.txt"));
+    EXPECT_FALSE(platform.HasFile(TemporaryPathFor("C:\\Maps\\beta.txt")));
     EXPECT_FALSE(platform.HasFile("C:\\Data\\mod.str"));
+    EXPECT_EQ(platform.PagesKept(), 0u) << "a failed run kept its pages";
     EXPECT_EQ(host.events.back(), "messages");  // after the first entry; StatusExtracting stays
 }
 

@@ -2,29 +2,17 @@
 # A real disk-full run: quarnel-extract unpacks an archive of about 2.3 MiB
 # into a maps folder on a 2 MiB tmpfs. The run must stop at the entry that
 # does not fit with exit status 1 and the disk-full message of the file layer,
-# keep the entries written before it byte for byte, write nothing after it,
-# and write no title list.
+# keep the entries written before it byte for byte, leave no part of the entry
+# that did not fit (neither the file nor its temporary file), write nothing
+# after it, and write no title list.
 #   tests/diskfull/run.sh BUILD_DIR
 # Exit 0 on success, 1 on a failed check, 77 when the tmpfs cannot be mounted.
 set -uo pipefail
 
 build=${1:?usage: tests/diskfull/run.sh BUILD_DIR}
 
-find_tool() {
-    local name=$1 candidate
-    for candidate in "$build/$name" "$build/src/cli/$name" "$build/tools/mkbig/$name"; do
-        if [[ -x $candidate ]]; then
-            echo "$candidate"
-            return 0
-        fi
-    done
-    return 1
-}
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=../support/built_programs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/built_programs.sh"
 
 extract=$(find_tool quarnel-extract) || fail "quarnel-extract is not built in $build"
 mkbig=$(find_tool mkbig) || fail "mkbig is not built in $build"
@@ -74,12 +62,10 @@ written=$maps/MAP_MP_COOP_d01
 for i in 1 2; do
     cmp -s "$work/src/part$i.bin" "$written/part$i.bin" || fail "part$i.bin, written before the disk filled, differs"
 done
-if [[ -e $written/part3.bin ]]; then
-    kept=$(stat -c %s "$written/part3.bin")
-    ((kept < sizes[2])) || fail "part3.bin holds $kept bytes, more than the disk could take"
-    cmp -s -n "$kept" "$work/src/part3.bin" "$written/part3.bin" || fail "part3.bin does not hold the start of its data"
-fi
+[[ ! -e $written/part3.bin ]] || fail "part3.bin, which did not fit, was left cut short"
 [[ ! -e $written/part4.bin ]] || fail "the run went on after the disk was full"
+left=$(find "$maps" -type f ! -name part1.bin ! -name part2.bin)
+[[ -z $left ]] || fail "files left beside the written ones: $left"
 [[ ! -e $work/game/mod.str ]] || fail "a run that failed wrote the title list"
 
 echo "PASS: the run stopped at part3.bin with: $(grep -hE 'Disk full|I/O error 112' "$out/stdout" "$out/stderr" | head -1)"

@@ -16,6 +16,7 @@
 #include "mkbig/big4_writer.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "platform/whole_file.h"
 #include "refpack/refpack.h"
 #include "support/fixture_data.h"
 #include "support/recording_host.h"
@@ -221,114 +222,177 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- Failures of an output file and of the title list. -----------------------
+// Each case runs twice: into an empty maps folder without a title list, and
+// over an older, different extraction with its title list. Either way a file
+// whose write fails is left as it was before the run, absent or old, never
+// cut short, and nothing but the files of the run remains.
 
 struct WriteFaultCase {
     const char* label;
     std::function<void(Scene&)> arrange;
     std::string message;
     std::string box;
+    // "complete", or "kept": as it was before the run (absent, or the older file).
     std::vector<std::string> outputs;
     std::string titleList;
-    bool closeFails = false;  // the fake keeps the handle of a close that failed
+    // The fake keeps the handle of a close that failed, as Windows keeps a
+    // file it could not close; that temporary file cannot be removed then,
+    // and the next run replaces it. "" for every other case.
+    std::string temporaryLeft = "";
 };
 
 void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.label; }
 
 class WriteFault : public testing::TestWithParam<WriteFaultCase> {};
 
-TEST_P(WriteFault, StopsWithItsMessageAndLosesNothingWritten) {
-    const WriteFaultCase& c = GetParam();
-    Scene scene(SampleArchive());
-    c.arrange(scene);
-    const Outcome outcome = scene.Run();
-    ASSERT_TRUE(outcome.error) << "the run did not fail";
-    EXPECT_EQ(outcome.error->Message(), c.message);
-    EXPECT_EQ(WithFullStop(outcome.error->Message()), c.box);
-    EXPECT_EQ(DescribeOutputs(scene.platform), c.outputs);
-    EXPECT_EQ(DescribeTitleList(scene.platform), c.titleList);
-    EXPECT_EQ(scene.platform.PagesInUse(), 0u) << "a buffer outlived the failed run";
-    if (!c.closeFails) {
-        EXPECT_EQ(scene.platform.OpenFileCount(), 0u) << "a file stayed open after the failed run";
-    }
+// "complete" for the new content, "kept" for what was there before the run
+// (nothing, if nothing was), anything else described.
+std::string Compare(const MemoryPlatform& platform, const std::string& path, const Bytes& expected,
+                    const std::optional<Bytes>& before) {
+    const std::optional<Bytes> now =
+        platform.HasFile(path) ? std::optional<Bytes>(platform.FileBytes(path)) : std::nullopt;
+    if (now == before) return "kept";
+    if (now == expected) return "complete";
+    return now ? "other content (" + std::to_string(now->size()) + " bytes)" : "absent";
 }
 
+std::optional<Bytes> Snapshot(const MemoryPlatform& platform, const std::string& path) {
+    return platform.HasFile(path) ? std::optional<Bytes>(platform.FileBytes(path)) : std::nullopt;
+}
+
+TEST_P(WriteFault, StopsWithItsMessageAndLeavesEveryFileWholeOrAsItWas) {
+    const WriteFaultCase& c = GetParam();
+    for (const bool overOlderRun : {false, true}) {
+        SCOPED_TRACE(overOlderRun ? "over an older extraction" : "into an empty maps folder");
+        Scene scene(SampleArchive());
+        if (overOlderRun) {
+            for (const auto& file : Sample()) scene.platform.AddFile(file.outputPath, "older " + file.outputPath);
+        } else {
+            scene.platform.Remove(kTitleListPath);
+        }
+        c.arrange(scene);
+        std::vector<std::optional<Bytes>> before;
+        for (const auto& file : Sample()) before.push_back(Snapshot(scene.platform, file.outputPath));
+        const std::optional<Bytes> listBefore = Snapshot(scene.platform, kTitleListPath);
+        std::vector<std::string> filesBefore = scene.platform.FilePaths();
+
+        const Outcome outcome = scene.Run();
+        ASSERT_TRUE(outcome.error) << "the run did not fail";
+        EXPECT_EQ(outcome.error->Message(), c.message);
+        EXPECT_EQ(WithFullStop(outcome.error->Message()), c.box);
+        std::vector<std::string> outputs;
+        for (std::size_t i = 0; i < Sample().size(); ++i)
+            outputs.push_back(Compare(scene.platform, Sample()[i].outputPath, Sample()[i].content, before[i]));
+        EXPECT_EQ(outputs, c.outputs);
+        EXPECT_EQ(Compare(scene.platform, kTitleListPath, ToBytes(ModStringsText()), listBefore), c.titleList);
+
+        std::vector<std::string> expectedFiles = filesBefore;
+        for (const auto& file : Sample()) expectedFiles.push_back(scene.platform.Canonical(file.outputPath));
+        expectedFiles.push_back(scene.platform.Canonical(kTitleListPath));
+        std::vector<std::string> left;
+        for (const std::string& path : scene.platform.FilePaths()) {
+            if (std::find(expectedFiles.begin(), expectedFiles.end(), path) == expectedFiles.end())
+                left.push_back(path);
+        }
+        EXPECT_EQ(left, c.temporaryLeft.empty() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{scene.platform.Canonical(c.temporaryLeft)});
+        EXPECT_EQ(scene.platform.PagesInUse(), 0u) << "a buffer outlived the failed run";
+        EXPECT_EQ(scene.platform.OpenFileCount(), c.temporaryLeft.empty() ? 0u : 1u)
+            << "a file stayed open after the failed run";
+    }
+}
 
 // Arranges for the fault to strike during the run.
 std::function<void(Scene&)> Inject(const Fault& fault) {
     return [fault](Scene& scene) { scene.platform.InjectFault(fault); };
 }
 
-// The second entry (the compressed one) is where output faults strike.
-const std::string kSecondOutput = "MAP_MP_COOP_s01_art.tga";
+// The second entry (the compressed one) is where output faults strike; its
+// bytes go to its temporary file first.
+const std::string kSecondOutput = Sample()[1].outputPath;
+const std::string kSecondTemporary = TemporaryPathFor(kSecondOutput);
+const std::string kTitleListTemporary = TemporaryPathFor(kTitleListPath);
 
-// A disk that holds what is there now plus `spare` bytes.
+// A disk that holds what is there now, less the older files that the run
+// replaces before the fault, plus `spare` bytes.
 void LimitDisk(Scene& scene, std::uint64_t spare) {
     scene.platform.SetDiskCapacity(scene.BytesOnDisk() + spare);
 }
 
+const std::vector<std::string> kFirstOnly = {"complete", "kept", "kept"};
+
 INSTANTIATE_TEST_SUITE_P(
     Hardening, WriteFault,
     testing::Values(
-        WriteFaultCase{"OutputCreateDenied",
-                       Inject({.op = Op::Create, .pathContains = kSecondOutput}),
-                       "File access denied", "File access denied.", {"complete", "absent", "absent"}, "old"},
-        WriteFaultCase{"OutputCreateBadName",
-                       Inject({.op = Op::Create, .pathContains = kSecondOutput, .code = 3}),
-                       "Invalid filename", "Invalid filename.", {"complete", "absent", "absent"}, "old"},
-        WriteFaultCase{"OutputHeldByAnotherProgram",
-                       [](Scene& s) { s.platform.LockFile(Sample()[1].outputPath); },
-                       "I/O error 32", "I/O error 32.", {"complete", "absent", "absent"}, "old"},
-        WriteFaultCase{"OutputWriteDenied",
-                       Inject({.op = Op::Write, .pathContains = kSecondOutput}),
-                       "File access denied", "File access denied.", {"complete", "first 0 bytes", "absent"}, "old"},
+        WriteFaultCase{"OutputCreateDenied", Inject({.op = Op::Create, .pathContains = kSecondTemporary}),
+                       "File access denied", "File access denied.", kFirstOnly, "kept"},
+        WriteFaultCase{"OutputCreateBadName", Inject({.op = Op::Create, .pathContains = kSecondTemporary, .code = 3}),
+                       "Invalid filename", "Invalid filename.", kFirstOnly, "kept"},
+        WriteFaultCase{"OutputHeldByAnotherProgram", [](Scene& s) { s.platform.LockFile(kSecondOutput); },
+                       "I/O error 32", "I/O error 32.", kFirstOnly, "kept"},
+        // Into an empty folder the case brings its own read-only file.
+        WriteFaultCase{"OutputReadOnly",
+                       [](Scene& s) {
+                           if (!s.platform.HasFile(kSecondOutput)) s.platform.AddFile(kSecondOutput, "read-only");
+                           s.platform.SetReadOnly(kSecondOutput);
+                       },
+                       "File access denied", "File access denied.", kFirstOnly, "kept"},
+        WriteFaultCase{"OutputWriteDenied", Inject({.op = Op::Write, .pathContains = kSecondTemporary}),
+                       "File access denied", "File access denied.", kFirstOnly, "kept"},
         WriteFaultCase{"OutputShortWrite",
-                       Inject({.op = Op::Write, .pathContains = kSecondOutput, .partial = 1000}),
-                       "Disk full", "Disk full.", {"complete", "first 1000 bytes", "absent"}, "old"},
+                       Inject({.op = Op::Write, .pathContains = kSecondTemporary, .partial = 1000}), "Disk full",
+                       "Disk full.", kFirstOnly, "kept"},
         WriteFaultCase{"OutputWriteNoSpace",
-                       Inject({.op = Op::Write, .pathContains = kSecondOutput, .code = 112, .partial = 1000,
+                       Inject({.op = Op::Write, .pathContains = kSecondTemporary, .code = 112, .partial = 1000,
                                .useCode = true}),
-                       "I/O error 112", "I/O error 112.", {"complete", "first 1000 bytes", "absent"}, "old"},
-        WriteFaultCase{"OutputCloseFails",
-                       Inject({.op = Op::Close, .pathContains = kSecondOutput}),
-                       "File access denied", "File access denied.", {"complete", "complete", "absent"}, "old", true},
-        WriteFaultCase{"DiskFillsInsideAnEntry",
-                       [](Scene& s) { LimitDisk(s, Sample()[0].content.size() + 1000); },
-                       "Disk full", "Disk full.", {"complete", "first 1000 bytes", "absent"}, "old"},
-        // The list has reached the file, but a close that fails may have lost it.
-        WriteFaultCase{"TitleListCloseFails",
-                       Inject({.op = Op::Close, .pathContains = "mod.str"}),
-                       "File access denied", "File access denied.", kAllWritten, "complete", true},
-        WriteFaultCase{"TitleListCreateDenied",
-                       Inject({.op = Op::Create, .pathContains = "mod.str"}),
+                       "I/O error 112", "I/O error 112.", kFirstOnly, "kept"},
+        WriteFaultCase{"OutputCloseFails", Inject({.op = Op::Close, .pathContains = kSecondTemporary}),
+                       "File access denied", "File access denied.", kFirstOnly, "kept", kSecondTemporary},
+        WriteFaultCase{"OutputMoveFails", Inject({.op = Op::Replace, .pathContains = kSecondOutput, .code = 1117}),
+                       "I/O error 1117", "I/O error 1117.", kFirstOnly, "kept"},
+        WriteFaultCase{"DiskFillsInsideAnEntry", [](Scene& s) { LimitDisk(s, Sample()[0].content.size() + 1000); },
+                       "Disk full", "Disk full.", kFirstOnly, "kept"},
+        WriteFaultCase{"TitleListCloseFails", Inject({.op = Op::Close, .pathContains = kTitleListTemporary}),
+                       "File access denied", "File access denied.", kAllWritten, "kept", kTitleListTemporary},
+        WriteFaultCase{"TitleListCreateDenied", Inject({.op = Op::Create, .pathContains = kTitleListTemporary}),
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied",
-                       "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied.", kAllWritten, "old"},
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied.", kAllWritten, "kept"},
         WriteFaultCase{"TitleListFolderGone",
-                       Inject({.op = Op::Create, .pathContains = "mod.str", .code = 3}),
+                       Inject({.op = Op::Create, .pathContains = kTitleListTemporary, .code = 3}),
                        "Cannot create file \"C:\\game\\Data\\mod.str\". The system cannot find the path specified",
                        "Cannot create file \"C:\\game\\Data\\mod.str\". The system cannot find the path specified.",
-                       kAllWritten, "old"},
-        WriteFaultCase{"TitleListHeldByAnotherProgram",
-                       [](Scene& s) { s.platform.LockFile(kTitleListPath); },
+                       kAllWritten, "kept"},
+        WriteFaultCase{"TitleListHeldByAnotherProgram", [](Scene& s) { s.platform.LockFile(kTitleListPath); },
                        "Cannot create file \"C:\\game\\Data\\mod.str\". The process cannot access the file "
                        "because it is being used by another process",
                        "Cannot create file \"C:\\game\\Data\\mod.str\". The process cannot access the file "
                        "because it is being used by another process.",
-                       kAllWritten, "old"},
+                       kAllWritten, "kept"},
+        WriteFaultCase{"TitleListReadOnly",
+                       [](Scene& s) {
+                           if (!s.platform.HasFile(kTitleListPath)) s.platform.AddFile(kTitleListPath, "read-only");
+                           s.platform.SetReadOnly(kTitleListPath);
+                       },
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied",
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied.", kAllWritten, "kept"},
         WriteFaultCase{"TitleListShortWrite",
-                       Inject({.op = Op::Write, .pathContains = "mod.str", .partial = 100}),
-                       "Stream write error", "Stream write error.", kAllWritten, "first 100 bytes"},
+                       Inject({.op = Op::Write, .pathContains = kTitleListTemporary, .partial = 100}),
+                       "Stream write error", "Stream write error.", kAllWritten, "kept"},
         WriteFaultCase{"TitleListWriteDenied",
-                       Inject({.op = Op::Write, .pathContains = "mod.str", .partial = 0}),
-                       "Stream write error", "Stream write error.", kAllWritten, "first 0 bytes"},
-        // The old list is emptied when the file is replaced, so its bytes are
-        // free again for the new one.
+                       Inject({.op = Op::Write, .pathContains = kTitleListTemporary, .partial = 0}),
+                       "Stream write error", "Stream write error.", kAllWritten, "kept"},
+        // The older list stays until the new one is whole, so its bytes still count.
         WriteFaultCase{"DiskFillsInsideTheTitleList",
                        [](Scene& s) {
                            std::uint64_t outputs = 0;
-                           for (const auto& file : Sample()) outputs += file.content.size();
-                           s.platform.SetDiskCapacity(SampleArchive().size() + outputs + 100);
+                           for (const auto& file : Sample()) {
+                               outputs += file.content.size();
+                               if (s.platform.HasFile(file.outputPath))
+                                   outputs -= s.platform.FileBytes(file.outputPath).size();
+                           }
+                           LimitDisk(s, outputs + 100);
                        },
-                       "Stream write error", "Stream write error.", kAllWritten, "first 100 bytes"}),
+                       "Stream write error", "Stream write error.", kAllWritten, "kept"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- The archive cut short at every byte. ------------------------------------
@@ -402,7 +466,7 @@ TEST_P(HostileArchive, EndsCleanlyWithoutHugeBuffers) {
     }
 
     std::vector<std::string> created;
-    for (const auto& path : scene.platform.CreatedPaths())
+    for (const auto& path : scene.platform.ReplacedPaths())
         if (path != scene.platform.Canonical(kTitleListPath)) created.push_back(path);
     std::vector<std::string> expected;
     for (const auto& file : c.written) expected.push_back(scene.platform.Canonical(file.path));
@@ -534,7 +598,7 @@ TEST_P(HostileName, IsNeverWrittenAndTheNextEntryIs) {
     ASSERT_FALSE(outcome.error) << outcome.error->Message();
     EXPECT_EQ(outcome.result, RunOutcome::Done);
 
-    EXPECT_THAT(scene.platform.CreatedPaths(),
+    EXPECT_THAT(scene.platform.ReplacedPaths(),
                 testing::ElementsAre(scene.platform.Canonical(goodOutput), scene.platform.Canonical(kTitleListPath)));
     std::vector<std::string> after = scene.platform.FilePaths();
     std::sort(before.begin(), before.end());

@@ -8,6 +8,7 @@
 
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "platform/whole_file.h"
 
 namespace quarnel {
 namespace {
@@ -104,12 +105,35 @@ TEST_F(SaveTest, FileThatCannotBeCreatedNamesItsFullPathAndTheSystemsReason) {
               "Cannot create file \"C:\\Missing\\mod.str\". The system cannot find the path specified");
 }
 
-TEST_F(SaveTest, ShortWriteIsAStreamWriteErrorAndTheFileIsClosed) {
-    for (const std::size_t written : {std::size_t{0}, std::size_t{100}}) {
-        platform.InjectFault(Fault{.op = Op::Write, .pathContains = "mod.str", .partial = written});
-        EXPECT_EQ(SaveForError(), "Stream write error");
-        EXPECT_EQ(platform.OpenFileCount(), 0u);
-        EXPECT_EQ(platform.FileText(kModStr), ModStringsText().substr(0, written));
+// The list is written beside the old one and moved over it; where the move is
+// refused, the user reads what a refused creation said, naming mod.str.
+TEST_F(SaveTest, ReadOnlyOldListIsRefusedAsItsCreationWasAndStaysAsItWas) {
+    platform.AddFile(kModStr, "old");
+    platform.SetReadOnly(kModStr);
+    EXPECT_EQ(SaveForError(), "Cannot create file \"C:\\Data\\mod.str\". Access is denied");
+    EXPECT_EQ(platform.FileText(kModStr), "old");
+    EXPECT_EQ(platform.FilePaths(), std::vector<std::string>{kModStr}) << "the temporary file stayed";
+}
+
+TEST_F(SaveTest, ShortWriteIsAStreamWriteErrorAndTheOldListStays) {
+    for (const bool hadOld : {false, true}) {
+        for (const std::size_t written : {std::size_t{0}, std::size_t{100}}) {
+            MemoryPlatform fresh;
+            fresh.AddFolder("C:\\Data");
+            if (hadOld) fresh.AddFile(kModStr, "old");
+            fresh.InjectFault(Fault{.op = Op::Write, .pathContains = TemporaryPathFor(kModStr), .partial = written});
+            try {
+                SaveModStrings(fresh, kArchive);
+                ADD_FAILURE() << "the save succeeded";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.Message(), "Stream write error");
+            }
+            EXPECT_EQ(fresh.OpenFileCount(), 0u);
+            EXPECT_EQ(fresh.FilePaths(), hadOld ? std::vector<std::string>{kModStr} : std::vector<std::string>{});
+            if (hadOld) {
+                EXPECT_EQ(fresh.FileText(kModStr), "old");
+            }
+        }
     }
 }
 

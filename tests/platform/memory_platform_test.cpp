@@ -225,6 +225,73 @@ TEST(MemoryPlatformFiles, NoSharingRefusesEveryOtherOpenUntilClosed) {
     EXPECT_EQ(fs.OpenFileCount(), 0u);
 }
 
+// As MoveFileEx with MOVEFILE_REPLACE_EXISTING gives them, after the Win32
+// layer has turned the move's 5 for an open target into what creating it
+// would have said.
+TEST(MemoryPlatformFiles, ReplaceRefusesWhatCreateRefusesWithTheSameCodes) {
+    const struct {
+        const char* what;
+        std::function<void(MemoryPlatform&)> arrange;
+        std::string to;
+        ShareMode share;
+        int code;
+    } cases[] = {
+        {"missing target", [](MemoryPlatform&) {}, "C:\\data\\new.map", ShareMode::ReadWrite, 0},
+        {"existing target", [](MemoryPlatform&) {}, "C:\\data\\old.map", ShareMode::ReadWrite, 0},
+        {"target in another case", [](MemoryPlatform&) {}, "c:\\DATA\\OLD.MAP", ShareMode::None, 0},
+        {"locked target", [](MemoryPlatform& fs) { fs.LockFile("C:\\data\\old.map"); }, "C:\\data\\old.map",
+         ShareMode::ReadWrite, 32},
+        {"read-only target", [](MemoryPlatform& fs) { fs.SetReadOnly("C:\\data\\old.map"); }, "C:\\data\\old.map",
+         ShareMode::ReadWrite, 5},
+        {"target open shared, sharing asked", [](MemoryPlatform& fs) { fs.OpenRead("C:\\data\\old.map"); },
+         "C:\\data\\old.map", ShareMode::ReadWrite, 5},
+        {"target open shared, none asked", [](MemoryPlatform& fs) { fs.OpenRead("C:\\data\\old.map"); },
+         "C:\\data\\old.map", ShareMode::None, 32},
+        {"target is a folder", [](MemoryPlatform& fs) { fs.AddFolder("C:\\data\\sub"); }, "C:\\data\\sub",
+         ShareMode::ReadWrite, 5},
+        {"target's folder missing", [](MemoryPlatform&) {}, "C:\\nowhere\\x.map", ShareMode::ReadWrite, 3},
+        {"source still open", [](MemoryPlatform& fs) { fs.OpenRead("C:\\data\\tmp"); }, "C:\\data\\old.map",
+         ShareMode::ReadWrite, 32},
+        {"injected", [](MemoryPlatform& fs) { fs.InjectFault(Fault{.op = Op::Replace, .pathContains = "old.map"}); },
+         "C:\\data\\old.map", ShareMode::ReadWrite, 5},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform fs;
+        fs.AddFile("C:\\data\\old.map", "old");
+        fs.AddFile("C:\\data\\tmp", "new");
+        c.arrange(fs);
+        const int code = IoCodeOf([&] { fs.Replace("C:\\data\\tmp", c.to, c.share); });
+        EXPECT_EQ(code, c.code) << c.what;
+        if (code == 0) {
+            EXPECT_EQ(fs.FileText(c.to), "new") << c.what;
+            EXPECT_FALSE(fs.HasFile("C:\\data\\tmp")) << c.what;
+            EXPECT_EQ(fs.ReplacedPaths(), std::vector<std::string>{fs.Canonical(c.to)}) << c.what;
+        } else {
+            EXPECT_EQ(fs.FileText("C:\\data\\old.map"), "old") << c.what;
+            EXPECT_EQ(fs.FileText("C:\\data\\tmp"), "new") << c.what;
+            EXPECT_TRUE(fs.ReplacedPaths().empty()) << c.what;
+        }
+    }
+}
+
+TEST(MemoryPlatformFiles, ReadOnlyFilesOpenForReadingOnlyAndRemoveRefusesWhatDeleteFileRefuses) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\data\\ro.map", "kept");
+    fs.SetReadOnly("C:\\data\\ro.map");
+    EXPECT_EQ(IoCodeOf([&] { fs.Create("C:\\data\\ro.map", ShareMode::ReadWrite); }), 5);
+    fs.Close(fs.OpenRead("C:\\data\\ro.map"));
+    EXPECT_FALSE(fs.Remove("C:\\data\\ro.map"));
+    EXPECT_EQ(fs.FileText("C:\\data\\ro.map"), "kept");
+
+    fs.AddFile("C:\\data\\open.map", "x");
+    const FileHandle open = fs.OpenRead("C:\\data\\open.map");
+    EXPECT_FALSE(fs.Remove("C:\\data\\open.map"));
+    fs.Close(open);
+    EXPECT_FALSE(fs.Remove("C:\\data\\missing.map"));
+    EXPECT_TRUE(fs.Remove("c:\\DATA\\open.MAP"));
+    EXPECT_FALSE(fs.HasFile("C:\\data\\open.map"));
+}
+
 TEST(MemoryPlatformFiles, WriteThroughAReadOnlyHandleIsRefused) {
     MemoryPlatform fs;
     fs.AddFile("C:\\a.bin", "abc");
@@ -316,13 +383,13 @@ TEST(MemoryPlatformFaults, QueriesThatFailReportAbsenceInsteadOfThrowing) {
     EXPECT_FALSE(fs.FolderExists("C:\\work"));
     EXPECT_FALSE(fs.CreateFolder("C:\\new"));
     EXPECT_EQ(fs.FreeBytes("C:\\"), -1);
-    EXPECT_EQ(fs.AllocatePages(4096), nullptr);
+    EXPECT_EQ(fs.AllocatePages(4096, 0), nullptr);
     // Each fault fires once; the second call succeeds.
     EXPECT_TRUE(fs.FileExists("C:\\a.big"));
     EXPECT_TRUE(fs.FolderExists("C:\\work"));
     EXPECT_TRUE(fs.CreateFolder("C:\\new"));
     EXPECT_EQ(fs.FreeBytes("C:\\"), 1000);
-    void* pages = fs.AllocatePages(4096);
+    void* pages = fs.AllocatePages(4096, 0);
     EXPECT_NE(pages, nullptr);
     fs.ReleasePages(pages);
 }
@@ -330,22 +397,37 @@ TEST(MemoryPlatformFaults, QueriesThatFailReportAbsenceInsteadOfThrowing) {
 TEST(MemoryPlatformPages, AccountingInWholePagesUnderTheLimit) {
     MemoryPlatform fs;
     fs.SetPageLimit(3 * 4096);
-    EXPECT_EQ(fs.AllocatePages(0), nullptr);
-    auto* a = static_cast<std::uint8_t*>(fs.AllocatePages(1));
+    EXPECT_EQ(fs.AllocatePages(0, 0), nullptr);
+    auto* a = static_cast<std::uint8_t*>(fs.AllocatePages(1, 0));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(fs.PagesInUse(), 4096u);
-    auto* b = static_cast<std::uint8_t*>(fs.AllocatePages(4097));  // two pages
+    auto* b = static_cast<std::uint8_t*>(fs.AllocatePages(4097, 0));  // two pages
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(fs.PagesInUse(), 3 * 4096u);
-    EXPECT_EQ(fs.AllocatePages(1), nullptr);  // the limit is reached
-    EXPECT_EQ(fs.AllocatePages(0xFFFFFFFFFFFFFFFFull), nullptr);  // rounding up must not wrap
+    EXPECT_EQ(fs.AllocatePages(1, 0), nullptr);  // the limit is reached
+    EXPECT_EQ(fs.AllocatePages(0xFFFFFFFFFFFFFFFFull, 0), nullptr);  // rounding up must not wrap
     EXPECT_EQ(a[4095], 0);
     EXPECT_EQ(b[0] | b[8191], 0);
     b[8191] = 1;  // the whole last page is usable
     fs.ReleasePages(a);
     fs.ReleasePages(b);
     EXPECT_EQ(fs.PagesInUse(), 0u);
+    EXPECT_EQ(fs.PagesKept(), 3 * 4096u);  // kept for reuse, still counted
     EXPECT_EQ(fs.PeakPagesInUse(), 3 * 4096u);
+    fs.ReleaseKeptPages();
+    EXPECT_EQ(fs.PagesKept(), 0u);
+}
+
+// Stricter than the real platforms: what the caller said it fills is garbage
+// until it does, in fresh pages too; the rest is zero.
+TEST(MemoryPlatformPages, TheBytesLeftToTheCallerHoldGarbageTheRestZeros) {
+    MemoryPlatform fs;
+    auto* block = static_cast<std::uint8_t*>(fs.AllocatePages(6000, 5000));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 0xA5);
+    EXPECT_EQ(block[4999], 0xA5);
+    for (std::size_t i = 5000; i < 8192; ++i) ASSERT_EQ(block[i], 0) << i;
+    fs.ReleasePages(block);
 }
 
 TEST(MemoryPlatformPagesDeathTest, ReleasingABlockItDidNotHandOutIsABug) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +153,57 @@ TEST_F(PosixPlatformTest, NoSharingRefusesOtherOpenersAndARefusedCreateKeepsTheC
     EXPECT_EQ(ReadFile("mod.str"), "held");
 }
 
+// rename() alone ignores locks and modes: Replace must refuse what Create
+// refuses, with Create's codes, and leave both files as they were.
+TEST_F(PosixPlatformTest, ReplaceMovesOverTheTargetOrRefusesAsCreateWould) {
+    const struct {
+        const char* what;
+        int holderLock;  // another program's flock() on the target; 0 for none
+        ShareMode share;
+        const char* target;
+        int code;
+    } cases[] = {
+        {"free target", 0, ShareMode::ReadWrite, "old.map", 0},
+        {"target in another letter case", 0, ShareMode::None, "OLD.MAP", 0},
+        {"new target", 0, ShareMode::ReadWrite, "new.map", 0},
+        {"target held without sharing", LOCK_EX, ShareMode::ReadWrite, "old.map", 32},
+        {"target held shared, sharing asked", LOCK_SH, ShareMode::ReadWrite, "old.map", 0},
+        {"target held shared, none asked", LOCK_SH, ShareMode::None, "old.map", 32},
+        {"target is a folder", 0, ShareMode::ReadWrite, "folder", 5},
+        {"target's folder missing", 0, ShareMode::ReadWrite, "nowhere\\x.map", 3},
+    };
+    for (const auto& c : cases) {
+        WriteFile("old.map", "old");
+        WriteFile("tmp", "new");
+        std::filesystem::create_directories(dir_ + "/folder");
+        const int holder = ::open((dir_ + "/old.map").c_str(), O_RDONLY);
+        ASSERT_GE(holder, 0);
+        if (c.holderLock != 0) {
+            ASSERT_EQ(::flock(holder, c.holderLock), 0);
+        }
+
+        EXPECT_EQ(IoCodeOf([&] { fs_.Replace(At("tmp"), At(c.target), c.share); }), c.code) << c.what;
+        ::close(holder);
+        if (c.code == 0) {
+            EXPECT_EQ(ReadFile(c.target), "new") << c.what;
+            EXPECT_FALSE(std::filesystem::exists(dir_ + "/tmp")) << c.what;
+        } else {
+            EXPECT_EQ(ReadFile("old.map"), "old") << c.what;
+            EXPECT_EQ(ReadFile("tmp"), "new") << c.what;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir_ + "/OLD.MAP")) << c.what << ": a second file beside the target";
+        std::filesystem::remove(dir_ + "/new.map");
+    }
+}
+
+TEST_F(PosixPlatformTest, RemoveDeletesAFileAndReportsWhatItCouldNot) {
+    WriteFile("Temp.map", "x");
+    EXPECT_TRUE(fs_.Remove(At("temp.MAP")));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/Temp.map"));
+    EXPECT_FALSE(fs_.Remove(At("temp.map")));
+    EXPECT_FALSE(fs_.Remove(""));
+}
+
 TEST_F(PosixPlatformTest, HandlesItDidNotOpenFailWith103AndStayUntouched) {
     WriteFile("a.bin", "abc");
     const FileHandle closed = fs_.OpenRead(At("a.bin"));
@@ -231,9 +283,9 @@ TEST_F(PosixPlatformTest, AbsolutePathJoinsTheCurrentFolderAndResolvesDots) {
 
 TEST(PosixPlatformPages, WholeZeroFilledWritablePagesAndRefusals) {
     PosixPlatform fs;
-    EXPECT_EQ(fs.AllocatePages(0), nullptr);
-    EXPECT_EQ(fs.AllocatePages(0xFFFFFFFFFFFFFFFFull), nullptr);
-    auto* block = static_cast<std::uint8_t*>(fs.AllocatePages(4097));
+    EXPECT_EQ(fs.AllocatePages(0, 0), nullptr);
+    EXPECT_EQ(fs.AllocatePages(0xFFFFFFFFFFFFFFFFull, 0), nullptr);
+    auto* block = static_cast<std::uint8_t*>(fs.AllocatePages(4097, 0));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block[0] | block[4096] | block[8191], 0);
     block[8191] = 0xAB;  // the second page is whole

@@ -105,7 +105,8 @@ TEST(SaveTitleListInto, WritesTheListIntoTheFolderAndAnswersWithACode) {
         fs.AddFile("C:\\Games\\Held\\mod.str", "old list");
         fs.LockFile("C:\\Games\\Held\\mod.str");
         fs.AddFolder("C:\\Games\\Full");
-        fs.InjectFault({.op = Op::Write, .pathContains = "Full\\mod.str", .partial = 100});
+        // The list goes to a temporary file beside mod.str first.
+        fs.InjectFault({.op = Op::Write, .pathContains = "Full\\", .partial = 100});
         const std::vector<std::string> before = fs.FilePaths();
 
         EXPECT_EQ(SaveTitleListInto(fs, c.folder), c.expected);
@@ -114,9 +115,8 @@ TEST(SaveTitleListInto, WritesTheListIntoTheFolderAndAnswersWithACode) {
         if (c.expected == kTitleListWritten) {
             EXPECT_EQ(fs.FileText("C:\\Games\\RA3\\Data\\mod.str"), ModStringsText());
             ASSERT_EQ(after.size(), before.size() + 1);
-        } else if (c.expected == kTitleListStreamWriteError) {
-            EXPECT_EQ(fs.FileText("C:\\Games\\Full\\mod.str"), ModStringsText().substr(0, 100));
         } else {
+            // Nothing half-written stays behind, not even the temporary file.
             EXPECT_EQ(after, before);
         }
         EXPECT_EQ(fs.FileText("C:\\Program Files\\RA3\\Data\\mod.str"), "old list");

@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "resources.h"
 #include "text.h"
+#include "platform_layer.h"
 
 namespace e2e {
 
@@ -419,14 +420,47 @@ HWND runUntilModStrBox(App& app, Checks& c, std::string& text, bool launch = tru
     return box;
 }
 
+// The rest of the box's text after its head: the system's text for `code`.
+void expectModStrBoxReason(Checks& c, const std::string& text, DWORD code) {
+    c.expectEq("error box text, reason", text.substr(std::min(kModStrBoxHead.size(), text.size())),
+               systemText(code));
+}
+
+// Runs until the title list's box, which must give the system's text for
+// "access denied", and closes it.
+void runToModStrAccessDenied(App& app, Checks& c) {
+    std::string text;
+    HWND box = runUntilModStrBox(app, c, text);
+    expectModStrBoxReason(c, text, ERROR_ACCESS_DENIED);
+    app.pressOk(box);
+    app.settle();
+}
+
+// The game with the mixed entries, and a title list that an earlier run left.
+struct GameWithOldList {
+    std::vector<Entry> entries;
+    Bytes archive;
+    std::string maps;
+    Bytes old;
+};
+
+GameWithOldList installGameWithOldList() {
+    GameWithOldList game;
+    game.entries = mixedEntries();
+    game.archive = buildBig4(game.entries);
+    installGame(game.archive);
+    game.maps = mapsFolder();
+    game.old = bytesOf("old list\r\n");
+    writeFile(kModStr, game.old);
+    return game;
+}
+
 void modStrLocked(Checks& c, const Env& env) {
-    std::vector<Entry> entries = mixedEntries();
-    Bytes archive = buildBig4(entries);
-    installGame(archive);
-    std::string maps = mapsFolder();
-    const Bytes old = bytesOf("old list\r\n");
-    writeFile(kModStr, old);
-    // Held without sharing: as root under Wine a read-only flag would not stop the write.
+    const GameWithOldList game = installGameWithOldList();
+    const std::vector<Entry>& entries = game.entries;
+    const std::string& maps = game.maps;
+    // Held without sharing, as another program may hold it (as root under
+    // Wine a read-only flag would not stop the write).
     HANDLE held = CreateFileW(widen(kModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
 
@@ -442,7 +476,7 @@ void modStrLocked(Checks& c, const Env& env) {
     app.pressOk(box);
     app.settle();
 
-    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
+    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, game.archive.size(), entries, maps));
     // Once the box is closed, the check shows the real state: the run has
     // stopped, and the user may start another.
     c.expectEq("status line after the box", app.status(), kReady);
@@ -451,13 +485,34 @@ void modStrLocked(Checks& c, const Env& env) {
     expectFiles(c, entries, maps);
     CloseHandle(held);
     Bytes now;
-    c.check(readFile(kModStr, now) && now == old, "the old mod.str is unchanged");
+    c.check(readFile(kModStr, now) && now == game.old, "the old mod.str is unchanged");
 
     // The failed run may have left the archive open; a new run must still
     // be able to open it and finish.
     app.click(app.control(kExtractBtn));
     app.waitStatus(kDone, kRunMs);
     expectGoldenModStr(c, env, kModStr);
+    app.close();
+}
+
+// A read-only mod.str: the new list is written beside it and moved over it,
+// a move that Wine would let through; the box must say what Windows says when
+// the file cannot be created, and the old list must stay, with nothing beside
+// it. As root, too: the program refuses the attribute itself.
+void modStrReadOnly(Checks& c, const Env& env) {
+    const GameWithOldList game = installGameWithOldList();
+    if (!SetFileAttributesW(widen(kModStr).c_str(), FILE_ATTRIBUTE_READONLY))
+        throw Abort{"cannot mark mod.str read-only"};
+
+    App app(c, env);
+    runToModStrAccessDenied(app, c);
+
+    expectFiles(c, game.entries, game.maps);
+    expectMapsTree(c, game.entries, game.maps);
+    SetFileAttributesW(widen(kModStr).c_str(), FILE_ATTRIBUTE_NORMAL);
+    Bytes now;
+    c.check(readFile(kModStr, now) && now == game.old, "the old mod.str is unchanged");
+    c.expectLines("files beside the archive", listFiles(kGameDir + "Data"), {"MapsCampaign.big", "mod.str"});
     app.close();
 }
 
@@ -722,8 +777,7 @@ void modStrProtectedFolder(Checks& c, const Env& env) {
     App app(c, env);
     std::string text;
     HWND box = runUntilModStrBox(app, c, text);
-    c.expectEq("error box text, reason",
-               text.substr(std::min(kModStrBoxHead.size(), text.size())), systemText(ERROR_ACCESS_DENIED));
+    expectModStrBoxReason(c, text, ERROR_ACCESS_DENIED);
     closeBoxOfProtectedFolder(app, c, box, archive, entries);
     // Wine makes every process elevated: this one neither shows the shield
     // nor asks for elevation, since elevated it has all the rights it can get.
@@ -1297,6 +1351,8 @@ std::vector<Scenario> allScenarios() {
     v.push_back({"zero-entries", zeroEntries});
     v.push_back({"wrong-magic", wrongMagic});
     v.push_back({"mod-str-locked", modStrLocked});
+    v.push_back({"mod-str-read-only", modStrReadOnly});
+    v.push_back({"platform-layer", platformLayer});
     v.push_back({"edit-during-run", editDuringRun});
     v.push_back({"error-in-nested-run", errorInNestedRun});
     v.push_back({"unsafe-names", unsafeNames});

@@ -1,0 +1,83 @@
+// The rule by which every platform keeps page buffers for reuse.
+//
+// An extraction takes one or two large buffers per entry and gives them back
+// before the next entry. Fresh pages from the system cost the kernel a clear
+// and a fault per page, and mapping and unmapping them every time costs as
+// much as the run's own work; so a block that comes back is kept and handed
+// out again, and only the part its next user will not overwrite is cleared.
+//
+// What is kept must not make the memory grow beyond what the run needs at
+// its worst moment: the most that its requests, rounded to whole pages, ask
+// for at one time (for the run, the largest entry's two buffers). The rule:
+//   - a request takes the smallest kept block that holds it, whole: a block
+//     that served a larger entry stays large for the next one;
+//   - when no kept block holds it, every kept block goes back to the system,
+//     and, where the blocks in use would then add up with the new one to
+//     more than the most ever asked for at one time, the blocks in use that
+//     are larger than their requests give back their excess first.
+// Taking a kept block adds no memory, and new pages come only in the second
+// case, where what is held afterwards is at most what is asked for now. So
+// what is held never exceeds the most that was asked for at one time, in any
+// order of entries: a large entry stored plain followed by a large compressed
+// one does not hold the first one's buffer at its full size beside the
+// second one's two.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace quarnel {
+
+class PageAllocator {
+public:
+    virtual ~PageAllocator() = default;
+    PageAllocator() = default;
+    PageAllocator(const PageAllocator&) = delete;
+    PageAllocator& operator=(const PageAllocator&) = delete;
+
+    // Platform::AllocatePages: `bytes` rounded up to whole pages, every byte
+    // zero except the first `filled`. nullptr for 0 bytes, for a size that
+    // cannot be rounded up, and when Map fails.
+    void* Allocate(std::uint64_t bytes, std::uint64_t filled);
+    // Keeps a block that Allocate handed out. False for any other pointer,
+    // which is a bug in the caller; nullptr is refused quietly with true.
+    bool Release(void* pages);
+    // Returns every kept block to the system, and starts counting the most
+    // asked for at one time anew: the next run needs no more than its own.
+    void ReleaseKept();
+
+    std::uint64_t BytesInUse() const { return inUse_; }  // held by blocks handed out
+    std::uint64_t BytesKept() const { return kept_; }    // held by blocks kept for reuse
+
+protected:
+    // Fresh pages from the system, zero-filled; nullptr when there are none.
+    virtual void* Map(std::uint64_t length) = 0;
+    // Returns the block's pages from `keep` to `length` to the system; the
+    // block goes on with its first `keep` bytes. Both are whole pages.
+    virtual void Shrink(void* base, std::uint64_t length, std::uint64_t keep) = 0;
+    virtual void Unmap(void* base, std::uint64_t length) = 0;
+    // Every block, in use or kept, back to the system: the derived class's
+    // destructor calls it, since Unmap is its own.
+    void UnmapAll();
+
+private:
+    struct Block {
+        void* base;
+        std::uint64_t length;  // what it holds, whole pages
+    };
+    struct InUse {
+        std::uint64_t length;  // what it holds
+        std::uint64_t asked;   // what its request asked for, whole pages
+    };
+    void DropKept();
+
+    std::map<void*, InUse> handedOut_;
+    std::vector<Block> keptBlocks_;
+    std::uint64_t inUse_ = 0;
+    std::uint64_t kept_ = 0;
+    std::uint64_t asked_ = 0;      // what the blocks in use were asked for
+    std::uint64_t mostAsked_ = 0;  // the most asked_ has been since ReleaseKept
+};
+
+}  // namespace quarnel

@@ -1,0 +1,11 @@
+// The scenario that checks the Win32 platform layer in the driver's process.
+#pragma once
+
+namespace e2e {
+
+class Checks;
+struct Env;
+
+void platformLayer(Checks& c, const Env& env);
+
+}  // namespace e2e
