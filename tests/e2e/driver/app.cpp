@@ -96,23 +96,23 @@ std::vector<INPUT> chordInputs(const std::string& chord) {
 
 }  // namespace
 
-void Checks::check(bool ok, const std::string& what) {
+void Checks::Check(bool ok, const std::string& what) {
     if (!ok) failures_.push_back(what);
 }
 
-void Checks::expectEq(const std::string& what, const std::string& actual,
+void Checks::ExpectEq(const std::string& what, const std::string& actual,
                       const std::string& expected) {
     if (actual != expected)
         failures_.push_back(what + ": got " + quoted(actual) + ", expected " + quoted(expected));
 }
 
-void Checks::expectEq(const std::string& what, long long actual, long long expected) {
+void Checks::ExpectEq(const std::string& what, long long actual, long long expected) {
     if (actual != expected)
         failures_.push_back(what + ": got " + std::to_string(actual) + ", expected " +
                             std::to_string(expected));
 }
 
-void Checks::expectLines(const std::string& what, const std::vector<std::string>& actual,
+void Checks::ExpectLines(const std::string& what, const std::vector<std::string>& actual,
                          const std::vector<std::string>& expected) {
     size_t n = actual.size() < expected.size() ? actual.size() : expected.size();
     for (size_t i = 0; i < n; ++i) {
@@ -158,15 +158,15 @@ std::vector<std::string> splitCommandLine(const std::string& line) {
     return args;
 }
 
-void App::launch(const std::string& workDir) {
-    if (!debuggee_.start(env_.exe, workDir)) throw Abort{debuggee_.error()};
-    bool up = waitFor([&] { return findShownMain() || errorBox() != nullptr; }, 20000);
+void App::Launch(const std::string& workDir) {
+    if (!debuggee_.Start(env_.exe, workDir)) throw Abort{debuggee_.Error()};
+    bool up = WaitFor([&] { return FindShownMain() || ErrorBox() != nullptr; }, 20000);
     if (!up) throw Abort{"neither the main window nor an error box appeared within 20 s"};
     if (env_.conditions.codePage != 0)
-        checks_.expectEq("Quarnel.exe's ANSI code page", codePage(), env_.conditions.codePage);
+        checks_.ExpectEq("Quarnel.exe's ANSI code page", CodePage(), env_.conditions.codePage);
 }
 
-void App::pressKeys(const std::string& keys) {
+void App::PressKeys(const std::string& keys) {
     std::vector<INPUT> inputs;
     std::istringstream words(keys);
     for (std::string chord; words >> chord;) {
@@ -176,7 +176,7 @@ void App::pressKeys(const std::string& keys) {
     // Keyboard input goes to the foreground window's thread, whoever owns it.
     DWORD pid = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &pid);
-    if (pid != debuggee_.processId())
+    if (pid != debuggee_.ProcessId())
         throw Abort{"Quarnel.exe's window is not in the foreground; keys " + quoted(keys) +
                     " would go elsewhere"};
     UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
@@ -185,10 +185,10 @@ void App::pressKeys(const std::string& keys) {
                     std::to_string(inputs.size()) + " key events for " + quoted(keys)};
 }
 
-unsigned App::codePage() {
+unsigned App::CodePage() {
     const DWORD access = PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
                          PROCESS_VM_READ | PROCESS_VM_WRITE;
-    HANDLE process = OpenProcess(access, FALSE, debuggee_.processId());
+    HANDLE process = OpenProcess(access, FALSE, debuggee_.ProcessId());
     if (!process) throw Abort{"cannot open Quarnel.exe's process"};
     // kernel32 need not sit at the same address in both processes: find it
     // there and call GetACP at the same offset.
@@ -220,16 +220,16 @@ unsigned App::codePage() {
     return result;
 }
 
-bool App::findShownMain() {
-    main_ = findWindowOf(debuggee_.processId(), [](HWND w) { return classIs(w, "TMainForm"); });
+bool App::FindShownMain() {
+    main_ = findWindowOf(debuggee_.ProcessId(), [](HWND w) { return classIs(w, "TMainForm"); });
     return main_ && IsWindowVisible(main_);
 }
 
-bool App::waitMainWindow(DWORD ms) {
-    return waitFor([&] { return findShownMain(); }, ms);
+bool App::WaitMainWindow(DWORD ms) {
+    return WaitFor([&] { return FindShownMain(); }, ms);
 }
 
-HWND App::control(int id) {
+HWND App::Control(int id) {
     if (!main_) throw Abort{"no main window"};
     HWND w = GetDlgItem(main_, id);
     if (!w) throw Abort{"no control with id " + std::to_string(id)};
@@ -238,39 +238,39 @@ HWND App::control(int id) {
 
 // The wide form: the program's windows hold UTF-16, and the ANSI form of a
 // text message would lose what the code page lacks.
-void App::sendText(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+void App::SendText(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     DWORD_PTR r = 0;
     if (!SendMessageTimeoutW(w, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeoutMs, &r))
         throw Abort{"the window did not answer message " + std::to_string(msg) + " within 5 s"};
     if (result) *result = static_cast<LRESULT>(r);
 }
 
-std::string App::text(HWND w) {
+std::string App::Text(HWND w) {
     LRESULT len = 0;
-    sendText(w, WM_GETTEXTLENGTH, 0, 0, &len);
+    SendText(w, WM_GETTEXTLENGTH, 0, 0, &len);
     std::wstring s(static_cast<size_t>(len) + 1, L'\0');
     LRESULT got = 0;
-    sendText(w, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()), &got);
+    SendText(w, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()), &got);
     s.resize(static_cast<size_t>(got));
     return narrow(s);
 }
 
-void App::setText(HWND w, const std::string& s) {
+void App::SetText(HWND w, const std::string& s) {
     std::wstring text = widen(s);
-    sendText(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), nullptr);
+    SendText(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), nullptr);
 }
 
-void App::click(HWND button) {
-    if (!enabled(button)) throw Abort{"the button to be pressed is disabled"};
+void App::Click(HWND button) {
+    if (!Enabled(button)) throw Abort{"the button to be pressed is disabled"};
     PostMessageA(button, BM_CLICK, 0, 0);
 }
 
-bool App::waitFocus(int id, DWORD ms) {
-    HWND want = control(id);
-    return waitFor([&] { return focus() == want; }, ms);
+bool App::WaitFocus(int id, DWORD ms) {
+    HWND want = Control(id);
+    return WaitFor([&] { return Focus() == want; }, ms);
 }
 
-std::string App::accessibleName(HWND w) {
+std::string App::AccessibleName(HWND w) {
     // oleacc asks the window itself across the processes; COM must be up on
     // this thread.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -294,8 +294,8 @@ std::string App::accessibleName(HWND w) {
     return result;
 }
 
-void App::sendDpiChanged(int dpi, const RECT& suggested) {
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, debuggee_.processId());
+void App::SendDpiChanged(int dpi, const RECT& suggested) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, debuggee_.ProcessId());
     if (!process) throw Abort{"cannot open Quarnel.exe's process"};
     void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT, PAGE_READWRITE);
     bool written = remote && WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr);
@@ -309,97 +309,97 @@ void App::sendDpiChanged(int dpi, const RECT& suggested) {
     if (!answered) throw Abort{"the window did not answer WM_DPICHANGED within 5 s"};
 }
 
-bool App::shield(HWND button) const { return GetPropW(button, L"QuarnelShield") != nullptr; }
+bool App::Shield(HWND button) const { return GetPropW(button, L"QuarnelShield") != nullptr; }
 
-bool App::readOnly(HWND edit) const {
+bool App::ReadOnly(HWND edit) const {
     return (GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) != 0;
 }
 
-HWND App::focus() const {
+HWND App::Focus() const {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     DWORD tid = main_ ? GetWindowThreadProcessId(main_, nullptr) : 0;
     return tid && GetGUIThreadInfo(tid, &info) ? info.hwndFocus : nullptr;
 }
 
-std::pair<int, int> App::progressRange() {
-    HWND bar = control(105);
+std::pair<int, int> App::ProgressRange() {
+    HWND bar = Control(105);
     LRESULT lo = 0, hi = 0;
-    sendText(bar, PBM_GETRANGE, TRUE, 0, &lo);
-    sendText(bar, PBM_GETRANGE, FALSE, 0, &hi);
+    SendText(bar, PBM_GETRANGE, TRUE, 0, &lo);
+    SendText(bar, PBM_GETRANGE, FALSE, 0, &hi);
     return {static_cast<int>(lo), static_cast<int>(hi)};
 }
 
-int App::progressPos() {
+int App::ProgressPos() {
     LRESULT pos = 0;
-    sendText(control(105), PBM_GETPOS, 0, 0, &pos);
+    SendText(Control(105), PBM_GETPOS, 0, 0, &pos);
     return static_cast<int>(pos);
 }
 
-std::string App::status() { return text(control(113)); }
+std::string App::Status() { return Text(Control(113)); }
 
-HWND App::errorBox() const {
-    return findWindowOf(debuggee_.processId(), [](HWND w) {
+HWND App::ErrorBox() const {
+    return findWindowOf(debuggee_.ProcessId(), [](HWND w) {
         wchar_t caption[64] = {};
         GetWindowTextW(w, caption, 64);
         return IsWindowVisible(w) && classIs(w, "#32770") && lstrcmpW(caption, L"Quarnel") == 0;
     });
 }
 
-HWND App::otherWindow() const {
-    return findWindowOf(debuggee_.processId(), [this](HWND w) { return w != main_ && IsWindowVisible(w); });
+HWND App::OtherWindow() const {
+    return findWindowOf(debuggee_.ProcessId(), [this](HWND w) { return w != main_ && IsWindowVisible(w); });
 }
 
-std::string App::errorBoxText(HWND box) {
+std::string App::ErrorBoxText(HWND box) {
     HWND msg = GetDlgItem(box, 0xFFFF);
     if (!msg) throw Abort{"the error box has no message text"};
-    return text(msg);
+    return Text(msg);
 }
 
-HWND App::waitErrorBox(DWORD ms) {
+HWND App::WaitErrorBox(DWORD ms) {
     HWND box = nullptr;
-    if (!waitFor([&] { return (box = errorBox()) != nullptr; }, ms))
+    if (!WaitFor([&] { return (box = ErrorBox()) != nullptr; }, ms))
         throw Abort{"no error box within " + std::to_string(ms) + " ms; status " +
-                    quoted(status())};
+                    quoted(Status())};
     return box;
 }
 
-void App::pressOk(HWND box) {
+void App::PressOk(HWND box) {
     HWND ok = GetDlgItem(box, IDOK);
-    checks_.check(ok != nullptr, "the error box has an OK button");
+    checks_.Check(ok != nullptr, "the error box has an OK button");
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
-    if (!waitFor([&] { return !IsWindow(box); }, 5000))
+    if (!WaitFor([&] { return !IsWindow(box); }, 5000))
         throw Abort{"the error box did not close on OK"};
 }
 
-bool App::waitFor(const std::function<bool()>& cond, DWORD ms) {
+bool App::WaitFor(const std::function<bool()>& cond, DWORD ms) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         if (cond()) return true;
-        if (debuggee_.exited()) throw Abort{"Quarnel.exe ended while the driver waited"};
+        if (debuggee_.Exited()) throw Abort{"Quarnel.exe ended while the driver waited"};
         if (std::chrono::steady_clock::now() >= until) return false;
         Sleep(20);
     }
 }
 
-void App::waitStatus(const std::string& expected, DWORD ms) {
+void App::WaitStatus(const std::string& expected, DWORD ms) {
     std::string last;
-    bool ok = waitFor(
+    bool ok = WaitFor(
         [&] {
-            if (HWND box = errorBox()) throw Abort{"unexpected error box: " + errorBoxText(box)};
-            last = status();
+            if (HWND box = ErrorBox()) throw Abort{"unexpected error box: " + ErrorBoxText(box)};
+            last = Status();
             return last == expected;
         },
         ms);
     if (!ok) throw Abort{"status stayed " + quoted(last) + ", waited for " + quoted(expected)};
 }
 
-void App::settle(DWORD quietMs) {
-    size_t seen = trace().size();
+void App::Settle(DWORD quietMs) {
+    size_t seen = Trace().size();
     auto quietSince = std::chrono::steady_clock::now();
-    waitFor(
+    WaitFor(
         [&] {
-            size_t now = trace().size();
+            size_t now = Trace().size();
             if (now != seen) {
                 seen = now;
                 quietSince = std::chrono::steady_clock::now();
@@ -410,7 +410,7 @@ void App::settle(DWORD quietMs) {
         quietMs * 20);
 }
 
-void App::screenshot(const std::string& name) {
+void App::Screenshot(const std::string& name) {
     if (env_.shotsDir.empty()) return;
     Sleep(500);  // let the window finish painting
     std::wstring req = widen(env_.shotsDir + "\\" + name + ".req");
@@ -422,7 +422,7 @@ void App::screenshot(const std::string& name) {
         return;
     }
     CloseHandle(h);
-    bool done = waitFor([&] { return GetFileAttributesW(req.c_str()) == INVALID_FILE_ATTRIBUTES; },
+    bool done = WaitFor([&] { return GetFileAttributesW(req.c_str()) == INVALID_FILE_ATTRIBUTES; },
                         15000);
     if (!done) {
         DeleteFileW(req.c_str());
@@ -430,15 +430,15 @@ void App::screenshot(const std::string& name) {
     }
 }
 
-void App::close() {
-    if (debuggee_.exited()) return;
+void App::Close() {
+    if (debuggee_.Exited()) return;
     if (main_) PostMessageA(main_, WM_CLOSE, 0, 0);
-    bool ended = debuggee_.waitExit(10000);
-    checks_.check(ended, "Quarnel.exe ends within 10 s after its window is closed");
-    if (ended) checks_.expectEq("exit code", static_cast<long long>(debuggee_.exitCode()), 0);
-    std::string crash = debuggee_.crash();
-    checks_.check(crash.empty(), "Quarnel.exe died of an " + crash);
-    debuggee_.kill();
+    bool ended = debuggee_.WaitExit(10000);
+    checks_.Check(ended, "Quarnel.exe ends within 10 s after its window is closed");
+    if (ended) checks_.ExpectEq("exit code", static_cast<long long>(debuggee_.ExitCode()), 0);
+    std::string crash = debuggee_.Crash();
+    checks_.Check(crash.empty(), "Quarnel.exe died of an " + crash);
+    debuggee_.Kill();
 }
 
 }  // namespace e2e

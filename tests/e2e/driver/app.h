@@ -32,13 +32,13 @@ struct Abort {
 // Collects the failed checks of one scenario.
 class Checks {
 public:
-    void check(bool ok, const std::string& what);
-    void expectEq(const std::string& what, const std::string& actual, const std::string& expected);
-    void expectEq(const std::string& what, long long actual, long long expected);
+    void Check(bool ok, const std::string& what);
+    void ExpectEq(const std::string& what, const std::string& actual, const std::string& expected);
+    void ExpectEq(const std::string& what, long long actual, long long expected);
     // Compares two line lists and names the first line that differs.
-    void expectLines(const std::string& what, const std::vector<std::string>& actual,
+    void ExpectLines(const std::string& what, const std::vector<std::string>& actual,
                      const std::vector<std::string>& expected);
-    const std::vector<std::string>& failures() const { return failures_; }
+    const std::vector<std::string>& Failures() const { return failures_; }
 
 private:
     std::vector<std::string> failures_;
@@ -71,43 +71,43 @@ public:
     // Starts Quarnel.exe and waits until its main window is shown or an
     // error box is up, whichever comes first. Checks the program's code page
     // when the scenario's conditions name one.
-    void launch(const std::string& workDir);
+    void Launch(const std::string& workDir);
 
-    HWND main() const { return main_; }
+    HWND Main() const { return main_; }
     // Looks for the shown main window; false when it is not up within ms.
-    bool waitMainWindow(DWORD ms);
-    HWND control(int id);
-    Debuggee& debuggee() { return debuggee_; }
-    std::vector<std::string> trace() const { return debuggee_.traceLines(); }
+    bool WaitMainWindow(DWORD ms);
+    HWND Control(int id);
+    e2e::Debuggee& Debuggee() { return debuggee_; }
+    std::vector<std::string> Trace() const { return debuggee_.TraceLines(); }
 
     // A control's text in UTF-8, read and written with the wide messages.
-    std::string text(HWND w);
-    void setText(HWND w, const std::string& s);
+    std::string Text(HWND w);
+    void SetText(HWND w, const std::string& s);
     // Posts the click: the handler may run long or open a modal box, and the
     // driver must stay free to watch it.
-    void click(HWND button);
-    bool enabled(HWND w) const { return IsWindowEnabled(w) != FALSE; }
-    bool readOnly(HWND edit) const;
+    void Click(HWND button);
+    bool Enabled(HWND w) const { return IsWindowEnabled(w) != FALSE; }
+    bool ReadOnly(HWND edit) const;
     // Whether the program asked for the UAC shield on a button: the button
     // keeps that as its window property "QuarnelShield" (Wine draws none).
-    bool shield(HWND button) const;
+    bool Shield(HWND button) const;
     // The control that has the keyboard focus in the program's thread.
-    HWND focus() const;
+    HWND Focus() const;
     // Waits until the focus is in the control with the given id; false when
     // it is not there within ms.
-    bool waitFocus(int id, DWORD ms = 5000);
+    bool WaitFocus(int id, DWORD ms = 5000);
     // The name that a screen reader gives a window, through oleacc
     // (AccessibleObjectFromWindow, accName). Aborts when oleacc has no
     // object for it.
-    std::string accessibleName(HWND w);
+    std::string AccessibleName(HWND w);
     // Sends the main window WM_DPICHANGED as Windows does when the window
     // moves to a screen of another scale: both halves of wParam hold dpi,
     // lParam points to the suggested rectangle, which is written into the
     // program's own memory for the message.
-    void sendDpiChanged(int dpi, const RECT& suggested);
-    std::pair<int, int> progressRange();
-    int progressPos();
-    std::string status();
+    void SendDpiChanged(int dpi, const RECT& suggested);
+    std::pair<int, int> ProgressRange();
+    int ProgressPos();
+    std::string Status();
 
     // Types keys into the program as real keyboard input (SendInput), which
     // goes to the focused control of the foreground window like a user's
@@ -115,42 +115,42 @@ public:
     // separated by spaces, each a key name with optional modifiers:
     // "Tab", "shift+Tab", "Return", "space", "Escape". The keys are only
     // queued: wait for their effect.
-    void pressKeys(const std::string& keys);
+    void PressKeys(const std::string& keys);
 
     // The ANSI code page that Quarnel.exe runs under: GetACP called in the
     // program itself, on a thread of its own.
-    unsigned codePage();
+    unsigned CodePage();
 
     // The error box of the program, or null.
-    HWND errorBox() const;
+    HWND ErrorBox() const;
     // Any shown top-level window of the program besides its main window (a
     // box or a dialog), or null.
-    HWND otherWindow() const;
-    std::string errorBoxText(HWND box);
-    HWND waitErrorBox(DWORD ms);
-    void pressOk(HWND box);
+    HWND OtherWindow() const;
+    std::string ErrorBoxText(HWND box);
+    HWND WaitErrorBox(DWORD ms);
+    void PressOk(HWND box);
 
     // Polls cond every 20 ms; false on timeout.
-    bool waitFor(const std::function<bool()>& cond, DWORD ms);
+    bool WaitFor(const std::function<bool()>& cond, DWORD ms);
     // Waits for the status text; an error box that appears meanwhile, or
     // the timeout, aborts the scenario.
-    void waitStatus(const std::string& expected, DWORD ms);
+    void WaitStatus(const std::string& expected, DWORD ms);
     // Waits until the trace has stayed the same for quietMs.
-    void settle(DWORD quietMs = 400);
+    void Settle(DWORD quietMs = 400);
 
     // Asks the runner script for a screenshot of the screen.
-    void screenshot(const std::string& name);
+    void Screenshot(const std::string& name);
 
     // Closes the window and expects the program to end cleanly.
-    void close();
+    void Close();
 
 private:
-    bool findShownMain();
-    void sendText(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+    bool FindShownMain();
+    void SendText(HWND w, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
 
     Checks& checks_;
     const Env& env_;
-    Debuggee debuggee_;
+    e2e::Debuggee debuggee_;
     HWND main_ = nullptr;
 };
 

@@ -60,20 +60,20 @@ std::string attributes(const Conditions& c) {
 void verifyConditions(Checks& checks, const Conditions& c) {
     if (c.ordinaryUser) {
         std::string user = userName();
-        checks.check(!user.empty() && user != "root", "runs as an ordinary user, not \"" + user + "\"");
-        checks.expectEq("creating a file in a root-owned folder",
+        checks.Check(!user.empty() && user != "root", "runs as an ordinary user, not \"" + user + "\"");
+        checks.ExpectEq("creating a file in a root-owned folder",
                         static_cast<long long>(createInRootOwnedFolder()), ERROR_ACCESS_DENIED);
         std::string profile = "C:\\users\\" + user + "\\";
         std::string appData = appDataFolder();
-        checks.check(lstrcmpiW(widen(appData.substr(0, profile.size())).c_str(), widen(profile).c_str()) == 0,
+        checks.Check(lstrcmpiW(widen(appData.substr(0, profile.size())).c_str(), widen(profile).c_str()) == 0,
                      "the application-data folder " + appData + " is in the profile " + profile);
     }
     if (c.codePage != 0)
-        checks.expectEq("the driver's ANSI code page", GetACP(), c.codePage);
+        checks.ExpectEq("the driver's ANSI code page", GetACP(), c.codePage);
     if (!c.locale.empty())
-        checks.expectEq("creating a file with a Cyrillic and Japanese name",
+        checks.ExpectEq("creating a file with a Cyrillic and Japanese name",
                         static_cast<long long>(createNonAsciiName()), ERROR_SUCCESS);
-    if (c.dpi != 0) checks.expectEq("the screen's dots per inch", screenDpi(), c.dpi);
+    if (c.dpi != 0) checks.ExpectEq("the screen's dots per inch", screenDpi(), c.dpi);
 }
 
 }  // namespace e2e

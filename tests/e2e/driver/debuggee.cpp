@@ -53,10 +53,10 @@ std::string hex(DWORD v) {
 
 }  // namespace
 
-Debuggee::~Debuggee() { kill(); }
+Debuggee::~Debuggee() { Kill(); }
 
-bool Debuggee::start(const std::string& exe, const std::string& workDir) {
-    thread_ = std::thread(&Debuggee::loop, this, exe, workDir);
+bool Debuggee::Start(const std::string& exe, const std::string& workDir) {
+    thread_ = std::thread(&Debuggee::Loop, this, exe, workDir);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!started_ && !failed_ && std::chrono::steady_clock::now() < until) Sleep(10);
     if (!started_ && !failed_) {
@@ -66,7 +66,7 @@ bool Debuggee::start(const std::string& exe, const std::string& workDir) {
     return started_;
 }
 
-void Debuggee::loop(std::string exe, std::string workDir) {
+void Debuggee::Loop(std::string exe, std::string workDir) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -164,33 +164,33 @@ void Debuggee::loop(std::string exe, std::string workDir) {
     }
 }
 
-std::vector<std::string> Debuggee::traceLines() const {
+std::vector<std::string> Debuggee::TraceLines() const {
     std::lock_guard<std::mutex> lock(mu_);
     return lines_;
 }
 
-std::vector<ChildProcess> Debuggee::children() const {
+std::vector<ChildProcess> Debuggee::Children() const {
     std::lock_guard<std::mutex> lock(mu_);
     return children_;
 }
 
-std::string Debuggee::crash() const {
+std::string Debuggee::Crash() const {
     std::lock_guard<std::mutex> lock(mu_);
     return crash_;
 }
 
-std::string Debuggee::error() const {
+std::string Debuggee::Error() const {
     std::lock_guard<std::mutex> lock(mu_);
     return error_;
 }
 
-bool Debuggee::waitExit(DWORD ms) const {
+bool Debuggee::WaitExit(DWORD ms) const {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!exited_ && std::chrono::steady_clock::now() < until) Sleep(10);
     return exited_;
 }
 
-void Debuggee::kill() {
+void Debuggee::Kill() {
     if (started_ && !exited_ && process_) TerminateProcess(process_, 0xDEAD);
     if (thread_.joinable()) thread_.join();
     if (process_) {

@@ -34,28 +34,28 @@ public:
     ~Debuggee();
 
     // Starts exe with workDir as its current folder. Returns false (with
-    // error() set) when the process could not be created within 10 s.
-    bool start(const std::string& exe, const std::string& workDir);
+    // Error() set) when the process could not be created within 10 s.
+    bool Start(const std::string& exe, const std::string& workDir);
 
     // The lines in UTF-8. A line arrives in the ANSI code page (Wine gives
     // even OutputDebugStringW's text so) and is read with it; a line that
     // arrives as UTF-16 is read as such.
-    std::vector<std::string> traceLines() const;
-    DWORD processId() const { return pid_; }
-    std::vector<ChildProcess> children() const;
-    bool exited() const { return exited_; }
-    DWORD exitCode() const { return exitCode_; }
+    std::vector<std::string> TraceLines() const;
+    DWORD ProcessId() const { return pid_; }
+    std::vector<ChildProcess> Children() const;
+    bool Exited() const { return exited_; }
+    DWORD ExitCode() const { return exitCode_; }
     // Set when the program died of an exception that nothing handled.
-    std::string crash() const;
-    std::string error() const;
+    std::string Crash() const;
+    std::string Error() const;
 
     // Waits for the process to end on its own; false on timeout.
-    bool waitExit(DWORD ms) const;
+    bool WaitExit(DWORD ms) const;
     // Ends the process if it still runs and joins the debug thread.
-    void kill();
+    void Kill();
 
 private:
-    void loop(std::string exe, std::string workDir);
+    void Loop(std::string exe, std::string workDir);
 
     std::thread thread_;
     mutable std::mutex mu_;

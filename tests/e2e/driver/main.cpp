@@ -73,13 +73,13 @@ int main(int argc, char** argv) {
         try {
             e2e::verifyConditions(checks, s.conditions);
             // Under the wrong conditions the scenario would prove nothing.
-            if (checks.failures().empty()) s.run(checks, env);
+            if (checks.Failures().empty()) s.run(checks, env);
         } catch (const e2e::Abort& a) {
-            checks.check(false, "aborted: " + a.why);
+            checks.Check(false, "aborted: " + a.why);
         }
-        for (const auto& f : checks.failures()) std::printf("  FAILED: %s\n", f.c_str());
-        std::printf("%s %s\n", checks.failures().empty() ? "PASS" : "FAIL", name.c_str());
-        return checks.failures().empty() ? 0 : 1;
+        for (const auto& f : checks.Failures()) std::printf("  FAILED: %s\n", f.c_str());
+        std::printf("%s %s\n", checks.Failures().empty() ? "PASS" : "FAIL", name.c_str());
+        return checks.Failures().empty() ? 0 : 1;
     }
     std::fprintf(stderr, "no scenario named %s\n", name.c_str());
     return 2;

@@ -78,14 +78,14 @@ void replaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
             if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
             SetFileAttributesA(kTarget.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (!replacing) {
-                c.expectEq(what + ", created in place: code", code, k.created);
+                c.ExpectEq(what + ", created in place: code", code, k.created);
                 continue;
             }
-            c.expectEq(what + ", written whole: code", code, k.replaced);
+            c.ExpectEq(what + ", written whole: code", code, k.replaced);
             Bytes now;
-            c.check(readFile(kTarget, now) && now == bytesOf(k.replaced == 0 ? "new" : "old"),
+            c.Check(readFile(kTarget, now) && now == bytesOf(k.replaced == 0 ? "new" : "old"),
                     what + ": the target is " + (k.replaced == 0 ? "the new file" : "as it was"));
-            c.check(GetFileAttributesA(quarnel::TemporaryPathFor(kTarget).c_str()) == INVALID_FILE_ATTRIBUTES,
+            c.Check(GetFileAttributesA(quarnel::TemporaryPathFor(kTarget).c_str()) == INVALID_FILE_ATTRIBUTES,
                     what + ": no temporary file is left");
         }
     }
@@ -97,23 +97,23 @@ void keptPagesReadZeroAndShrink(Checks& c, quarnel::Platform& platform) {
     std::memset(first, 0xEE, 3 * kPage);
     platform.ReleasePages(first);
     auto* second = static_cast<unsigned char*>(platform.AllocatePages(5000, 1000));
-    c.check(second == first, "a kept block is handed out again");
+    c.Check(second == first, "a kept block is handed out again");
     bool zero = true;
     for (std::size_t i = 1000; i < 2 * kPage; ++i) zero = zero && second[i] == 0;
-    c.check(zero, "a kept block reads zero beyond what its new user fills");
+    c.Check(zero, "a kept block reads zero beyond what its new user fills");
 
     // A new block beside it makes the kept one give back what its request
     // does not need: 2 of its 3 pages stay committed.
     void* other = platform.AllocatePages(4 * kPage, 0);
     MEMORY_BASIC_INFORMATION tail{};
     VirtualQuery(second + 2 * kPage, &tail, sizeof tail);
-    c.check(tail.State == MEM_RESERVE, "the excess of a block in use is decommitted");
+    c.Check(tail.State == MEM_RESERVE, "the excess of a block in use is decommitted");
     platform.ReleasePages(second);
     platform.ReleasePages(other);
     platform.ReleaseKeptPages();
     MEMORY_BASIC_INFORMATION head{};
     VirtualQuery(first, &head, sizeof head);
-    c.check(head.State == MEM_FREE, "kept blocks are released to the system");
+    c.Check(head.State == MEM_FREE, "kept blocks are released to the system");
 }
 
 }  // namespace

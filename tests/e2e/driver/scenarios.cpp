@@ -58,32 +58,32 @@ void installGame(const Bytes& archive) {
 // Expects the state in which a passing check or a finished run leaves the
 // controls.
 void expectUnlocked(App& app, Checks& c, const std::string& when) {
-    c.check(app.enabled(app.control(kExtractBtn)), when + ": extract button enabled");
-    c.check(app.enabled(app.control(kMapsBrowseBtn)), when + ": maps Browse enabled");
-    c.check(app.enabled(app.control(kBigBrowseBtn)), when + ": archive Browse enabled");
-    c.check(!app.readOnly(app.control(kMapsPath)), when + ": maps folder field editable");
+    c.Check(app.Enabled(app.Control(kExtractBtn)), when + ": extract button enabled");
+    c.Check(app.Enabled(app.Control(kMapsBrowseBtn)), when + ": maps Browse enabled");
+    c.Check(app.Enabled(app.Control(kBigBrowseBtn)), when + ": archive Browse enabled");
+    c.Check(!app.ReadOnly(app.Control(kMapsPath)), when + ": maps folder field editable");
 }
 
 void expectLocked(App& app, Checks& c, const std::string& when) {
-    c.check(!app.enabled(app.control(kExtractBtn)), when + ": extract button disabled");
-    c.check(!app.enabled(app.control(kMapsBrowseBtn)), when + ": maps Browse disabled");
-    c.check(!app.enabled(app.control(kBigBrowseBtn)), when + ": archive Browse disabled");
-    c.check(app.readOnly(app.control(kMapsPath)), when + ": maps folder field read-only");
-    HWND big = app.control(kBigPath);
-    c.check(app.enabled(big) && !app.readOnly(big), when + ": archive field stays editable");
+    c.Check(!app.Enabled(app.Control(kExtractBtn)), when + ": extract button disabled");
+    c.Check(!app.Enabled(app.Control(kMapsBrowseBtn)), when + ": maps Browse disabled");
+    c.Check(!app.Enabled(app.Control(kBigBrowseBtn)), when + ": archive Browse disabled");
+    c.Check(app.ReadOnly(app.Control(kMapsPath)), when + ": maps folder field read-only");
+    HWND big = app.Control(kBigPath);
+    c.Check(app.Enabled(big) && !app.ReadOnly(big), when + ": archive field stays editable");
 }
 
 void expectProgress(App& app, Checks& c, int lo, int hi, int pos) {
-    auto range = app.progressRange();
-    c.expectEq("progress minimum", range.first, lo);
-    c.expectEq("progress maximum", range.second, hi);
-    c.expectEq("progress position", app.progressPos(), pos);
+    auto range = app.ProgressRange();
+    c.ExpectEq("progress minimum", range.first, lo);
+    c.ExpectEq("progress maximum", range.second, hi);
+    c.ExpectEq("progress position", app.ProgressPos(), pos);
 }
 
 void expectNoErrorBox(App& app, Checks& c) {
-    if (HWND box = app.errorBox()) {
-        c.check(false, "unexpected error box: " + app.errorBoxText(box));
-        app.pressOk(box);
+    if (HWND box = app.ErrorBox()) {
+        c.Check(false, "unexpected error box: " + app.ErrorBoxText(box));
+        app.PressOk(box);
     }
 }
 
@@ -93,9 +93,9 @@ void expectFiles(Checks& c, const std::vector<Entry>& entries, const std::string
         std::string path = outputPath(e, maps);
         Bytes got;
         if (!readFile(path, got))
-            c.check(false, "output file missing: " + path);
+            c.Check(false, "output file missing: " + path);
         else
-            c.check(got == e.expected, "output file differs from the entry's bytes: " + path);
+            c.Check(got == e.expected, "output file differs from the entry's bytes: " + path);
     }
 }
 
@@ -107,16 +107,16 @@ void expectMapsTree(Checks& c, const std::vector<Entry>& entries, const std::str
         if (e.written && p.compare(0, maps.size(), maps) == 0) want.push_back(p.substr(maps.size()));
     }
     std::sort(want.begin(), want.end());
-    c.expectLines("files under the maps folder", listFiles(maps.substr(0, maps.size() - 1)), want);
+    c.ExpectLines("files under the maps folder", listFiles(maps.substr(0, maps.size() - 1)), want);
 }
 
 void expectGoldenModStr(Checks& c, const Env& env, const std::string& path) {
     Bytes got, want;
     if (!readFile(env.golden, want)) throw Abort{"cannot read the golden mod.str " + env.golden};
     if (!readFile(path, got))
-        c.check(false, "mod.str missing: " + path);
+        c.Check(false, "mod.str missing: " + path);
     else
-        c.check(got == want, "mod.str differs from the golden list: " + path);
+        c.Check(got == want, "mod.str differs from the golden list: " + path);
 }
 
 Bytes repeat(const std::string& s, size_t times) {
@@ -167,24 +167,24 @@ void runStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
     setInstallDir(sc.registry, sc.installDir);
 
     App app(c, env);
-    app.launch(kWorkDir);
+    app.Launch(kWorkDir);
     expectNoErrorBox(app, c);
-    c.expectEq("maps folder field", app.text(app.control(kMapsPath)), mapsFolder());
-    c.expectEq("archive field", app.text(app.control(kBigPath)), sc.bigPath);
-    c.expectEq("status line", app.status(), *sc.status);
+    c.ExpectEq("maps folder field", app.Text(app.Control(kMapsPath)), mapsFolder());
+    c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), sc.bigPath);
+    c.ExpectEq("status line", app.Status(), *sc.status);
     bool ready = sc.status == &kReady;
-    c.check(app.enabled(app.control(kExtractBtn)) == ready,
+    c.Check(app.Enabled(app.Control(kExtractBtn)) == ready,
             std::string("extract button ") + (ready ? "enabled" : "disabled"));
-    c.check(app.enabled(app.control(kMapsBrowseBtn)) && app.enabled(app.control(kBigBrowseBtn)),
+    c.Check(app.Enabled(app.Control(kMapsBrowseBtn)) && app.Enabled(app.Control(kBigBrowseBtn)),
             "both Browse buttons enabled");
-    c.check(!app.readOnly(app.control(kMapsPath)), "maps folder field editable");
+    c.Check(!app.ReadOnly(app.Control(kMapsPath)), "maps folder field editable");
     expectProgress(app, c, 0, 100, 0);
     // The first enabled control in tab order takes the focus.
-    c.check(app.focus() == app.control(ready ? kExtractBtn : kMapsPath),
+    c.Check(app.Focus() == app.Control(ready ? kExtractBtn : kMapsPath),
             std::string("focus in ") + (ready ? "the extract button" : "the maps folder field"));
-    c.check(app.trace().empty(), "no trace line before a run");
-    if (sc.shot) app.screenshot(sc.shot);
-    app.close();
+    c.Check(app.Trace().empty(), "no trace line before a run");
+    if (sc.shot) app.Screenshot(sc.shot);
+    app.Close();
 }
 
 // A text value of the wrong type makes FormCreate fail; the window still opens.
@@ -193,15 +193,15 @@ void startupInstallDirWrongType(Checks& c, const Env& env) {
     installGame(buildBig4(none));
     setInstallDir(InstallDir::kDword);
     App app(c, env);
-    app.launch(kWorkDir);
-    HWND box = app.waitErrorBox(10000);
-    c.expectEq("error box text", app.errorBoxText(box), "Invalid data type for 'Install Dir'");
-    app.pressOk(box);
-    c.check(app.waitMainWindow(10000), "the window opens after the error box");
-    c.expectEq("status line", app.status(), kAwaiting);
-    c.expectEq("archive field", app.text(app.control(kBigPath)), "");
-    c.check(!app.enabled(app.control(kExtractBtn)), "extract button disabled");
-    app.close();
+    app.Launch(kWorkDir);
+    HWND box = app.WaitErrorBox(10000);
+    c.ExpectEq("error box text", app.ErrorBoxText(box), "Invalid data type for 'Install Dir'");
+    app.PressOk(box);
+    c.Check(app.WaitMainWindow(10000), "the window opens after the error box");
+    c.ExpectEq("status line", app.Status(), kAwaiting);
+    c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), "");
+    c.Check(!app.Enabled(app.Control(kExtractBtn)), "extract button disabled");
+    app.Close();
 }
 
 // ---------------------------------------------------------------------------
@@ -289,58 +289,58 @@ void fullRun(Checks& c, const Env& env) {
     writeFile(kModStr, repeat("stale list\r\n", 500));
 
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    c.expectEq("maps folder field", app.text(app.control(kMapsPath)), maps);
-    app.click(app.control(kExtractBtn));
-    app.waitStatus(kDone, kRunMs);
-    app.settle();
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    c.ExpectEq("maps folder field", app.Text(app.Control(kMapsPath)), maps);
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kDone, kRunMs);
+    app.Settle();
 
     int n = static_cast<int>(entries.size());
-    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
+    c.ExpectLines("trace", app.Trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
     expectFiles(c, entries, maps);
     expectMapsTree(c, entries, maps);
     expectGoldenModStr(c, env, kModStr);
     expectProgress(app, c, 0, n - 1, n - 1);
     expectUnlocked(app, c, "after the run");
     expectNoErrorBox(app, c);
-    app.screenshot("done");
+    app.Screenshot("done");
 
     // A second run starts from nothing and leaves the same files.
-    std::vector<std::string> once = app.trace();
-    app.click(app.control(kExtractBtn));
-    if (!app.waitFor([&] { return app.trace().size() >= 2 * once.size(); }, kRunMs))
+    std::vector<std::string> once = app.Trace();
+    app.Click(app.Control(kExtractBtn));
+    if (!app.WaitFor([&] { return app.Trace().size() >= 2 * once.size(); }, kRunMs))
         throw Abort{"the second run did not finish"};
-    app.waitStatus(kDone, 5000);
-    app.settle();
+    app.WaitStatus(kDone, 5000);
+    app.Settle();
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
-    c.expectLines("trace of two runs", app.trace(), twice);
+    c.ExpectLines("trace of two runs", app.Trace(), twice);
     expectFiles(c, entries, maps);
     expectGoldenModStr(c, env, kModStr);
-    app.close();
+    app.Close();
 }
 
 void archiveMissing(Checks& c, const Env& env) {
     std::vector<Entry> entries = mixedEntries();
     installGame(buildBig4(entries));
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
     DeleteFileW(widen(kArchive).c_str());
-    app.click(app.control(kExtractBtn));
-    app.waitStatus(kArchiveError, kRunMs);
-    app.settle();
-    c.expectLines("trace", app.trace(),
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kArchiveError, kRunMs);
+    app.Settle();
+    c.ExpectLines("trace", app.Trace(),
                   {"BIG4 -> Initializing Extraction...", "BIG4 -> Error, archive not found."});
-    c.check(!app.enabled(app.control(kExtractBtn)), "extract button disabled");
-    c.check(app.enabled(app.control(kMapsBrowseBtn)) && app.enabled(app.control(kBigBrowseBtn)),
+    c.Check(!app.Enabled(app.Control(kExtractBtn)), "extract button disabled");
+    c.Check(app.Enabled(app.Control(kMapsBrowseBtn)) && app.Enabled(app.Control(kBigBrowseBtn)),
             "both Browse buttons stay enabled");
-    c.check(!app.readOnly(app.control(kMapsPath)), "maps folder field stays editable");
+    c.Check(!app.ReadOnly(app.Control(kMapsPath)), "maps folder field stays editable");
     expectProgress(app, c, 0, 100, 0);
-    c.check(!fileExists(kModStr), "no mod.str");
+    c.Check(!fileExists(kModStr), "no mod.str");
     expectNoErrorBox(app, c);
-    app.close();
+    app.Close();
 }
 
 void zeroEntries(Checks& c, const Env& env) {
@@ -349,21 +349,21 @@ void zeroEntries(Checks& c, const Env& env) {
     installGame(archive);
     std::string maps = mapsFolder();
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    app.click(app.control(kExtractBtn));
-    HWND box = app.waitErrorBox(kRunMs);
-    c.expectEq("error box text", app.errorBoxText(box), "TProgressBar property out of range.");
-    c.check(!IsWindowEnabled(app.main()), "the error box is modal to the main window");
-    app.pressOk(box);
-    app.settle();
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
+    HWND box = app.WaitErrorBox(kRunMs);
+    c.ExpectEq("error box text", app.ErrorBoxText(box), "TProgressBar property out of range.");
+    c.Check(!IsWindowEnabled(app.Main()), "the error box is modal to the main window");
+    app.PressOk(box);
+    app.Settle();
     std::vector<std::string> want = expectedRunTrace(kArchive, archive.size(), none, maps);
-    c.expectLines("trace", app.trace(), want);
-    c.expectEq("status line", app.status(), kReady);
-    c.check(app.enabled(app.control(kExtractBtn)), "extract button still enabled");
-    c.check(listFiles(maps.substr(0, maps.size() - 1)).empty(), "no output file");
-    c.check(!fileExists(kModStr), "no mod.str");
-    app.close();
+    c.ExpectLines("trace", app.Trace(), want);
+    c.ExpectEq("status line", app.Status(), kReady);
+    c.Check(app.Enabled(app.Control(kExtractBtn)), "extract button still enabled");
+    c.Check(listFiles(maps.substr(0, maps.size() - 1)).empty(), "no output file");
+    c.Check(!fileExists(kModStr), "no mod.str");
+    app.Close();
 }
 
 void wrongMagic(Checks& c, const Env& env) {
@@ -373,21 +373,21 @@ void wrongMagic(Checks& c, const Env& env) {
     installGame(archive);
     std::string maps = mapsFolder();
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    app.click(app.control(kExtractBtn));
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
     // The run ends without a sign; the trace is all there is to wait for.
-    app.waitFor([&] { return app.trace().size() >= 2; }, kRunMs);
-    app.settle(1000);
-    c.expectLines("trace", app.trace(),
+    app.WaitFor([&] { return app.Trace().size() >= 2; }, kRunMs);
+    app.Settle(1000);
+    c.ExpectLines("trace", app.Trace(),
                   {"BIG4 -> Initializing Extraction...", "BIG4 -> Opening archive: " + kArchive});
-    c.expectEq("status line", app.status(), kReady);
+    c.ExpectEq("status line", app.Status(), kReady);
     expectUnlocked(app, c, "after the run");
     expectProgress(app, c, 0, 100, 0);
-    c.check(listFiles(maps.substr(0, maps.size() - 1)).empty(), "no output file");
-    c.check(!fileExists(kModStr), "no mod.str");
+    c.Check(listFiles(maps.substr(0, maps.size() - 1)).empty(), "no output file");
+    c.Check(!fileExists(kModStr), "no mod.str");
     expectNoErrorBox(app, c);
-    app.close();
+    app.Close();
 }
 
 const std::string kModStrBoxHead = "Cannot create file \"" + kModStr + "\". ";
@@ -409,20 +409,20 @@ std::string systemText(DWORD code) {
 // checks.
 HWND runUntilModStrBox(App& app, Checks& c, std::string& text, bool launch = true) {
     if (launch) {
-        app.launch(kWorkDir);
-        app.waitStatus(kReady, 5000);
+        app.Launch(kWorkDir);
+        app.WaitStatus(kReady, 5000);
     }
-    app.click(app.control(kExtractBtn));
-    HWND box = app.waitErrorBox(kRunMs);
-    text = app.errorBoxText(box);
+    app.Click(app.Control(kExtractBtn));
+    HWND box = app.WaitErrorBox(kRunMs);
+    text = app.ErrorBoxText(box);
     std::printf("  error box: %s\n", text.c_str());
-    c.expectEq("error box text, start", text.substr(0, kModStrBoxHead.size()), kModStrBoxHead);
+    c.ExpectEq("error box text, start", text.substr(0, kModStrBoxHead.size()), kModStrBoxHead);
     return box;
 }
 
 // The rest of the box's text after its head: the system's text for `code`.
 void expectModStrBoxReason(Checks& c, const std::string& text, DWORD code) {
-    c.expectEq("error box text, reason", text.substr(std::min(kModStrBoxHead.size(), text.size())),
+    c.ExpectEq("error box text, reason", text.substr(std::min(kModStrBoxHead.size(), text.size())),
                systemText(code));
 }
 
@@ -432,8 +432,8 @@ void runToModStrAccessDenied(App& app, Checks& c) {
     std::string text;
     HWND box = runUntilModStrBox(app, c, text);
     expectModStrBoxReason(c, text, ERROR_ACCESS_DENIED);
-    app.pressOk(box);
-    app.settle();
+    app.PressOk(box);
+    app.Settle();
 }
 
 // The game with the mixed entries, and a title list that an earlier run left.
@@ -467,32 +467,32 @@ void modStrLocked(Checks& c, const Env& env) {
     App app(c, env);
     std::string text;
     HWND box = runUntilModStrBox(app, c, text);
-    c.check(text.size() > kModStrBoxHead.size(), "the error box carries the system's reason");
-    c.check(text.find_first_of("\r\n") == std::string::npos, "no line break in the error box");
-    c.check(text.size() < 2 || text.compare(text.size() - 2, 2, "..") != 0,
+    c.Check(text.size() > kModStrBoxHead.size(), "the error box carries the system's reason");
+    c.Check(text.find_first_of("\r\n") == std::string::npos, "no line break in the error box");
+    c.Check(text.size() < 2 || text.compare(text.size() - 2, 2, "..") != 0,
             "the error box does not end in two full stops");
-    c.check(!IsWindowEnabled(app.main()), "the error box is modal to the main window");
-    app.screenshot("error-box");
-    app.pressOk(box);
-    app.settle();
+    c.Check(!IsWindowEnabled(app.Main()), "the error box is modal to the main window");
+    app.Screenshot("error-box");
+    app.PressOk(box);
+    app.Settle();
 
-    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, game.archive.size(), entries, maps));
+    c.ExpectLines("trace", app.Trace(), expectedRunTrace(kArchive, game.archive.size(), entries, maps));
     // Once the box is closed, the check shows the real state: the run has
     // stopped, and the user may start another.
-    c.expectEq("status line after the box", app.status(), kReady);
+    c.ExpectEq("status line after the box", app.Status(), kReady);
     expectUnlocked(app, c, "after the box of the failed title list");
-    c.check(!app.shield(app.control(kExtractBtn)), "no shield: the game folder is the user's");
+    c.Check(!app.Shield(app.Control(kExtractBtn)), "no shield: the game folder is the user's");
     expectFiles(c, entries, maps);
     CloseHandle(held);
     Bytes now;
-    c.check(readFile(kModStr, now) && now == game.old, "the old mod.str is unchanged");
+    c.Check(readFile(kModStr, now) && now == game.old, "the old mod.str is unchanged");
 
     // The failed run may have left the archive open; a new run must still
     // be able to open it and finish.
-    app.click(app.control(kExtractBtn));
-    app.waitStatus(kDone, kRunMs);
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kDone, kRunMs);
     expectGoldenModStr(c, env, kModStr);
-    app.close();
+    app.Close();
 }
 
 // A read-only mod.str: the new list is written beside it and moved over it,
@@ -511,9 +511,9 @@ void modStrReadOnly(Checks& c, const Env& env) {
     expectMapsTree(c, game.entries, game.maps);
     SetFileAttributesW(widen(kModStr).c_str(), FILE_ATTRIBUTE_NORMAL);
     Bytes now;
-    c.check(readFile(kModStr, now) && now == game.old, "the old mod.str is unchanged");
-    c.expectLines("files beside the archive", listFiles(kGameDir + "Data"), {"MapsCampaign.big", "mod.str"});
-    app.close();
+    c.Check(readFile(kModStr, now) && now == game.old, "the old mod.str is unchanged");
+    c.ExpectLines("files beside the archive", listFiles(kGameDir + "Data"), {"MapsCampaign.big", "mod.str"});
+    app.Close();
 }
 
 // Entries of a few bytes each, under one camp_ folder: n of them keep a run
@@ -538,13 +538,13 @@ std::vector<Entry> bulkEntries(int n) {
 // controls back, so the next click starts a run inside the first. Returns the
 // first run's position at that moment.
 int releaseInTheMiddleOfARun(App& app, const std::string& second, int n) {
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    app.click(app.control(kExtractBtn));
-    app.waitStatus(kExtracting, kRunMs);
-    app.setText(app.control(kBigPath), second);
-    app.waitStatus(kReady, 5000);
-    int position = app.progressPos();
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kExtracting, kRunMs);
+    app.SetText(app.Control(kBigPath), second);
+    app.WaitStatus(kReady, 5000);
+    int position = app.ProgressPos();
     if (position >= n - 1) throw Abort{"the first run ended before the edit; make it longer"};
     return position;
 }
@@ -565,37 +565,37 @@ void editDuringRun(Checks& c, const Env& env) {
     int posAtRelease = releaseInTheMiddleOfARun(app, second, n);
     std::printf("  controls released at entry %d of %d\n", posAtRelease, n);
     expectUnlocked(app, c, "after the edit in the middle of the run");
-    app.click(app.control(kExtractBtn));
+    app.Click(app.Control(kExtractBtn));
 
     std::vector<std::string> first = expectedRunTrace(kArchive, archive.size(), entries, maps);
     std::vector<std::string> inner = expectedRunTrace(second, archive.size(), entries, maps);
-    bool ended = app.waitFor(
-        [&] { return app.trace().size() >= first.size() + inner.size(); }, 4 * kRunMs);
+    bool ended = app.WaitFor(
+        [&] { return app.Trace().size() >= first.size() + inner.size(); }, 4 * kRunMs);
     if (!ended) throw Abort{"the two runs did not finish"};
-    app.waitStatus(kDone, 5000);
-    app.settle();
+    app.WaitStatus(kDone, 5000);
+    app.Settle();
 
     // The second run sits whole between two entries of the first.
-    std::vector<std::string> got = app.trace();
+    std::vector<std::string> got = app.Trace();
     auto nested = std::find(got.begin() + 1, got.end(), "BIG4 -> Initializing Extraction...");
     size_t at = static_cast<size_t>(nested - got.begin());
-    c.check(at < got.size(), "a second run started");
-    c.check(at < first.size() && got[at - 1] == "BIG4 -> Freeing memory.",
+    c.Check(at < got.size(), "a second run started");
+    c.Check(at < first.size() && got[at - 1] == "BIG4 -> Freeing memory.",
             "the second run starts after an entry of the first is done");
     std::vector<std::string> want(first.begin(), first.begin() + std::min(at, first.size()));
     want.insert(want.end(), inner.begin(), inner.end());
     want.insert(want.end(), first.begin() + std::min(at, first.size()), first.end());
-    c.expectLines("nested trace", got, want);
+    c.ExpectLines("nested trace", got, want);
 
     expectFiles(c, entries, maps);
     expectMapsTree(c, entries, maps);
     // Both runs read the field at their end, after the edit.
     expectGoldenModStr(c, env, "C:\\game2\\Data\\mod.str");
-    c.check(!fileExists(kModStr), "no mod.str beside the first archive");
+    c.Check(!fileExists(kModStr), "no mod.str beside the first archive");
     expectProgress(app, c, 0, n - 1, n - 1);
     expectUnlocked(app, c, "after both runs");
     expectNoErrorBox(app, c);
-    app.close();
+    app.Close();
 }
 
 // A second run started inside the first fails at its title list. Only that
@@ -624,36 +624,36 @@ void errorInNestedRun(Checks& c, const Env& env) {
 
     App app(c, env);
     releaseInTheMiddleOfARun(app, second, n);
-    app.click(app.control(kExtractBtn));
+    app.Click(app.Control(kExtractBtn));
 
-    HWND inner = app.waitErrorBox(kRunMs);
-    c.expectEq("the second run's box", app.errorBoxText(inner), boxText);
-    app.pressOk(inner);
-    c.expectEq("status line after the second run's box", app.status(), kExtracting);
+    HWND inner = app.WaitErrorBox(kRunMs);
+    c.ExpectEq("the second run's box", app.ErrorBoxText(inner), boxText);
+    app.PressOk(inner);
+    c.ExpectEq("status line after the second run's box", app.Status(), kExtracting);
     expectLocked(app, c, "after the second run's box");
-    auto range = app.progressRange();
-    c.expectEq("progress maximum after the second run's box, the first run's", range.second, n - 1);
+    auto range = app.ProgressRange();
+    c.ExpectEq("progress maximum after the second run's box, the first run's", range.second, n - 1);
 
     // The first run reads the archive field at its end too.
-    HWND outer = app.waitErrorBox(kRunMs);
-    c.expectEq("the first run's box", app.errorBoxText(outer), boxText);
-    app.pressOk(outer);
-    app.settle();
-    c.expectEq("status line after the first run's box", app.status(), kReady);
+    HWND outer = app.WaitErrorBox(kRunMs);
+    c.ExpectEq("the first run's box", app.ErrorBoxText(outer), boxText);
+    app.PressOk(outer);
+    app.Settle();
+    c.ExpectEq("status line after the first run's box", app.Status(), kReady);
     expectUnlocked(app, c, "after the first run's box");
 
-    std::vector<std::string> got = app.trace();
+    std::vector<std::string> got = app.Trace();
     size_t runs = std::count(got.begin(), got.end(), "BIG4 -> Initializing Extraction...");
-    c.expectEq("runs", static_cast<long long>(runs), 2);
-    c.expectEq("trace lines of both runs", static_cast<long long>(got.size()),
+    c.ExpectEq("runs", static_cast<long long>(runs), 2);
+    c.ExpectEq("trace lines of both runs", static_cast<long long>(got.size()),
                static_cast<long long>(expectedRunTrace(kArchive, archive.size(), entries, maps).size() +
                                       expectedRunTrace(second, small.size(), few, maps).size()));
     expectFiles(c, entries, maps);
     CloseHandle(held);
     Bytes now;
-    c.check(readFile(secondModStr, now) && now == old, "the held mod.str is unchanged");
-    c.check(!fileExists(kModStr), "no mod.str beside the first archive");
-    app.close();
+    c.Check(readFile(secondModStr, now) && now == old, "the held mod.str is unchanged");
+    c.Check(!fileExists(kModStr), "no mod.str beside the first archive");
+    app.Close();
 }
 
 void unsafeNames(Checks& c, const Env& env) {
@@ -690,21 +690,21 @@ void unsafeNames(Checks& c, const Env& env) {
     std::string maps = mapsFolder();
 
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    app.click(app.control(kExtractBtn));
-    app.waitStatus(kDone, kRunMs);
-    app.settle();
-    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kDone, kRunMs);
+    app.Settle();
+    c.ExpectLines("trace", app.Trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
     expectFiles(c, entries, maps);
     expectMapsTree(c, entries, maps);
     for (const char* escaped : {"Red Alert 3\\escape.txt", "Red Alert 3\\up.txt"})
-        c.check(!fileExists(appDataFolder() + "\\" + escaped), std::string("not written: ") + escaped);
+        c.Check(!fileExists(appDataFolder() + "\\" + escaped), std::string("not written: ") + escaped);
     for (const char* rooted : {"C:\\rooted.txt", "C:\\slashed.txt", "C:\\drive.txt"})
-        c.check(!fileExists(rooted), std::string("not written: ") + rooted);
+        c.Check(!fileExists(rooted), std::string("not written: ") + rooted);
     expectGoldenModStr(c, env, kModStr);
     expectNoErrorBox(app, c);
-    app.close();
+    app.Close();
 }
 
 // The fixture maker's sample: real-sized compressed maps next to plain files.
@@ -720,28 +720,28 @@ void sampleArchive(Checks& c, const Env& env) {
     if (want.empty()) throw Abort{"the sample tree is empty: " + tree};
 
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    app.click(app.control(kExtractBtn));
-    app.waitStatus(kDone, 4 * kRunMs);
-    app.settle();
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kDone, 4 * kRunMs);
+    app.Settle();
 
-    c.expectLines("files under the maps folder", listFiles(maps.substr(0, maps.size() - 1)), want);
+    c.ExpectLines("files under the maps folder", listFiles(maps.substr(0, maps.size() - 1)), want);
     for (const std::string& rel : want) {
         Bytes got, expected;
         readFile(tree + "\\" + rel, expected);
-        c.check(readFile(maps + rel, got) && got == expected, "output file differs: " + rel);
+        c.Check(readFile(maps + rel, got) && got == expected, "output file differs: " + rel);
     }
     expectGoldenModStr(c, env, kModStr);
-    std::vector<std::string> trace = app.trace();
+    std::vector<std::string> trace = app.Trace();
     long long saved = std::count(trace.begin(), trace.end(), "BIG4 -> Saving file.");
-    c.expectEq("files saved by the run", saved, static_cast<long long>(want.size()));
+    c.ExpectEq("files saved by the run", saved, static_cast<long long>(want.size()));
     for (const std::string& line : trace)
-        c.check(line.find("Warning") == std::string::npos, "unexpected trace line: " + line);
+        c.Check(line.find("Warning") == std::string::npos, "unexpected trace line: " + line);
     int n = static_cast<int>(want.size());
     expectProgress(app, c, 0, n - 1, n - 1);
     expectUnlocked(app, c, "after the run");
-    app.close();
+    app.Close();
 }
 
 
@@ -757,14 +757,14 @@ void sampleArchive(Checks& c, const Env& env) {
 // mod.str, and then the check's outcome on screen.
 void closeBoxOfProtectedFolder(App& app, Checks& c, HWND box, const Bytes& archive,
                                const std::vector<Entry>& entries) {
-    app.pressOk(box);
-    app.settle();
+    app.PressOk(box);
+    app.Settle();
     std::string maps = mapsFolder();
-    c.expectLines("trace", app.trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
+    c.ExpectLines("trace", app.Trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
     expectFiles(c, entries, maps);
     expectMapsTree(c, entries, maps);
-    c.check(!fileExists(kModStr), "no mod.str in the protected folder");
-    c.expectEq("status line after the box", app.status(), kReady);
+    c.Check(!fileExists(kModStr), "no mod.str in the protected folder");
+    c.ExpectEq("status line after the box", app.Status(), kReady);
     expectUnlocked(app, c, "after the box");
 }
 
@@ -781,9 +781,9 @@ void modStrProtectedFolder(Checks& c, const Env& env) {
     closeBoxOfProtectedFolder(app, c, box, archive, entries);
     // Wine makes every process elevated: this one neither shows the shield
     // nor asks for elevation, since elevated it has all the rights it can get.
-    c.check(!app.shield(app.control(kExtractBtn)), "no shield on an elevated process's button");
-    c.expectEq("processes the program started", static_cast<long long>(app.debuggee().children().size()), 0);
-    app.close();
+    c.Check(!app.Shield(app.Control(kExtractBtn)), "no shield on an elevated process's button");
+    c.ExpectEq("processes the program started", static_cast<long long>(app.Debuggee().Children().size()), 0);
+    app.Close();
 }
 
 // The program that believes it is not elevated (the one answer Wine never
@@ -800,38 +800,38 @@ void elevateTitleList(Checks& c, const Env& env) {
     notElevated.exe = env.exeNotElevated;
 
     App app(c, notElevated);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    HWND extract = app.control(kExtractBtn);
-    c.check(!app.shield(extract), "no shield while the game folder is the user's");
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    HWND extract = app.Control(kExtractBtn);
+    c.Check(!app.Shield(extract), "no shield while the game folder is the user's");
 
     protectFolder(env, kGameDir);
-    app.setText(app.control(kBigPath), "");
-    app.waitStatus(kAwaiting, 5000);
-    c.check(!app.shield(extract), "no shield without an archive");
-    app.setText(app.control(kBigPath), kArchive);
-    app.waitStatus(kReady, 5000);
-    c.check(app.shield(extract), "the shield once the game folder is an administrator's");
+    app.SetText(app.Control(kBigPath), "");
+    app.WaitStatus(kAwaiting, 5000);
+    c.Check(!app.Shield(extract), "no shield without an archive");
+    app.SetText(app.Control(kBigPath), kArchive);
+    app.WaitStatus(kReady, 5000);
+    c.Check(app.Shield(extract), "the shield once the game folder is an administrator's");
 
     std::string text;
     HWND box = runUntilModStrBox(app, c, text, false);
-    std::vector<ChildProcess> children = app.debuggee().children();
-    c.expectEq("processes the program started", static_cast<long long>(children.size()), 1);
+    std::vector<ChildProcess> children = app.Debuggee().Children();
+    c.ExpectEq("processes the program started", static_cast<long long>(children.size()), 1);
     if (!children.empty()) {
         const ChildProcess& child = children[0];
-        c.check(lstrcmpiW(widen(child.image).c_str(), widen(env.exeNotElevated).c_str()) == 0,
+        c.Check(lstrcmpiW(widen(child.image).c_str(), widen(env.exeNotElevated).c_str()) == 0,
                 "the program started itself, not " + child.image);
         std::vector<std::string> args = splitCommandLine(child.commandLine);
         if (!args.empty()) args.erase(args.begin());
-        c.expectLines("its arguments", args, {"--save-title-list", kDataDir});
-        c.check(child.exited, "it ended before the box");
-        c.expectEq("its exit code", child.exitCode, ERROR_ACCESS_DENIED);
+        c.ExpectLines("its arguments", args, {"--save-title-list", kDataDir});
+        c.Check(child.exited, "it ended before the box");
+        c.ExpectEq("its exit code", child.exitCode, ERROR_ACCESS_DENIED);
     }
-    c.expectEq("error box text", text, kModStrBoxHead + systemText(ERROR_ACCESS_DENIED));
+    c.ExpectEq("error box text", text, kModStrBoxHead + systemText(ERROR_ACCESS_DENIED));
     closeBoxOfProtectedFolder(app, c, box, archive, entries);
-    c.check(app.shield(extract), "the shield stays: the folder is still an administrator's");
-    app.screenshot("elevated-step-refused");
-    app.close();
+    c.Check(app.Shield(extract), "the shield stays: the folder is still an administrator's");
+    app.Screenshot("elevated-step-refused");
+    app.Close();
 }
 
 // The elevated mode started directly: one fixed option and one absolute
@@ -861,12 +861,12 @@ void titleListMode(Checks& c, const Env& env) {
     for (const Row& r : rows) {
         DeleteFileW(widen(folder + "mod.str").c_str());
         DWORD code = runToEnd(env.exe, r.arguments, "C:\\", 20000);
-        c.expectEq(std::string(r.what) + ": exit code", code, r.exitCode);
+        c.ExpectEq(std::string(r.what) + ": exit code", code, r.exitCode);
         if (r.written) {
             expectGoldenModStr(c, env, folder + "mod.str");
-            c.expectLines(std::string(r.what) + ": the folder", listNames(folder), {"mod.str"});
+            c.ExpectLines(std::string(r.what) + ": the folder", listNames(folder), {"mod.str"});
         } else {
-            c.expectLines(std::string(r.what) + ": nothing written", listNames(folder), {});
+            c.ExpectLines(std::string(r.what) + ": nothing written", listNames(folder), {});
         }
     }
 }
@@ -928,32 +928,32 @@ void unicodePaths(Checks& c, const Env& env) {
     const std::vector<std::string> besideBefore = listNames(kUnicodeMapsParent);
 
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    c.expectEq("maps folder field, from the moved application-data folder",
-               app.text(app.control(kMapsPath)), defaultMaps);
-    c.expectEq("archive field", app.text(app.control(kBigPath)), kUnicodeArchive);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    c.ExpectEq("maps folder field, from the moved application-data folder",
+               app.Text(app.Control(kMapsPath)), defaultMaps);
+    c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), kUnicodeArchive);
 
-    app.setText(app.control(kMapsPath), kUnicodeMaps);
-    app.waitStatus(kReady, 5000);
-    c.expectEq("maps folder field, typed", app.text(app.control(kMapsPath)), kUnicodeMaps);
-    app.screenshot("unicode-paths-code-page-" + std::to_string(env.conditions.codePage));
-    app.click(app.control(kExtractBtn));
-    app.waitStatus(kDone, kRunMs);
-    app.settle();
+    app.SetText(app.Control(kMapsPath), kUnicodeMaps);
+    app.WaitStatus(kReady, 5000);
+    c.ExpectEq("maps folder field, typed", app.Text(app.Control(kMapsPath)), kUnicodeMaps);
+    app.Screenshot("unicode-paths-code-page-" + std::to_string(env.conditions.codePage));
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kDone, kRunMs);
+    app.Settle();
 
     // What the code page lacks reaches a debugger as "?".
     std::vector<std::string> want;
     for (const std::string& line : expectedRunTrace(kUnicodeArchive, archive.size(), entries, kUnicodeMaps))
         want.push_back(asDebuggerReceives(line));
-    c.expectLines("trace, as a debugger receives it", app.trace(), want);
+    c.ExpectLines("trace, as a debugger receives it", app.Trace(), want);
     expectFiles(c, entries, kUnicodeMaps);
     expectMapsTree(c, entries, kUnicodeMaps + "\\");
-    c.expectLines("files and folders beside the maps folder", listNames(kUnicodeMapsParent), besideBefore);
+    c.ExpectLines("files and folders beside the maps folder", listNames(kUnicodeMapsParent), besideBefore);
     expectGoldenModStr(c, env, kUnicodeModStr);
     expectUnlocked(app, c, "after the run");
     expectNoErrorBox(app, c);
-    app.close();
+    app.Close();
 }
 
 // Where the layout puts each visible control at 96 dpi, in the client area.
@@ -986,7 +986,7 @@ const LayoutRect kLabels[] = {
 // Within one pixel of the exact scaled value, for rounding.
 void expectScaled(Checks& c, const std::string& what, long actual, int at96, int dpi) {
     double exact = at96 * dpi / 96.0;
-    c.check(actual >= exact - 1 && actual <= exact + 1,
+    c.Check(actual >= exact - 1 && actual <= exact + 1,
             what + ": " + std::to_string(actual) + ", expected " + std::to_string(at96) + " x " +
                 std::to_string(dpi) + "/96");
 }
@@ -1005,8 +1005,8 @@ SIZE clientOf(HWND w, int outerWidth, int outerHeight, int dpi) {
 // A control's rectangle in its window's client area.
 RECT placeOf(App& app, int id) {
     RECT r{};
-    GetWindowRect(app.control(id), &r);
-    MapWindowPoints(nullptr, app.main(), reinterpret_cast<POINT*>(&r), 2);
+    GetWindowRect(app.Control(id), &r);
+    MapWindowPoints(nullptr, app.Main(), reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
 
@@ -1036,7 +1036,7 @@ SIZE textSizeAt(const std::string& text, int dpi) {
 // text needs in the font of that dpi, and inside the window.
 void expectLayoutAt(App& app, Checks& c, int dpi) {
     RECT client{};
-    GetClientRect(app.main(), &client);
+    GetClientRect(app.Main(), &client);
     for (const LayoutRect& l : kLayout) {
         RECT r = placeOf(app, l.id);
         std::string n = l.name;
@@ -1044,22 +1044,22 @@ void expectLayoutAt(App& app, Checks& c, int dpi) {
         expectScaled(c, n + " top", r.top, l.top, dpi);
         expectScaled(c, n + " width", r.right - r.left, l.width, dpi);
         expectScaled(c, n + " height", r.bottom - r.top, l.height, dpi);
-        c.check(r.right <= client.right && r.bottom <= client.bottom, n + " lies inside the client area");
+        c.Check(r.right <= client.right && r.bottom <= client.bottom, n + " lies inside the client area");
     }
     for (const LayoutRect& l : kLabels) {
-        HWND label = app.control(l.id);
+        HWND label = app.Control(l.id);
         RECT r = placeOf(app, l.id);
         std::string n = l.name;
         expectScaled(c, n + " left", r.left, l.left, dpi);
         expectScaled(c, n + " top", r.top, l.top, dpi);
         RECT inside{};
         GetClientRect(label, &inside);
-        std::string text = app.text(label);
+        std::string text = app.Text(label);
         SIZE needed = textSizeAt(text, dpi);
-        c.check(inside.right >= needed.cx && inside.bottom >= needed.cy,
+        c.Check(inside.right >= needed.cx && inside.bottom >= needed.cy,
                 n + " \"" + text + "\": " + std::to_string(inside.right) + "x" + std::to_string(inside.bottom) +
                     " px, its text needs " + std::to_string(needed.cx) + "x" + std::to_string(needed.cy));
-        c.check(r.right <= client.right, n + " lies inside the client area");
+        c.Check(r.right <= client.right, n + " lies inside the client area");
     }
 }
 
@@ -1067,8 +1067,8 @@ void expectLayoutAt(App& app, Checks& c, int dpi) {
 // archive that is gone when the button is pressed.
 void showArchiveError(App& app) {
     DeleteFileW(widen(kArchive).c_str());
-    app.click(app.control(kExtractBtn));
-    app.waitStatus(kArchiveError, kRunMs);
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kArchiveError, kRunMs);
 }
 
 // The window and every control scale with the prefix's dots per inch, the
@@ -1079,9 +1079,9 @@ void startupAtDpi(Checks& c, const Env& env) {
     std::vector<Entry> none;
     installGame(buildBig4(none));
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    HWND main = app.main();
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    HWND main = app.Main();
 
     RECT outer{}, client{};
     GetWindowRect(main, &outer);
@@ -1093,16 +1093,16 @@ void startupAtDpi(Checks& c, const Env& env) {
     SIZE at96 = clientOf(main, kOuterWidth, kOuterHeight, 96);
     std::printf("  client area %ldx%ld at %d dpi, %ldx%ld at 96 dpi\n", client.right,
                 client.bottom, dpi, at96.cx, at96.cy);
-    c.check(client.right >= MulDiv(at96.cx, dpi, 96) - 1 &&
+    c.Check(client.right >= MulDiv(at96.cx, dpi, 96) - 1 &&
                 client.bottom >= MulDiv(at96.cy, dpi, 96) - 1,
             "the client area is at least the 96-dpi one scaled");
 
     expectLayoutAt(app, c, dpi);
-    app.screenshot("startup-dpi-" + std::to_string(dpi));
+    app.Screenshot("startup-dpi-" + std::to_string(dpi));
     showArchiveError(app);
     expectLayoutAt(app, c, dpi);
-    app.screenshot("archive-error-dpi-" + std::to_string(dpi));
-    app.close();
+    app.Screenshot("archive-error-dpi-" + std::to_string(dpi));
+    app.Close();
 }
 
 // Windows tells a per-monitor aware window of a new DPI with WM_DPICHANGED when
@@ -1115,16 +1115,16 @@ void dpiChanged(Checks& c, const Env& env) {
     std::vector<Entry> none;
     installGame(buildBig4(none));
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    HWND main = app.main();
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    HWND main = app.Main();
     RECT before{};
     GetWindowRect(main, &before);
 
     auto expectWindowAt = [&](const RECT& want, const std::string& when) {
         RECT now{};
         GetWindowRect(main, &now);
-        c.check(EqualRect(&now, &want) != FALSE,
+        c.Check(EqualRect(&now, &want) != FALSE,
                 when + ": the window takes the suggested rectangle " + std::to_string(want.left) + "," +
                     std::to_string(want.top) + " " + std::to_string(want.right - want.left) + "x" +
                     std::to_string(want.bottom - want.top) + ", it is at " + std::to_string(now.left) + "," +
@@ -1133,16 +1133,16 @@ void dpiChanged(Checks& c, const Env& env) {
     };
     const RECT suggested{before.left, before.top, before.left + MulDiv(before.right - before.left, dpi, 96),
                          before.top + MulDiv(before.bottom - before.top, dpi, 96)};
-    app.sendDpiChanged(dpi, suggested);
+    app.SendDpiChanged(dpi, suggested);
     expectWindowAt(suggested, "at " + std::to_string(dpi) + " dpi");
     showArchiveError(app);
     expectLayoutAt(app, c, dpi);
-    app.screenshot("dpi-changed-to-" + std::to_string(dpi));
+    app.Screenshot("dpi-changed-to-" + std::to_string(dpi));
 
-    app.sendDpiChanged(96, before);
+    app.SendDpiChanged(96, before);
     expectWindowAt(before, "back at 96 dpi");
     expectLayoutAt(app, c, 96);
-    app.close();
+    app.Close();
 }
 
 // A screen reader names each path field after the label that precedes it in
@@ -1151,8 +1151,8 @@ void accessibleNames(Checks& c, const Env& env) {
     std::vector<Entry> none;
     installGame(buildBig4(none));
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
     struct Named {
         int field;
         int label;
@@ -1163,14 +1163,14 @@ void accessibleNames(Checks& c, const Env& env) {
         {kBigPath, kLblBig, "\"MapsCampaign.big\"  File Path:"},
     };
     for (const Named& f : fields) {
-        HWND field = app.control(f.field);
+        HWND field = app.Control(f.field);
         HWND before = GetWindow(field, GW_HWNDPREV);
-        c.check(before == app.control(f.label), "the window before field " + std::to_string(f.field) +
+        c.Check(before == app.Control(f.label), "the window before field " + std::to_string(f.field) +
                                                      " in the z-order is its label, not control " +
                                                      std::to_string(GetDlgCtrlID(before)));
-        c.expectEq("the accessible name of field " + std::to_string(f.field), app.accessibleName(field), f.name);
+        c.ExpectEq("the accessible name of field " + std::to_string(f.field), app.AccessibleName(field), f.name);
     }
-    app.close();
+    app.Close();
 }
 
 // The controls that Tab visits, in the layout's tab order.
@@ -1184,7 +1184,7 @@ int nextInTabOrder(App& app, int from) {
     if (at == n) throw Abort{"control " + std::to_string(from) + " is not in the tab order"};
     for (int step = 1; step <= n; ++step) {
         int id = kTabOrder[(at + step) % n];
-        if (app.enabled(app.control(id))) return id;
+        if (app.Enabled(app.Control(id))) return id;
     }
     return from;
 }
@@ -1193,20 +1193,20 @@ int firstEnabledInTabOrder(App& app) { return nextInTabOrder(app, kTabOrder[std:
 
 // Presses keys and expects the focus in the control with the id want.
 void pressAndExpectFocus(App& app, Checks& c, const std::string& keys, int want) {
-    app.pressKeys(keys);
-    bool moved = app.waitFocus(want);
-    c.check(moved, "after " + keys + ": focus in control " + std::to_string(want) + ", it is in control " +
-                       std::to_string(GetDlgCtrlID(app.focus())));
+    app.PressKeys(keys);
+    bool moved = app.WaitFocus(want);
+    c.Check(moved, "after " + keys + ": focus in control " + std::to_string(want) + ", it is in control " +
+                       std::to_string(GetDlgCtrlID(app.Focus())));
     if (!moved) throw Abort{"the keys did not move the focus"};
 }
 
 // Waits for the run that keys started to end with "Status: All Done!": the
 // trace grows to runs whole runs (the status may read so already).
 void waitRuns(App& app, size_t runs, size_t linesPerRun) {
-    if (!app.waitFor([&] { return app.trace().size() >= runs * linesPerRun; }, kRunMs))
+    if (!app.WaitFor([&] { return app.Trace().size() >= runs * linesPerRun; }, kRunMs))
         throw Abort{"run " + std::to_string(runs) + " did not finish"};
-    app.waitStatus(kDone, 5000);
-    app.settle();
+    app.WaitStatus(kDone, 5000);
+    app.Settle();
 }
 
 // The keyboard alone: Tab and Shift+Tab walk the controls in the layout's tab
@@ -1219,13 +1219,13 @@ void keyboardTabOrder(Checks& c, const Env& env) {
     installGame(archive);
     const std::vector<std::string> run = expectedRunTrace(kArchive, archive.size(), entries, mapsFolder());
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    c.check(app.focus() == app.control(kExtractBtn), "the extract button has the focus at start");
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    c.Check(app.Focus() == app.Control(kExtractBtn), "the extract button has the focus at start");
 
-    app.pressKeys("Return");
+    app.PressKeys("Return");
     waitRuns(app, 1, run.size());
-    c.check(app.waitFocus(kExtractBtn), "the extract button has the focus after the run Enter started");
+    c.Check(app.WaitFocus(kExtractBtn), "the extract button has the focus after the run Enter started");
 
     struct Step {
         const char* keys;
@@ -1243,26 +1243,26 @@ void keyboardTabOrder(Checks& c, const Env& env) {
 
     // The walk has passed both Browse buttons; none of them became the default.
     pressAndExpectFocus(app, c, "shift+Tab", kBigPath);
-    app.pressKeys("Return");
+    app.PressKeys("Return");
     Sleep(1000);
-    c.check(app.otherWindow() == nullptr, "Enter in the archive field opens no dialog");
-    c.expectEq("trace lines after Enter in the archive field", static_cast<long long>(app.trace().size()),
+    c.Check(app.OtherWindow() == nullptr, "Enter in the archive field opens no dialog");
+    c.ExpectEq("trace lines after Enter in the archive field", static_cast<long long>(app.Trace().size()),
                static_cast<long long>(run.size()));
 
     pressAndExpectFocus(app, c, "Tab", kExtractBtn);
-    app.pressKeys("Return");
+    app.PressKeys("Return");
     waitRuns(app, 2, run.size());
-    c.check(app.waitFocus(kExtractBtn), "the extract button has the focus after the second run");
-    app.pressKeys("space");
+    c.Check(app.WaitFocus(kExtractBtn), "the extract button has the focus after the second run");
+    app.PressKeys("space");
     waitRuns(app, 3, run.size());
-    c.check(app.waitFocus(kExtractBtn), "the extract button has the focus after the run Space started");
+    c.Check(app.WaitFocus(kExtractBtn), "the extract button has the focus after the run Space started");
 
     std::vector<std::string> three;
     for (int i = 0; i < 3; ++i) three.insert(three.end(), run.begin(), run.end());
-    c.expectLines("trace of three runs", app.trace(), three);
+    c.ExpectLines("trace of three runs", app.Trace(), three);
     expectFiles(c, entries, mapsFolder());
     expectGoldenModStr(c, env, kModStr);
-    app.close();
+    app.Close();
 }
 
 // The keyboard through a run that ends in an error box: the extract button,
@@ -1281,42 +1281,42 @@ void keyboardErrorBox(Checks& c, const Env& env) {
     if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
 
     App app(c, env);
-    app.launch(kWorkDir);
-    app.waitStatus(kReady, 5000);
-    c.check(app.focus() == app.control(kExtractBtn), "the extract button has the focus at start");
-    app.pressKeys("Return");
-    app.waitStatus(kExtracting, kRunMs);
-    c.check(app.waitFocus(kMapsPath), "the disabled extract button passed the focus to the maps folder field");
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    c.Check(app.Focus() == app.Control(kExtractBtn), "the extract button has the focus at start");
+    app.PressKeys("Return");
+    app.WaitStatus(kExtracting, kRunMs);
+    c.Check(app.WaitFocus(kMapsPath), "the disabled extract button passed the focus to the maps folder field");
     // Only the run's message processing can handle these keys now; if the
     // run had ended, the error box would have them.
     pressAndExpectFocus(app, c, "Tab", kBigPath);
     pressAndExpectFocus(app, c, "shift+Tab", kMapsPath);
-    c.check(app.progressPos() < n - 1, "the keys were handled in the middle of the run");
+    c.Check(app.ProgressPos() < n - 1, "the keys were handled in the middle of the run");
 
-    HWND box = app.waitErrorBox(kRunMs);
-    c.expectEq("error box text, start", app.errorBoxText(box).substr(0, kModStrBoxHead.size()), kModStrBoxHead);
-    app.pressKeys("Return");
-    if (!app.waitFor([&] { return !IsWindow(box); }, 5000)) throw Abort{"Enter did not close the error box"};
+    HWND box = app.WaitErrorBox(kRunMs);
+    c.ExpectEq("error box text, start", app.ErrorBoxText(box).substr(0, kModStrBoxHead.size()), kModStrBoxHead);
+    app.PressKeys("Return");
+    if (!app.WaitFor([&] { return !IsWindow(box); }, 5000)) throw Abort{"Enter did not close the error box"};
 
-    int want = app.enabled(app.control(kExtractBtn)) ? kExtractBtn : firstEnabledInTabOrder(app);
-    c.check(app.waitFocus(want), "after the error box the focus is in control " + std::to_string(want) +
-                                     ", it is in control " + std::to_string(GetDlgCtrlID(app.focus())));
+    int want = app.Enabled(app.Control(kExtractBtn)) ? kExtractBtn : firstEnabledInTabOrder(app);
+    c.Check(app.WaitFocus(want), "after the error box the focus is in control " + std::to_string(want) +
+                                     ", it is in control " + std::to_string(GetDlgCtrlID(app.Focus())));
     pressAndExpectFocus(app, c, "Tab", nextInTabOrder(app, want));
 
     // The title list may be written again, and a path that passes the check
     // gives the controls back; the keyboard takes it from there.
     CloseHandle(held);
-    app.setText(app.control(kBigPath), "c:\\GAME\\data\\mapscampaign.big");
-    app.waitStatus(kReady, 5000);
-    for (int i = 0; i < 5 && app.focus() != app.control(kExtractBtn); ++i) {
-        int from = GetDlgCtrlID(app.focus());
+    app.SetText(app.Control(kBigPath), "c:\\GAME\\data\\mapscampaign.big");
+    app.WaitStatus(kReady, 5000);
+    for (int i = 0; i < 5 && app.Focus() != app.Control(kExtractBtn); ++i) {
+        int from = GetDlgCtrlID(app.Focus());
         pressAndExpectFocus(app, c, "Tab", nextInTabOrder(app, from));
     }
-    app.pressKeys("Return");
-    app.waitStatus(kDone, kRunMs);
-    c.check(app.waitFocus(kExtractBtn), "the extract button has the focus after the run");
+    app.PressKeys("Return");
+    app.WaitStatus(kDone, kRunMs);
+    c.Check(app.WaitFocus(kExtractBtn), "the extract button has the focus after the run");
     expectGoldenModStr(c, env, kModStr);
-    app.close();
+    app.Close();
 }
 
 // The icon that Explorer, the taskbar and Alt+Tab take from Quarnel.exe has an
@@ -1327,16 +1327,16 @@ void iconSizes(Checks& c, const Env& env) {
     for (const IconImage& image : images) {
         sizes.push_back(image.declaredSize);
         const std::string n = std::to_string(image.declaredSize) + " px image";
-        c.expectEq(n + ", its own width", image.width, image.declaredSize);
-        c.expectEq(n + ", its own height", image.height, image.declaredSize);
-        c.expectEq(n + ", bits per pixel", image.bitsPerPixel, 32);
-        c.check(image.loads, n + " loads as an icon");
+        c.ExpectEq(n + ", its own width", image.width, image.declaredSize);
+        c.ExpectEq(n + ", its own height", image.height, image.declaredSize);
+        c.ExpectEq(n + ", bits per pixel", image.bitsPerPixel, 32);
+        c.Check(image.loads, n + " loads as an icon");
     }
     std::sort(sizes.begin(), sizes.end());
     std::vector<std::string> got, want;
     for (int s : sizes) got.push_back(std::to_string(s));
     for (int s : {16, 20, 24, 32, 40, 48, 64, 256}) want.push_back(std::to_string(s));
-    c.expectLines("icon sizes", got, want);
+    c.ExpectLines("icon sizes", got, want);
 }
 
 }  // namespace
