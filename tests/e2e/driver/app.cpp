@@ -18,16 +18,16 @@ namespace {
 
 constexpr DWORD kSendTimeoutMs = 5000;
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-bool classIs(HWND w, const char* name) {
+bool ClassIs(HWND w, const char* name) {
     char cls[64] = {};
     GetClassNameA(w, cls, sizeof cls);
     return lstrcmpA(cls, name) == 0;
 }
 
 // The first top-level window of the process pid that match accepts, or null.
-HWND findWindowOf(DWORD pid, const std::function<bool(HWND)>& match) {
+HWND FindWindowOf(DWORD pid, const std::function<bool(HWND)>& match) {
     struct Search {
         DWORD pid;
         const std::function<bool(HWND)>& match;
@@ -59,13 +59,13 @@ const KeyName kModifiers[] = {
     {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL}, {"alt", VK_MENU},
 };
 
-WORD keyCode(const std::string& name, const KeyName* table, size_t n) {
+WORD KeyCode(const std::string& name, const KeyName* table, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (name == table[i].name) return table[i].vk;
     return 0;
 }
 
-INPUT keyInput(WORD vk, bool up) {
+INPUT KeyInput(WORD vk, bool up) {
     INPUT in{};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = vk;
@@ -76,21 +76,21 @@ INPUT keyInput(WORD vk, bool up) {
 
 // "shift+Tab": the modifiers go down, the key goes down and up, the modifiers
 // come up in reverse order.
-std::vector<INPUT> chordInputs(const std::string& chord) {
+std::vector<INPUT> ChordInputs(const std::string& chord) {
     std::vector<WORD> mods;
     std::string rest = chord;
     for (size_t plus; (plus = rest.find('+')) != std::string::npos; rest.erase(0, plus + 1)) {
-        WORD vk = keyCode(rest.substr(0, plus), kModifiers, std::size(kModifiers));
-        if (vk == 0) throw Abort{"unknown modifier in key " + quoted(chord)};
+        WORD vk = KeyCode(rest.substr(0, plus), kModifiers, std::size(kModifiers));
+        if (vk == 0) throw Abort{"unknown modifier in key " + Quoted(chord)};
         mods.push_back(vk);
     }
-    WORD key = keyCode(rest, kKeys, std::size(kKeys));
-    if (key == 0) throw Abort{"unknown key " + quoted(chord)};
+    WORD key = KeyCode(rest, kKeys, std::size(kKeys));
+    if (key == 0) throw Abort{"unknown key " + Quoted(chord)};
     std::vector<INPUT> v;
-    for (WORD m : mods) v.push_back(keyInput(m, false));
-    v.push_back(keyInput(key, false));
-    v.push_back(keyInput(key, true));
-    for (auto m = mods.rbegin(); m != mods.rend(); ++m) v.push_back(keyInput(*m, true));
+    for (WORD m : mods) v.push_back(KeyInput(m, false));
+    v.push_back(KeyInput(key, false));
+    v.push_back(KeyInput(key, true));
+    for (auto m = mods.rbegin(); m != mods.rend(); ++m) v.push_back(KeyInput(*m, true));
     return v;
 }
 
@@ -103,7 +103,7 @@ void Checks::Check(bool ok, const std::string& what) {
 void Checks::ExpectEq(const std::string& what, const std::string& actual,
                       const std::string& expected) {
     if (actual != expected)
-        failures_.push_back(what + ": got " + quoted(actual) + ", expected " + quoted(expected));
+        failures_.push_back(what + ": got " + Quoted(actual) + ", expected " + Quoted(expected));
 }
 
 void Checks::ExpectEq(const std::string& what, long long actual, long long expected) {
@@ -118,25 +118,25 @@ void Checks::ExpectLines(const std::string& what, const std::vector<std::string>
     for (size_t i = 0; i < n; ++i) {
         if (actual[i] != expected[i]) {
             failures_.push_back(what + ": line " + std::to_string(i + 1) + " is " +
-                                quoted(actual[i]) + ", expected " + quoted(expected[i]));
+                                Quoted(actual[i]) + ", expected " + Quoted(expected[i]));
             return;
         }
     }
     if (actual.size() > n)
         failures_.push_back(what + ": " + std::to_string(actual.size() - n) +
-                            " extra line(s), the first " + quoted(actual[n]));
+                            " extra line(s), the first " + Quoted(actual[n]));
     else if (expected.size() > n)
         failures_.push_back(what + ": " + std::to_string(expected.size() - n) +
-                            " line(s) missing, the first " + quoted(expected[n]));
+                            " line(s) missing, the first " + Quoted(expected[n]));
 }
 
-DWORD runToEnd(const std::string& exe, const std::string& arguments, const std::string& workDir, DWORD ms) {
+DWORD RunToEnd(const std::string& exe, const std::string& arguments, const std::string& workDir, DWORD ms) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::wstring wexe = widen(exe);
-    std::wstring cmd = L"\"" + wexe + L"\" " + widen(arguments);
-    std::wstring wdir = widen(workDir);
+    std::wstring wexe = Widen(exe);
+    std::wstring cmd = L"\"" + wexe + L"\" " + Widen(arguments);
+    std::wstring wdir = Widen(workDir);
     if (!CreateProcessW(wexe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, wdir.c_str(), &si, &pi))
         throw Abort{"cannot start " + exe + " (" + std::to_string(GetLastError()) + ")"};
     CloseHandle(pi.hThread);
@@ -148,12 +148,12 @@ DWORD runToEnd(const std::string& exe, const std::string& arguments, const std::
     return code;
 }
 
-std::vector<std::string> splitCommandLine(const std::string& line) {
+std::vector<std::string> SplitCommandLine(const std::string& line) {
     int count = 0;
-    LPWSTR* words = CommandLineToArgvW(widen(line).c_str(), &count);
+    LPWSTR* words = CommandLineToArgvW(Widen(line).c_str(), &count);
     std::vector<std::string> args;
     if (!words) return args;
-    for (int i = 0; i < count; ++i) args.push_back(narrow(words[i]));
+    for (int i = 0; i < count; ++i) args.push_back(Narrow(words[i]));
     LocalFree(words);
     return args;
 }
@@ -170,19 +170,19 @@ void App::PressKeys(const std::string& keys) {
     std::vector<INPUT> inputs;
     std::istringstream words(keys);
     for (std::string chord; words >> chord;) {
-        std::vector<INPUT> v = chordInputs(chord);
+        std::vector<INPUT> v = ChordInputs(chord);
         inputs.insert(inputs.end(), v.begin(), v.end());
     }
     // Keyboard input goes to the foreground window's thread, whoever owns it.
     DWORD pid = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &pid);
     if (pid != debuggee_.ProcessId())
-        throw Abort{"Quarnel.exe's window is not in the foreground; keys " + quoted(keys) +
+        throw Abort{"Quarnel.exe's window is not in the foreground; keys " + Quoted(keys) +
                     " would go elsewhere"};
     UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     if (sent != inputs.size())
         throw Abort{"SendInput took " + std::to_string(sent) + " of " +
-                    std::to_string(inputs.size()) + " key events for " + quoted(keys)};
+                    std::to_string(inputs.size()) + " key events for " + Quoted(keys)};
 }
 
 unsigned App::CodePage() {
@@ -221,7 +221,7 @@ unsigned App::CodePage() {
 }
 
 bool App::FindShownMain() {
-    main_ = findWindowOf(debuggee_.ProcessId(), [](HWND w) { return classIs(w, "TMainForm"); });
+    main_ = FindWindowOf(debuggee_.ProcessId(), [](HWND w) { return ClassIs(w, "TMainForm"); });
     return main_ && IsWindowVisible(main_);
 }
 
@@ -252,11 +252,11 @@ std::string App::Text(HWND w) {
     LRESULT got = 0;
     SendText(w, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()), &got);
     s.resize(static_cast<size_t>(got));
-    return narrow(s);
+    return Narrow(s);
 }
 
 void App::SetText(HWND w, const std::string& s) {
-    std::wstring text = widen(s);
+    std::wstring text = Widen(s);
     SendText(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), nullptr);
 }
 
@@ -289,7 +289,7 @@ std::string App::AccessibleName(HWND w) {
     BSTR name = nullptr;
     hr = acc->get_accName(self, &name);
     acc->Release();
-    std::string result = SUCCEEDED(hr) && name ? narrow(std::wstring(name, SysStringLen(name))) : "";
+    std::string result = SUCCEEDED(hr) && name ? Narrow(std::wstring(name, SysStringLen(name))) : "";
     if (name) SysFreeString(name);
     return result;
 }
@@ -339,15 +339,15 @@ int App::ProgressPos() {
 std::string App::Status() { return Text(Control(113)); }
 
 HWND App::ErrorBox() const {
-    return findWindowOf(debuggee_.ProcessId(), [](HWND w) {
+    return FindWindowOf(debuggee_.ProcessId(), [](HWND w) {
         wchar_t caption[64] = {};
         GetWindowTextW(w, caption, 64);
-        return IsWindowVisible(w) && classIs(w, "#32770") && lstrcmpW(caption, L"Quarnel") == 0;
+        return IsWindowVisible(w) && ClassIs(w, "#32770") && lstrcmpW(caption, L"Quarnel") == 0;
     });
 }
 
 HWND App::OtherWindow() const {
-    return findWindowOf(debuggee_.ProcessId(), [this](HWND w) { return w != main_ && IsWindowVisible(w); });
+    return FindWindowOf(debuggee_.ProcessId(), [this](HWND w) { return w != main_ && IsWindowVisible(w); });
 }
 
 std::string App::ErrorBoxText(HWND box) {
@@ -360,7 +360,7 @@ HWND App::WaitErrorBox(DWORD ms) {
     HWND box = nullptr;
     if (!WaitFor([&] { return (box = ErrorBox()) != nullptr; }, ms))
         throw Abort{"no error box within " + std::to_string(ms) + " ms; status " +
-                    quoted(Status())};
+                    Quoted(Status())};
     return box;
 }
 
@@ -391,7 +391,7 @@ void App::WaitStatus(const std::string& expected, DWORD ms) {
             return last == expected;
         },
         ms);
-    if (!ok) throw Abort{"status stayed " + quoted(last) + ", waited for " + quoted(expected)};
+    if (!ok) throw Abort{"status stayed " + Quoted(last) + ", waited for " + Quoted(expected)};
 }
 
 void App::Settle(DWORD quietMs) {
@@ -413,8 +413,8 @@ void App::Settle(DWORD quietMs) {
 void App::Screenshot(const std::string& name) {
     if (env_.shotsDir.empty()) return;
     Sleep(500);  // let the window finish painting
-    std::wstring req = widen(env_.shotsDir + "\\" + name + ".req");
-    std::wstring png = widen(env_.shotsDir + "\\" + name + ".png");
+    std::wstring req = Widen(env_.shotsDir + "\\" + name + ".req");
+    std::wstring png = Widen(env_.shotsDir + "\\" + name + ".png");
     DeleteFileW(png.c_str());
     HANDLE h = CreateFileW(req.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {

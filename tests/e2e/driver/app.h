@@ -18,7 +18,7 @@ namespace e2e {
 
 // A function of a system DLL that older Windows lack, or null.
 template <typename Fn>
-Fn systemFunction(const char* dll, const char* name) {
+Fn SystemFunction(const char* dll, const char* name) {
     HMODULE module = GetModuleHandleA(dll);
     return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)))
                   : nullptr;
@@ -58,11 +58,11 @@ struct Env {
 // Starts a program with the given arguments (one command-line text) in
 // workDir and waits for it to end on its own; aborts the scenario when it has
 // not ended within ms. Returns its exit code.
-DWORD runToEnd(const std::string& exe, const std::string& arguments, const std::string& workDir, DWORD ms);
+DWORD RunToEnd(const std::string& exe, const std::string& arguments, const std::string& workDir, DWORD ms);
 
 // A command line split into its arguments as a program splits it
 // (CommandLineToArgvW), the program's name first.
-std::vector<std::string> splitCommandLine(const std::string& line);
+std::vector<std::string> SplitCommandLine(const std::string& line);
 
 class App {
 public:

@@ -10,15 +10,15 @@ namespace e2e {
 
 namespace {
 
-std::string userName() {
+std::string UserName() {
     wchar_t name[256] = {};
     DWORD size = 256;
-    return GetUserNameW(name, &size) ? narrow(name) : "";
+    return GetUserNameW(name, &size) ? Narrow(name) : "";
 }
 
 // Whether this process may create a file in the root-owned /etc. Wine as root
 // ignores the folder's permissions; an ordinary user gets "access denied".
-DWORD createInRootOwnedFolder() {
+DWORD CreateInRootOwnedFolder() {
     HANDLE h = CreateFileA("Z:\\etc\\quarnel-e2e-probe", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE) return GetLastError();
@@ -29,7 +29,7 @@ DWORD createInRootOwnedFolder() {
 // Whether a file name outside ASCII reaches the file system. Wine takes the
 // ANSI code page from LANG alone, even when the system lacks that locale; it
 // then has no character set for Unix file names and refuses such names.
-DWORD createNonAsciiName() {
+DWORD CreateNonAsciiName() {
     wchar_t dir[MAX_PATH] = {};
     if (!GetTempPathW(MAX_PATH, dir)) return GetLastError();
     std::wstring path = std::wstring(dir) + L"e2e-\x0418\x0432\x0430\x043D-\x30DE\x30C3\x30D7.tmp";
@@ -40,7 +40,7 @@ DWORD createNonAsciiName() {
     return ERROR_SUCCESS;
 }
 
-int screenDpi() {
+int ScreenDpi() {
     HDC screen = GetDC(nullptr);
     int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -49,7 +49,7 @@ int screenDpi() {
 
 }  // namespace
 
-std::string attributes(const Conditions& c) {
+std::string Attributes(const Conditions& c) {
     std::string s;
     if (c.ordinaryUser) s += " user=ordinary";
     if (!c.locale.empty()) s += " locale=" + c.locale;
@@ -57,23 +57,23 @@ std::string attributes(const Conditions& c) {
     return s;
 }
 
-void verifyConditions(Checks& checks, const Conditions& c) {
+void VerifyConditions(Checks& checks, const Conditions& c) {
     if (c.ordinaryUser) {
-        std::string user = userName();
+        std::string user = UserName();
         checks.Check(!user.empty() && user != "root", "runs as an ordinary user, not \"" + user + "\"");
         checks.ExpectEq("creating a file in a root-owned folder",
-                        static_cast<long long>(createInRootOwnedFolder()), ERROR_ACCESS_DENIED);
+                        static_cast<long long>(CreateInRootOwnedFolder()), ERROR_ACCESS_DENIED);
         std::string profile = "C:\\users\\" + user + "\\";
-        std::string appData = appDataFolder();
-        checks.Check(lstrcmpiW(widen(appData.substr(0, profile.size())).c_str(), widen(profile).c_str()) == 0,
+        std::string appData = AppDataFolder();
+        checks.Check(lstrcmpiW(Widen(appData.substr(0, profile.size())).c_str(), Widen(profile).c_str()) == 0,
                      "the application-data folder " + appData + " is in the profile " + profile);
     }
     if (c.codePage != 0)
         checks.ExpectEq("the driver's ANSI code page", GetACP(), c.codePage);
     if (!c.locale.empty())
         checks.ExpectEq("creating a file with a Cyrillic and Japanese name",
-                        static_cast<long long>(createNonAsciiName()), ERROR_SUCCESS);
-    if (c.dpi != 0) checks.ExpectEq("the screen's dots per inch", screenDpi(), c.dpi);
+                        static_cast<long long>(CreateNonAsciiName()), ERROR_SUCCESS);
+    if (c.dpi != 0) checks.ExpectEq("the screen's dots per inch", ScreenDpi(), c.dpi);
 }
 
 }  // namespace e2e

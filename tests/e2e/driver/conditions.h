@@ -24,10 +24,10 @@ struct Conditions {
 
 // " user=ordinary locale=ja_JP.UTF-8 dpi=144": one attribute for each
 // condition that differs from the default, each after a space.
-std::string attributes(const Conditions& c);
+std::string Attributes(const Conditions& c);
 
 // Checks, from inside the driver, that the runner set up what c asks for.
 // The code page is checked again in Quarnel.exe itself when it starts.
-void verifyConditions(Checks& checks, const Conditions& c);
+void VerifyConditions(Checks& checks, const Conditions& c);
 
 }  // namespace e2e

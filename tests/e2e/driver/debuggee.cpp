@@ -14,13 +14,13 @@ namespace {
 
 // The first two are what a debugger must answer DBG_CONTINUE to; anything
 // else (a C++ throw first of all) is the debuggee's own business.
-bool isBreakpoint(DWORD code) {
+bool IsBreakpoint(DWORD code) {
     return code == EXCEPTION_BREAKPOINT || code == EXCEPTION_SINGLE_STEP ||
            code == 0x4000001F /* STATUS_WX86_BREAKPOINT */;
 }
 
 // The command line of a process, from its process parameters.
-std::string commandLineOf(HANDLE process) {
+std::string CommandLineOf(HANDLE process) {
     using Query = LONG(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
     auto query = reinterpret_cast<Query>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
@@ -36,16 +36,16 @@ std::string commandLineOf(HANDLE process) {
     std::wstring line(params.CommandLine.Length / sizeof(wchar_t), L'\0');
     if (!ReadProcessMemory(process, params.CommandLine.Buffer, line.data(), params.CommandLine.Length, &got))
         return "";
-    return narrow(line);
+    return Narrow(line);
 }
 
-std::string imageOf(HANDLE process) {
+std::string ImageOf(HANDLE process) {
     wchar_t path[MAX_PATH * 4] = {};
     DWORD size = static_cast<DWORD>(std::size(path));
-    return QueryFullProcessImageNameW(process, 0, path, &size) ? narrow(std::wstring(path, size)) : "";
+    return QueryFullProcessImageNameW(process, 0, path, &size) ? Narrow(std::wstring(path, size)) : "";
 }
 
-std::string hex(DWORD v) {
+std::string Hex(DWORD v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(v));
     return buf;
@@ -70,9 +70,9 @@ void Debuggee::Loop(std::string exe, std::string workDir) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::wstring wexe = widen(exe);
+    std::wstring wexe = Widen(exe);
     std::wstring cmd = L"\"" + wexe + L"\"";
-    std::wstring wdir = widen(workDir);
+    std::wstring wdir = Widen(workDir);
     if (!CreateProcessW(wexe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DEBUG_PROCESS,
                         nullptr, wdir.empty() ? nullptr : wdir.c_str(), &si, &pi)) {
         std::lock_guard<std::mutex> lock(mu_);
@@ -103,13 +103,13 @@ void Debuggee::Loop(std::string exe, std::string workDir) {
                 ReadProcessMemory(pi.hProcess, s.lpDebugStringData, w.data(),
                                   w.size() * sizeof(wchar_t), &got);
                 w.resize(got / sizeof(wchar_t));
-                line = narrow(w.substr(0, w.find(L'\0')));
+                line = Narrow(w.substr(0, w.find(L'\0')));
             } else {
                 std::string raw(s.nDebugStringLength, '\0');
                 SIZE_T got = 0;
                 ReadProcessMemory(pi.hProcess, s.lpDebugStringData, raw.data(), raw.size(), &got);
                 raw.resize(got);
-                line = fromAnsi(raw.substr(0, raw.find('\0')));
+                line = FromAnsi(raw.substr(0, raw.find('\0')));
             }
             std::lock_guard<std::mutex> lock(mu_);
             lines_.push_back(std::move(line));
@@ -118,11 +118,11 @@ void Debuggee::Loop(std::string exe, std::string workDir) {
         case EXCEPTION_DEBUG_EVENT: {
             const auto& x = ev.u.Exception;
             DWORD code = x.ExceptionRecord.ExceptionCode;
-            if (!isBreakpoint(code)) {
+            if (!IsBreakpoint(code)) {
                 answer = DBG_EXCEPTION_NOT_HANDLED;
                 if (program && !x.dwFirstChance) {
                     std::lock_guard<std::mutex> lock(mu_);
-                    if (crash_.empty()) crash_ = "unhandled exception " + hex(code);
+                    if (crash_.empty()) crash_ = "unhandled exception " + Hex(code);
                 }
             }
             break;
@@ -133,8 +133,8 @@ void Debuggee::Loop(std::string exe, std::string workDir) {
                 // Its parameters are in place before its first instruction runs.
                 ChildProcess child;
                 child.pid = ev.dwProcessId;
-                child.image = imageOf(created.hProcess);
-                child.commandLine = commandLineOf(created.hProcess);
+                child.image = ImageOf(created.hProcess);
+                child.commandLine = CommandLineOf(created.hProcess);
                 std::lock_guard<std::mutex> lock(mu_);
                 children_.push_back(child);
             }

@@ -15,19 +15,19 @@ namespace e2e {
 
 namespace {
 
-std::vector<quarnel::Big4Entry> writerEntries(const std::vector<Entry>& entries) {
+std::vector<quarnel::Big4Entry> WriterEntries(const std::vector<Entry>& entries) {
     std::vector<quarnel::Big4Entry> out;
     for (const Entry& e : entries) out.push_back({.name = e.name, .data = e.stored});
     return out;
 }
 
-std::string fmt(const char* f, long long v) {
+std::string Fmt(const char* f, long long v) {
     char buf[160];
     std::snprintf(buf, sizeof buf, f, v);
     return buf;
 }
 
-std::string hexLine(const char* prefix, uint32_t v) {
+std::string HexLine(const char* prefix, uint32_t v) {
     char buf[80];
     std::snprintf(buf, sizeof buf, "%s0x%X", prefix, static_cast<unsigned>(v));
     return buf;
@@ -35,16 +35,16 @@ std::string hexLine(const char* prefix, uint32_t v) {
 
 }  // namespace
 
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-Bytes buildBig4(std::vector<Entry>& entries) {
-    const std::vector<quarnel::Big4Entry> written = writerEntries(entries);
+Bytes BuildBig4(std::vector<Entry>& entries) {
+    const std::vector<quarnel::Big4Entry> written = WriterEntries(entries);
     const quarnel::Big4Layout layout = quarnel::LayOutBig4(written);
     for (size_t i = 0; i < entries.size(); ++i) entries[i].addr = static_cast<uint32_t>(layout.dataAt[i]);
     return quarnel::WriteBig4(written);
 }
 
-std::string outputPath(const Entry& e, const std::string& mapsText) {
+std::string OutputPath(const Entry& e, const std::string& mapsText) {
     std::string out = e.out;
     size_t at = out.find("<M>");
     if (at == std::string::npos) return out;
@@ -54,18 +54,18 @@ std::string outputPath(const Entry& e, const std::string& mapsText) {
     return out;
 }
 
-std::vector<std::string> expectedRunTrace(const std::string& archivePath, uint64_t archiveBytes,
+std::vector<std::string> ExpectedRunTrace(const std::string& archivePath, uint64_t archiveBytes,
                                           const std::vector<Entry>& entries,
                                           const std::string& mapsText) {
-    const uint32_t infoSize = static_cast<uint32_t>(quarnel::LayOutBig4(writerEntries(entries)).tableEnd);
+    const uint32_t infoSize = static_cast<uint32_t>(quarnel::LayOutBig4(WriterEntries(entries)).tableEnd);
     std::vector<std::string> t = {
         "BIG4 -> Initializing Extraction...",
         "BIG4 -> Opening archive: " + archivePath,
         "BIG4 -> Header OK",
-        fmt("BIG4 -> Archive size: %lld bytes.", static_cast<long long>(archiveBytes)),
-        fmt("BIG4 -> Found %lld archived files.", static_cast<long long>(entries.size())),
-        hexLine("BIG4 -> File Information block size: ", infoSize),
-        fmt("BIG4 -> Processing %lld files:", static_cast<long long>(entries.size())),
+        Fmt("BIG4 -> Archive size: %lld bytes.", static_cast<long long>(archiveBytes)),
+        Fmt("BIG4 -> Found %lld archived files.", static_cast<long long>(entries.size())),
+        HexLine("BIG4 -> File Information block size: ", infoSize),
+        Fmt("BIG4 -> Processing %lld files:", static_cast<long long>(entries.size())),
     };
     for (const Entry& e : entries) {
         t.push_back("BIG4 -> Copying archived file name.");
@@ -73,10 +73,10 @@ std::vector<std::string> expectedRunTrace(const std::string& archivePath, uint64
         if (e.name.size() > 250)
             t.push_back("BIG4 -> Warning: Archived file name exceeded 250 characters!");
         // Read in the ANSI code page: the program's and the driver's are one.
-        t.push_back("BIG4 -> ArchivedFile.Name = " + fromAnsi(e.name));
-        t.push_back(hexLine("BIG4 -> ArchivedFile.Addr = ", e.addr));
-        t.push_back(hexLine("BIG4 -> ArchivedFile.Size = ", static_cast<uint32_t>(e.stored.size())));
-        if (e.usize) t.push_back(hexLine("BIG4 -> ArchivedFile.USize = ", e.usize));
+        t.push_back("BIG4 -> ArchivedFile.Name = " + FromAnsi(e.name));
+        t.push_back(HexLine("BIG4 -> ArchivedFile.Addr = ", e.addr));
+        t.push_back(HexLine("BIG4 -> ArchivedFile.Size = ", static_cast<uint32_t>(e.stored.size())));
+        if (e.usize) t.push_back(HexLine("BIG4 -> ArchivedFile.USize = ", e.usize));
         t.push_back("BIG4 -> Decompressing archived file.");
         if (e.usize && e.decoded != static_cast<int32_t>(e.usize)) {
             char buf[160];
@@ -87,15 +87,15 @@ std::vector<std::string> expectedRunTrace(const std::string& archivePath, uint64
             t.push_back(buf);
         }
         t.push_back("BIG4 -> Creating directories.");
-        t.push_back("BIG4 -> Output File Name: " + outputPath(e, mapsText));
+        t.push_back("BIG4 -> Output File Name: " + OutputPath(e, mapsText));
         if (e.written) t.push_back("BIG4 -> Saving file.");
         t.push_back("BIG4 -> Freeing memory.");
     }
     return t;
 }
 
-void writeFile(const std::string& path, const Bytes& data) {
-    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+void WriteFileBytes(const std::string& path, const Bytes& data) {
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw Abort{"cannot create " + path + " (" + std::to_string(GetLastError()) + ")"};
@@ -105,8 +105,8 @@ void writeFile(const std::string& path, const Bytes& data) {
     if (!ok || done != data.size()) throw Abort{"cannot write " + path};
 }
 
-bool readFile(const std::string& path, Bytes& out) {
-    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+bool ReadFileBytes(const std::string& path, Bytes& out) {
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
@@ -118,31 +118,31 @@ bool readFile(const std::string& path, Bytes& out) {
     return ok && done == out.size();
 }
 
-bool fileExists(const std::string& path) {
-    DWORD a = GetFileAttributesW(widen(path).c_str());
+bool FileExists(const std::string& path) {
+    DWORD a = GetFileAttributesW(Widen(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void makeDirs(const std::string& path) {
+void MakeDirs(const std::string& path) {
     for (size_t i = 3; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '\\') {
             std::string part = path.substr(0, i);
-            if (!CreateDirectoryW(widen(part).c_str(), nullptr) &&
+            if (!CreateDirectoryW(Widen(part).c_str(), nullptr) &&
                 GetLastError() != ERROR_ALREADY_EXISTS)
                 throw Abort{"cannot create folder " + part};
         }
     }
 }
 
-std::vector<std::string> listFiles(const std::string& root) {
+std::vector<std::string> ListFiles(const std::string& root) {
     std::vector<std::string> found;
     std::function<void(const std::string&)> walk = [&](const std::string& rel) {
         WIN32_FIND_DATAW fd;
         std::string base = rel.empty() ? root : root + "\\" + rel;
-        HANDLE h = FindFirstFileW(widen(base + "\\*").c_str(), &fd);
+        HANDLE h = FindFirstFileW(Widen(base + "\\*").c_str(), &fd);
         if (h == INVALID_HANDLE_VALUE) return;
         do {
-            std::string n = narrow(fd.cFileName);
+            std::string n = Narrow(fd.cFileName);
             if (n == "." || n == "..") continue;
             std::string r = rel.empty() ? n : rel + "\\" + n;
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -157,13 +157,13 @@ std::vector<std::string> listFiles(const std::string& root) {
     return found;
 }
 
-std::vector<std::string> listNames(const std::string& folder) {
+std::vector<std::string> ListNames(const std::string& folder) {
     std::vector<std::string> found;
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(widen(folder + "\\*").c_str(), &fd);
+    HANDLE h = FindFirstFileW(Widen(folder + "\\*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return found;
     do {
-        std::string n = narrow(fd.cFileName);
+        std::string n = Narrow(fd.cFileName);
         if (n != "." && n != "..") found.push_back(n);
     } while (FindNextFileW(h, &fd));
     FindClose(h);
@@ -171,7 +171,7 @@ std::vector<std::string> listNames(const std::string& folder) {
     return found;
 }
 
-void setInstallDir(InstallDir kind, const std::string& text) {
+void SetInstallDir(InstallDir kind, const std::string& text) {
     if (kind == InstallDir::kNoKey) return;
     HKEY key = nullptr;
     LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE,
@@ -179,7 +179,7 @@ void setInstallDir(InstallDir kind, const std::string& text) {
                               0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS) throw Abort{"cannot create the registry key (" + std::to_string(rc) + ")"};
     if (kind == InstallDir::kText) {
-        std::wstring value = widen(text);
+        std::wstring value = Widen(text);
         rc = RegSetValueExW(key, L"Install Dir", 0, REG_SZ,
                             reinterpret_cast<const BYTE*>(value.c_str()),
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -192,30 +192,30 @@ void setInstallDir(InstallDir kind, const std::string& text) {
     if (rc != ERROR_SUCCESS) throw Abort{"cannot set Install Dir (" + std::to_string(rc) + ")"};
 }
 
-void protectFolder(const Env& env, const std::string& folder) {
+void ProtectFolder(const Env& env, const std::string& folder) {
     if (!env.conditions.ordinaryUser)
         throw Abort{"protecting " + folder + " needs the condition user=ordinary"};
     if (env.shotsDir.empty()) throw Abort{"no request folder (--shots) to ask the runner in"};
     // Wine's own export names the Unix file behind a Windows path.
     using UnixName = char*(CDECL*)(const wchar_t*);
-    auto unixName = systemFunction<UnixName>("kernel32.dll", "wine_get_unix_file_name");
+    auto unixName = SystemFunction<UnixName>("kernel32.dll", "wine_get_unix_file_name");
     if (!unixName) throw Abort{"not running under Wine: no wine_get_unix_file_name"};
-    char* path = unixName(widen(folder).c_str());
+    char* path = unixName(Widen(folder).c_str());
     if (!path) throw Abort{"no Unix path for " + folder};
     std::string unix = path;
     HeapFree(GetProcessHeap(), 0, path);
 
     static int count = 0;
     std::string req = env.shotsDir + "\\protect-" + std::to_string(++count) + ".protect";
-    writeFile(req, bytesOf(unix));
+    WriteFileBytes(req, BytesOf(unix));
     auto until = GetTickCount64() + 15000;
-    while (fileExists(req) && GetTickCount64() < until) Sleep(50);
-    if (fileExists(req)) {
-        DeleteFileW(widen(req).c_str());
+    while (FileExists(req) && GetTickCount64() < until) Sleep(50);
+    if (FileExists(req)) {
+        DeleteFileW(Widen(req).c_str());
         throw Abort{"the runner did not take the request to protect " + folder};
     }
     std::string probe = folder + (folder.back() == '\\' ? "" : "\\") + "e2e-probe.tmp";
-    HANDLE h = CreateFileW(widen(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE h = CreateFileW(Widen(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     DWORD err = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -224,24 +224,24 @@ void protectFolder(const Env& env, const std::string& folder) {
                     ", not access denied"};
 }
 
-void setAppDataFolder(const std::string& path) {
+void SetAppDataFolder(const std::string& path) {
     HKEY key = nullptr;
     LONG rc = RegCreateKeyExW(HKEY_CURRENT_USER,
                               L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
                               0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
     if (rc != ERROR_SUCCESS) throw Abort{"cannot open User Shell Folders (" + std::to_string(rc) + ")"};
-    std::wstring value = widen(path);
+    std::wstring value = Widen(path);
     rc = RegSetValueExW(key, L"AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS) throw Abort{"cannot set AppData (" + std::to_string(rc) + ")"};
 }
 
-std::string appDataFolder() {
+std::string AppDataFolder() {
     wchar_t path[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path)))
         throw Abort{"no application-data folder in this prefix"};
-    return narrow(path);
+    return Narrow(path);
 }
 
 }  // namespace e2e

@@ -11,7 +11,7 @@ namespace e2e {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytesOf(const std::string& s);
+Bytes BytesOf(const std::string& s);
 
 // One archive entry and what a run must make of it.
 struct Entry {
@@ -22,41 +22,41 @@ struct Entry {
     bool written = true;      // false for names that must not reach the disk
     uint32_t usize = 0;       // the unpacked size the stored bytes declare, 0 when plain
     int32_t decoded = 0;      // what the decoder produces, when it differs from usize
-    uint32_t addr = 0;        // set by buildBig4
+    uint32_t addr = 0;        // set by BuildBig4
 };
 
 // Lays the entries out as a BIG4 archive: header, table, then the data in
 // table order. Fills in each entry's addr.
-Bytes buildBig4(std::vector<Entry>& entries);
+Bytes BuildBig4(std::vector<Entry>& entries);
 
-// The trace of one run over an archive built by buildBig4, from
+// The trace of one run over an archive built by BuildBig4, from
 // "Initializing Extraction..." to the last "Freeing memory.".
-std::vector<std::string> expectedRunTrace(const std::string& archivePath, uint64_t archiveBytes,
+std::vector<std::string> ExpectedRunTrace(const std::string& archivePath, uint64_t archiveBytes,
                                           const std::vector<Entry>& entries,
                                           const std::string& mapsText);
 
 // The entry's output path: "<M>" becomes the maps folder text, with a
 // backslash after it when the text lacks one, as Quarnel adds it.
-std::string outputPath(const Entry& e, const std::string& mapsText);
+std::string OutputPath(const Entry& e, const std::string& mapsText);
 
 // Windows file helpers, with UTF-8 paths; they abort the scenario on failure.
-void writeFile(const std::string& path, const Bytes& data);
-bool readFile(const std::string& path, Bytes& out);
-bool fileExists(const std::string& path);
-void makeDirs(const std::string& path);
+void WriteFileBytes(const std::string& path, const Bytes& data);
+bool ReadFileBytes(const std::string& path, Bytes& out);
+bool FileExists(const std::string& path);
+void MakeDirs(const std::string& path);
 // Every file under root, as paths relative to it, sorted.
-std::vector<std::string> listFiles(const std::string& root);
+std::vector<std::string> ListFiles(const std::string& root);
 // The names of the files and folders right in a folder, sorted.
-std::vector<std::string> listNames(const std::string& folder);
+std::vector<std::string> ListNames(const std::string& folder);
 
 // The game's registry entry, in the 32-bit view where Quarnel looks.
 enum class InstallDir { kNoKey, kKeyOnly, kText, kDword };
-void setInstallDir(InstallDir kind, const std::string& text = {});
+void SetInstallDir(InstallDir kind, const std::string& text = {});
 
-std::string appDataFolder();
+std::string AppDataFolder();
 // Moves the user's application-data folder, as Windows' "User Shell Folders"
 // entry "AppData" does for a program that starts afterwards.
-void setAppDataFolder(const std::string& path);
+void SetAppDataFolder(const std::string& path);
 
 struct Env;
 
@@ -65,6 +65,6 @@ struct Env;
 // can do that; the driver asks it through a request file beside the
 // screenshot requests and then checks that creating a file there is refused.
 // Needs the ordinary user: Wine as root ignores the permissions.
-void protectFolder(const Env& env, const std::string& folder);
+void ProtectFolder(const Env& env, const std::string& folder);
 
 }  // namespace e2e

@@ -21,15 +21,15 @@ namespace {
 // The driver reads the program's windows in the screen's own pixels, whatever
 // awareness Quarnel.exe declares: an unaware reader may be given coordinates
 // scaled down to 96 dpi.
-void becomeDpiAware() {
+void BecomeDpiAware() {
     using SetContext = BOOL(WINAPI*)(HANDLE);
-    auto set = e2e::systemFunction<SetContext>("user32.dll", "SetProcessDpiAwarenessContext");
+    auto set = e2e::SystemFunction<SetContext>("user32.dll", "SetProcessDpiAwarenessContext");
     // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
     if (set && set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)))) return;
     SetProcessDPIAware();
 }
 
-int usage() {
+int Usage() {
     std::fprintf(stderr,
                  "usage: quarnel-e2e list\n"
                  "       quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--exe-not-elevated EXE]\n"
@@ -44,15 +44,15 @@ int main(int argc, char** argv) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     setvbuf(stdout, nullptr, _IONBF, 0);
 
-    auto scenarios = e2e::allScenarios();
+    auto scenarios = e2e::AllScenarios();
     if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
         for (const auto& s : scenarios)
-            std::printf("%s%s\n", s.name.c_str(), e2e::attributes(s.conditions).c_str());
+            std::printf("%s%s\n", s.name.c_str(), e2e::Attributes(s.conditions).c_str());
         return 0;
     }
-    if (argc < 3 || std::strcmp(argv[1], "run") != 0) return usage();
+    if (argc < 3 || std::strcmp(argv[1], "run") != 0) return Usage();
 
-    becomeDpiAware();
+    BecomeDpiAware();
     std::string name = argv[2];
     e2e::Env env;
     for (int i = 3; i + 1 < argc; i += 2) {
@@ -62,16 +62,16 @@ int main(int argc, char** argv) {
         else if (opt == "--exe-not-elevated") env.exeNotElevated = argv[i + 1];
         else if (opt == "--shots") env.shotsDir = argv[i + 1];
         else if (opt == "--sample") env.sampleDir = argv[i + 1];
-        else return usage();
+        else return Usage();
     }
-    if (env.exe.empty() || env.golden.empty()) return usage();
+    if (env.exe.empty() || env.golden.empty()) return Usage();
 
     for (const auto& s : scenarios) {
         if (s.name != name) continue;
         e2e::Checks checks;
         env.conditions = s.conditions;
         try {
-            e2e::verifyConditions(checks, s.conditions);
+            e2e::VerifyConditions(checks, s.conditions);
             // Under the wrong conditions the scenario would prove nothing.
             if (checks.Failures().empty()) s.run(checks, env);
         } catch (const e2e::Abort& a) {

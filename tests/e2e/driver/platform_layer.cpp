@@ -36,7 +36,7 @@ int CodeOf(const std::function<void()>& action) {
 // whole through its temporary file, as it does now; the two must fail alike,
 // except where the table says why not. A `created` of -1: Wine as root lets
 // the creation through where Windows refuses it (CreateFile's documented 5).
-void replaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
+void ReplaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
     using quarnel::ShareMode;
     constexpr DWORD kNoHolder = ~0u;
     constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -59,12 +59,12 @@ void replaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
         {"a target held shared, sharing asked", kShared, FILE_ATTRIBUTE_NORMAL, ShareMode::ReadWrite, 0,
          ERROR_ACCESS_DENIED},
     };
-    makeDirs(kFolder);
+    MakeDirs(kFolder);
     for (const auto& k : cases) {
         const std::string what = k.what;
         for (const bool replacing : {false, true}) {
             if (!replacing && k.created < 0) continue;
-            writeFile(kTarget, bytesOf("old"));
+            WriteFileBytes(kTarget, BytesOf("old"));
             SetFileAttributesA(kTarget.c_str(), k.attributes);
             HANDLE holder = INVALID_HANDLE_VALUE;
             if (k.holderShare != kNoHolder)
@@ -83,7 +83,7 @@ void replaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
             }
             c.ExpectEq(what + ", written whole: code", code, k.replaced);
             Bytes now;
-            c.Check(readFile(kTarget, now) && now == bytesOf(k.replaced == 0 ? "new" : "old"),
+            c.Check(ReadFileBytes(kTarget, now) && now == BytesOf(k.replaced == 0 ? "new" : "old"),
                     what + ": the target is " + (k.replaced == 0 ? "the new file" : "as it was"));
             c.Check(GetFileAttributesA(quarnel::TemporaryPathFor(kTarget).c_str()) == INVALID_FILE_ATTRIBUTES,
                     what + ": no temporary file is left");
@@ -91,7 +91,7 @@ void replaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
     }
 }
 
-void keptPagesReadZeroAndShrink(Checks& c, quarnel::Platform& platform) {
+void KeptPagesReadZeroAndShrink(Checks& c, quarnel::Platform& platform) {
     constexpr std::size_t kPage = 4096;
     auto* first = static_cast<unsigned char*>(platform.AllocatePages(3 * kPage, 3 * kPage));
     std::memset(first, 0xEE, 3 * kPage);
@@ -118,10 +118,10 @@ void keptPagesReadZeroAndShrink(Checks& c, quarnel::Platform& platform) {
 
 }  // namespace
 
-void platformLayer(Checks& c, const Env&) {
+void PlatformLayer(Checks& c, const Env&) {
     const auto platform = quarnel::MakeNativePlatform();
-    replaceFailsAsCreateDid(c, *platform);
-    keptPagesReadZeroAndShrink(c, *platform);
+    ReplaceFailsAsCreateDid(c, *platform);
+    KeptPagesReadZeroAndShrink(c, *platform);
 }
 
 }  // namespace e2e

@@ -6,6 +6,6 @@ namespace e2e {
 class Checks;
 struct Env;
 
-void platformLayer(Checks& c, const Env& env);
+void PlatformLayer(Checks& c, const Env& env);
 
 }  // namespace e2e

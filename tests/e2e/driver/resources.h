@@ -20,6 +20,6 @@ struct IconImage {
 // The images of the icon group groupId in the program file exe (a Windows
 // path in UTF-8). Aborts the scenario when the file or the group is missing or
 // the group names an image the file lacks.
-std::vector<IconImage> readIconGroup(const std::string& exe, int groupId);
+std::vector<IconImage> ReadIconGroup(const std::string& exe, int groupId);
 
 }  // namespace e2e

@@ -43,28 +43,28 @@ const std::string kWorkDir = "C:\\work";
 
 constexpr DWORD kRunMs = 60000;
 
-std::string mapsFolder() { return appDataFolder() + "\\Red Alert 3\\Maps\\"; }
+std::string MapsFolder() { return AppDataFolder() + "\\Red Alert 3\\Maps\\"; }
 
 // The game installed at C:\game with the given archive and the custom maps
 // folder in place: the ordinary start.
-void installGame(const Bytes& archive) {
-    makeDirs(mapsFolder());
-    makeDirs(kDataDir);
-    makeDirs(kWorkDir);
-    writeFile(kArchive, archive);
-    setInstallDir(InstallDir::kText, kGameDir);
+void InstallGame(const Bytes& archive) {
+    MakeDirs(MapsFolder());
+    MakeDirs(kDataDir);
+    MakeDirs(kWorkDir);
+    WriteFileBytes(kArchive, archive);
+    SetInstallDir(InstallDir::kText, kGameDir);
 }
 
 // Expects the state in which a passing check or a finished run leaves the
 // controls.
-void expectUnlocked(App& app, Checks& c, const std::string& when) {
+void ExpectUnlocked(App& app, Checks& c, const std::string& when) {
     c.Check(app.Enabled(app.Control(kExtractBtn)), when + ": extract button enabled");
     c.Check(app.Enabled(app.Control(kMapsBrowseBtn)), when + ": maps Browse enabled");
     c.Check(app.Enabled(app.Control(kBigBrowseBtn)), when + ": archive Browse enabled");
     c.Check(!app.ReadOnly(app.Control(kMapsPath)), when + ": maps folder field editable");
 }
 
-void expectLocked(App& app, Checks& c, const std::string& when) {
+void ExpectLocked(App& app, Checks& c, const std::string& when) {
     c.Check(!app.Enabled(app.Control(kExtractBtn)), when + ": extract button disabled");
     c.Check(!app.Enabled(app.Control(kMapsBrowseBtn)), when + ": maps Browse disabled");
     c.Check(!app.Enabled(app.Control(kBigBrowseBtn)), when + ": archive Browse disabled");
@@ -73,26 +73,26 @@ void expectLocked(App& app, Checks& c, const std::string& when) {
     c.Check(app.Enabled(big) && !app.ReadOnly(big), when + ": archive field stays editable");
 }
 
-void expectProgress(App& app, Checks& c, int lo, int hi, int pos) {
+void ExpectProgress(App& app, Checks& c, int lo, int hi, int pos) {
     auto range = app.ProgressRange();
     c.ExpectEq("progress minimum", range.first, lo);
     c.ExpectEq("progress maximum", range.second, hi);
     c.ExpectEq("progress position", app.ProgressPos(), pos);
 }
 
-void expectNoErrorBox(App& app, Checks& c) {
+void ExpectNoErrorBox(App& app, Checks& c) {
     if (HWND box = app.ErrorBox()) {
         c.Check(false, "unexpected error box: " + app.ErrorBoxText(box));
         app.PressOk(box);
     }
 }
 
-void expectFiles(Checks& c, const std::vector<Entry>& entries, const std::string& maps) {
+void ExpectFiles(Checks& c, const std::vector<Entry>& entries, const std::string& maps) {
     for (const Entry& e : entries) {
         if (!e.written) continue;
-        std::string path = outputPath(e, maps);
+        std::string path = OutputPath(e, maps);
         Bytes got;
-        if (!readFile(path, got))
+        if (!ReadFileBytes(path, got))
             c.Check(false, "output file missing: " + path);
         else
             c.Check(got == e.expected, "output file differs from the entry's bytes: " + path);
@@ -100,26 +100,26 @@ void expectFiles(Checks& c, const std::vector<Entry>& entries, const std::string
 }
 
 // The files under the maps folder, as the entries say they should be.
-void expectMapsTree(Checks& c, const std::vector<Entry>& entries, const std::string& maps) {
+void ExpectMapsTree(Checks& c, const std::vector<Entry>& entries, const std::string& maps) {
     std::vector<std::string> want;
     for (const Entry& e : entries) {
-        std::string p = outputPath(e, maps);
+        std::string p = OutputPath(e, maps);
         if (e.written && p.compare(0, maps.size(), maps) == 0) want.push_back(p.substr(maps.size()));
     }
     std::sort(want.begin(), want.end());
-    c.ExpectLines("files under the maps folder", listFiles(maps.substr(0, maps.size() - 1)), want);
+    c.ExpectLines("files under the maps folder", ListFiles(maps.substr(0, maps.size() - 1)), want);
 }
 
-void expectGoldenModStr(Checks& c, const Env& env, const std::string& path) {
+void ExpectGoldenModStr(Checks& c, const Env& env, const std::string& path) {
     Bytes got, want;
-    if (!readFile(env.golden, want)) throw Abort{"cannot read the golden mod.str " + env.golden};
-    if (!readFile(path, got))
+    if (!ReadFileBytes(env.golden, want)) throw Abort{"cannot read the golden mod.str " + env.golden};
+    if (!ReadFileBytes(path, got))
         c.Check(false, "mod.str missing: " + path);
     else
         c.Check(got == want, "mod.str differs from the golden list: " + path);
 }
 
-Bytes repeat(const std::string& s, size_t times) {
+Bytes Repeat(const std::string& s, size_t times) {
     Bytes b;
     for (size_t i = 0; i < times; ++i) b.insert(b.end(), s.begin(), s.end());
     return b;
@@ -153,23 +153,23 @@ const StartupCase kStartupCases[] = {
      "Data\\MapsCampaign.big", &kReady},
 };
 
-void runStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
+void RunStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
     std::vector<Entry> none;
-    Bytes archive = buildBig4(none);
-    makeDirs(kDataDir);
-    makeDirs(kWorkDir);
-    writeFile(kArchive, archive);
-    if (sc.mapsFolderExists) makeDirs(mapsFolder());
+    Bytes archive = BuildBig4(none);
+    MakeDirs(kDataDir);
+    MakeDirs(kWorkDir);
+    WriteFileBytes(kArchive, archive);
+    if (sc.mapsFolderExists) MakeDirs(MapsFolder());
     if (sc.archiveInWorkDir) {
-        makeDirs(kWorkDir + "\\Data");
-        writeFile(kWorkDir + "\\Data\\MapsCampaign.big", archive);
+        MakeDirs(kWorkDir + "\\Data");
+        WriteFileBytes(kWorkDir + "\\Data\\MapsCampaign.big", archive);
     }
-    setInstallDir(sc.registry, sc.installDir);
+    SetInstallDir(sc.registry, sc.installDir);
 
     App app(c, env);
     app.Launch(kWorkDir);
-    expectNoErrorBox(app, c);
-    c.ExpectEq("maps folder field", app.Text(app.Control(kMapsPath)), mapsFolder());
+    ExpectNoErrorBox(app, c);
+    c.ExpectEq("maps folder field", app.Text(app.Control(kMapsPath)), MapsFolder());
     c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), sc.bigPath);
     c.ExpectEq("status line", app.Status(), *sc.status);
     bool ready = sc.status == &kReady;
@@ -178,7 +178,7 @@ void runStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
     c.Check(app.Enabled(app.Control(kMapsBrowseBtn)) && app.Enabled(app.Control(kBigBrowseBtn)),
             "both Browse buttons enabled");
     c.Check(!app.ReadOnly(app.Control(kMapsPath)), "maps folder field editable");
-    expectProgress(app, c, 0, 100, 0);
+    ExpectProgress(app, c, 0, 100, 0);
     // The first enabled control in tab order takes the focus.
     c.Check(app.Focus() == app.Control(ready ? kExtractBtn : kMapsPath),
             std::string("focus in ") + (ready ? "the extract button" : "the maps folder field"));
@@ -188,10 +188,10 @@ void runStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
 }
 
 // A text value of the wrong type makes FormCreate fail; the window still opens.
-void startupInstallDirWrongType(Checks& c, const Env& env) {
+void StartupInstallDirWrongType(Checks& c, const Env& env) {
     std::vector<Entry> none;
-    installGame(buildBig4(none));
-    setInstallDir(InstallDir::kDword);
+    InstallGame(BuildBig4(none));
+    SetInstallDir(InstallDir::kDword);
     App app(c, env);
     app.Launch(kWorkDir);
     HWND box = app.WaitErrorBox(10000);
@@ -209,7 +209,7 @@ void startupInstallDirWrongType(Checks& c, const Env& env) {
 
 // Entries that cover both probe signatures, plain data, a short stream and a
 // stream that the probe must not take for compressed.
-std::vector<Entry> mixedEntries() {
+std::vector<Entry> MixedEntries() {
     std::vector<Entry> v;
     {
         Entry e;  // the worked RefPack example: 27 bytes in, 31 out
@@ -220,7 +220,7 @@ std::vector<Entry> mixedEntries() {
                     0x87, 0x40, 0x0B, ' ',                     // 1 literal, copy 11 from 12 back
                     0xC1, 0x00, 0x00, 0x00, '!',               // 1 literal, copy 5 from 1 back
                     0xFE, '\r', '\n'};                         // stop with 2 literals
-        e.expected = bytesOf("abracadabra abracadabra!!!!!!\r\n");
+        e.expected = BytesOf("abracadabra abracadabra!!!!!!\r\n");
         e.out = "<M>MAP_MP_COOP_s01_test\\MAP_MP_COOP_s01_test.map";
         e.usize = e.decoded = 31;
         v.push_back(e);
@@ -240,7 +240,7 @@ std::vector<Entry> mixedEntries() {
                     0xE0, 'w', 'x', 'y', 'z',                  // 4 literals
                     0x14, 0x03,                                // copy 8 from 4 back
                     0xFC};                                     // stop
-        e.expected = bytesOf("wxyzwxyzwxyz");
+        e.expected = BytesOf("wxyzwxyzwxyz");
         e.out = "<M>MAP_MP_COOP_a02_Mixed\\Notes.TXT";
         e.usize = e.decoded = 12;
         v.push_back(e);
@@ -270,7 +270,7 @@ std::vector<Entry> mixedEntries() {
     {
         Entry e;  // outside any camp_ folder: the path stays
         e.name = "data\\maps\\official\\misc\\readme.txt";
-        e.stored = bytesOf("plain text\r\n");
+        e.stored = BytesOf("plain text\r\n");
         e.expected = e.stored;
         e.out = "<M>misc\\readme.txt";
         v.push_back(e);
@@ -278,15 +278,15 @@ std::vector<Entry> mixedEntries() {
     return v;
 }
 
-void fullRun(Checks& c, const Env& env) {
-    std::vector<Entry> entries = mixedEntries();
-    Bytes archive = buildBig4(entries);
-    installGame(archive);
-    std::string maps = mapsFolder();
+void FullRun(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    Bytes archive = BuildBig4(entries);
+    InstallGame(archive);
+    std::string maps = MapsFolder();
     // Old content longer than the new must not survive.
-    makeDirs(maps + "MAP_MP_COOP_s01_test");
-    writeFile(outputPath(entries[1], maps), repeat("stale ", 1000));
-    writeFile(kModStr, repeat("stale list\r\n", 500));
+    MakeDirs(maps + "MAP_MP_COOP_s01_test");
+    WriteFileBytes(OutputPath(entries[1], maps), Repeat("stale ", 1000));
+    WriteFileBytes(kModStr, Repeat("stale list\r\n", 500));
 
     App app(c, env);
     app.Launch(kWorkDir);
@@ -297,13 +297,13 @@ void fullRun(Checks& c, const Env& env) {
     app.Settle();
 
     int n = static_cast<int>(entries.size());
-    c.ExpectLines("trace", app.Trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
-    expectFiles(c, entries, maps);
-    expectMapsTree(c, entries, maps);
-    expectGoldenModStr(c, env, kModStr);
-    expectProgress(app, c, 0, n - 1, n - 1);
-    expectUnlocked(app, c, "after the run");
-    expectNoErrorBox(app, c);
+    c.ExpectLines("trace", app.Trace(), ExpectedRunTrace(kArchive, archive.size(), entries, maps));
+    ExpectFiles(c, entries, maps);
+    ExpectMapsTree(c, entries, maps);
+    ExpectGoldenModStr(c, env, kModStr);
+    ExpectProgress(app, c, 0, n - 1, n - 1);
+    ExpectUnlocked(app, c, "after the run");
+    ExpectNoErrorBox(app, c);
     app.Screenshot("done");
 
     // A second run starts from nothing and leaves the same files.
@@ -316,18 +316,18 @@ void fullRun(Checks& c, const Env& env) {
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     c.ExpectLines("trace of two runs", app.Trace(), twice);
-    expectFiles(c, entries, maps);
-    expectGoldenModStr(c, env, kModStr);
+    ExpectFiles(c, entries, maps);
+    ExpectGoldenModStr(c, env, kModStr);
     app.Close();
 }
 
-void archiveMissing(Checks& c, const Env& env) {
-    std::vector<Entry> entries = mixedEntries();
-    installGame(buildBig4(entries));
+void ArchiveMissing(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
     App app(c, env);
     app.Launch(kWorkDir);
     app.WaitStatus(kReady, 5000);
-    DeleteFileW(widen(kArchive).c_str());
+    DeleteFileW(Widen(kArchive).c_str());
     app.Click(app.Control(kExtractBtn));
     app.WaitStatus(kArchiveError, kRunMs);
     app.Settle();
@@ -337,17 +337,17 @@ void archiveMissing(Checks& c, const Env& env) {
     c.Check(app.Enabled(app.Control(kMapsBrowseBtn)) && app.Enabled(app.Control(kBigBrowseBtn)),
             "both Browse buttons stay enabled");
     c.Check(!app.ReadOnly(app.Control(kMapsPath)), "maps folder field stays editable");
-    expectProgress(app, c, 0, 100, 0);
-    c.Check(!fileExists(kModStr), "no mod.str");
-    expectNoErrorBox(app, c);
+    ExpectProgress(app, c, 0, 100, 0);
+    c.Check(!FileExists(kModStr), "no mod.str");
+    ExpectNoErrorBox(app, c);
     app.Close();
 }
 
-void zeroEntries(Checks& c, const Env& env) {
+void ZeroEntries(Checks& c, const Env& env) {
     std::vector<Entry> none;
-    Bytes archive = buildBig4(none);
-    installGame(archive);
-    std::string maps = mapsFolder();
+    Bytes archive = BuildBig4(none);
+    InstallGame(archive);
+    std::string maps = MapsFolder();
     App app(c, env);
     app.Launch(kWorkDir);
     app.WaitStatus(kReady, 5000);
@@ -357,21 +357,21 @@ void zeroEntries(Checks& c, const Env& env) {
     c.Check(!IsWindowEnabled(app.Main()), "the error box is modal to the main window");
     app.PressOk(box);
     app.Settle();
-    std::vector<std::string> want = expectedRunTrace(kArchive, archive.size(), none, maps);
+    std::vector<std::string> want = ExpectedRunTrace(kArchive, archive.size(), none, maps);
     c.ExpectLines("trace", app.Trace(), want);
     c.ExpectEq("status line", app.Status(), kReady);
     c.Check(app.Enabled(app.Control(kExtractBtn)), "extract button still enabled");
-    c.Check(listFiles(maps.substr(0, maps.size() - 1)).empty(), "no output file");
-    c.Check(!fileExists(kModStr), "no mod.str");
+    c.Check(ListFiles(maps.substr(0, maps.size() - 1)).empty(), "no output file");
+    c.Check(!FileExists(kModStr), "no mod.str");
     app.Close();
 }
 
-void wrongMagic(Checks& c, const Env& env) {
-    std::vector<Entry> entries = mixedEntries();
-    Bytes archive = buildBig4(entries);
+void WrongMagic(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    Bytes archive = BuildBig4(entries);
     archive[0] = 'b', archive[1] = 'i', archive[2] = 'g';  // "big4": letter case counts
-    installGame(archive);
-    std::string maps = mapsFolder();
+    InstallGame(archive);
+    std::string maps = MapsFolder();
     App app(c, env);
     app.Launch(kWorkDir);
     app.WaitStatus(kReady, 5000);
@@ -382,11 +382,11 @@ void wrongMagic(Checks& c, const Env& env) {
     c.ExpectLines("trace", app.Trace(),
                   {"BIG4 -> Initializing Extraction...", "BIG4 -> Opening archive: " + kArchive});
     c.ExpectEq("status line", app.Status(), kReady);
-    expectUnlocked(app, c, "after the run");
-    expectProgress(app, c, 0, 100, 0);
-    c.Check(listFiles(maps.substr(0, maps.size() - 1)).empty(), "no output file");
-    c.Check(!fileExists(kModStr), "no mod.str");
-    expectNoErrorBox(app, c);
+    ExpectUnlocked(app, c, "after the run");
+    ExpectProgress(app, c, 0, 100, 0);
+    c.Check(ListFiles(maps.substr(0, maps.size() - 1)).empty(), "no output file");
+    c.Check(!FileExists(kModStr), "no mod.str");
+    ExpectNoErrorBox(app, c);
     app.Close();
 }
 
@@ -395,11 +395,11 @@ const std::string kModStrBoxHead = "Cannot create file \"" + kModStr + "\". ";
 // The text a box shows for a Windows error code, as this Wine words it: the
 // system's text without its line break (the program drops the full stop, and
 // the box puts it back).
-std::string systemText(DWORD code) {
+std::string SystemText(DWORD code) {
     wchar_t text[512] = {};
     FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, 512,
                    nullptr);
-    std::string s = narrow(text);
+    std::string s = Narrow(text);
     s.erase(s.find_last_not_of("\r\n ") + 1);
     return s;
 }
@@ -407,7 +407,7 @@ std::string systemText(DWORD code) {
 // Starts the program (unless it runs already) and a run whose title list
 // cannot be created; returns the error box and its text, whose first words it
 // checks.
-HWND runUntilModStrBox(App& app, Checks& c, std::string& text, bool launch = true) {
+HWND RunUntilModStrBox(App& app, Checks& c, std::string& text, bool launch = true) {
     if (launch) {
         app.Launch(kWorkDir);
         app.WaitStatus(kReady, 5000);
@@ -421,17 +421,17 @@ HWND runUntilModStrBox(App& app, Checks& c, std::string& text, bool launch = tru
 }
 
 // The rest of the box's text after its head: the system's text for `code`.
-void expectModStrBoxReason(Checks& c, const std::string& text, DWORD code) {
+void ExpectModStrBoxReason(Checks& c, const std::string& text, DWORD code) {
     c.ExpectEq("error box text, reason", text.substr(std::min(kModStrBoxHead.size(), text.size())),
-               systemText(code));
+               SystemText(code));
 }
 
 // Runs until the title list's box, which must give the system's text for
 // "access denied", and closes it.
-void runToModStrAccessDenied(App& app, Checks& c) {
+void RunToModStrAccessDenied(App& app, Checks& c) {
     std::string text;
-    HWND box = runUntilModStrBox(app, c, text);
-    expectModStrBoxReason(c, text, ERROR_ACCESS_DENIED);
+    HWND box = RunUntilModStrBox(app, c, text);
+    ExpectModStrBoxReason(c, text, ERROR_ACCESS_DENIED);
     app.PressOk(box);
     app.Settle();
 }
@@ -444,29 +444,29 @@ struct GameWithOldList {
     Bytes old;
 };
 
-GameWithOldList installGameWithOldList() {
+GameWithOldList InstallGameWithOldList() {
     GameWithOldList game;
-    game.entries = mixedEntries();
-    game.archive = buildBig4(game.entries);
-    installGame(game.archive);
-    game.maps = mapsFolder();
-    game.old = bytesOf("old list\r\n");
-    writeFile(kModStr, game.old);
+    game.entries = MixedEntries();
+    game.archive = BuildBig4(game.entries);
+    InstallGame(game.archive);
+    game.maps = MapsFolder();
+    game.old = BytesOf("old list\r\n");
+    WriteFileBytes(kModStr, game.old);
     return game;
 }
 
-void modStrLocked(Checks& c, const Env& env) {
-    const GameWithOldList game = installGameWithOldList();
+void ModStrLocked(Checks& c, const Env& env) {
+    const GameWithOldList game = InstallGameWithOldList();
     const std::vector<Entry>& entries = game.entries;
     const std::string& maps = game.maps;
     // Held without sharing, as another program may hold it (as root under
     // Wine a read-only flag would not stop the write).
-    HANDLE held = CreateFileW(widen(kModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(Widen(kModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
 
     App app(c, env);
     std::string text;
-    HWND box = runUntilModStrBox(app, c, text);
+    HWND box = RunUntilModStrBox(app, c, text);
     c.Check(text.size() > kModStrBoxHead.size(), "the error box carries the system's reason");
     c.Check(text.find_first_of("\r\n") == std::string::npos, "no line break in the error box");
     c.Check(text.size() < 2 || text.compare(text.size() - 2, 2, "..") != 0,
@@ -476,22 +476,22 @@ void modStrLocked(Checks& c, const Env& env) {
     app.PressOk(box);
     app.Settle();
 
-    c.ExpectLines("trace", app.Trace(), expectedRunTrace(kArchive, game.archive.size(), entries, maps));
+    c.ExpectLines("trace", app.Trace(), ExpectedRunTrace(kArchive, game.archive.size(), entries, maps));
     // Once the box is closed, the check shows the real state: the run has
     // stopped, and the user may start another.
     c.ExpectEq("status line after the box", app.Status(), kReady);
-    expectUnlocked(app, c, "after the box of the failed title list");
+    ExpectUnlocked(app, c, "after the box of the failed title list");
     c.Check(!app.Shield(app.Control(kExtractBtn)), "no shield: the game folder is the user's");
-    expectFiles(c, entries, maps);
+    ExpectFiles(c, entries, maps);
     CloseHandle(held);
     Bytes now;
-    c.Check(readFile(kModStr, now) && now == game.old, "the old mod.str is unchanged");
+    c.Check(ReadFileBytes(kModStr, now) && now == game.old, "the old mod.str is unchanged");
 
     // The failed run may have left the archive open; a new run must still
     // be able to open it and finish.
     app.Click(app.Control(kExtractBtn));
     app.WaitStatus(kDone, kRunMs);
-    expectGoldenModStr(c, env, kModStr);
+    ExpectGoldenModStr(c, env, kModStr);
     app.Close();
 }
 
@@ -499,33 +499,33 @@ void modStrLocked(Checks& c, const Env& env) {
 // a move that Wine would let through; the box must say what Windows says when
 // the file cannot be created, and the old list must stay, with nothing beside
 // it. As root, too: the program refuses the attribute itself.
-void modStrReadOnly(Checks& c, const Env& env) {
-    const GameWithOldList game = installGameWithOldList();
-    if (!SetFileAttributesW(widen(kModStr).c_str(), FILE_ATTRIBUTE_READONLY))
+void ModStrReadOnly(Checks& c, const Env& env) {
+    const GameWithOldList game = InstallGameWithOldList();
+    if (!SetFileAttributesW(Widen(kModStr).c_str(), FILE_ATTRIBUTE_READONLY))
         throw Abort{"cannot mark mod.str read-only"};
 
     App app(c, env);
-    runToModStrAccessDenied(app, c);
+    RunToModStrAccessDenied(app, c);
 
-    expectFiles(c, game.entries, game.maps);
-    expectMapsTree(c, game.entries, game.maps);
-    SetFileAttributesW(widen(kModStr).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ExpectFiles(c, game.entries, game.maps);
+    ExpectMapsTree(c, game.entries, game.maps);
+    SetFileAttributesW(Widen(kModStr).c_str(), FILE_ATTRIBUTE_NORMAL);
     Bytes now;
-    c.Check(readFile(kModStr, now) && now == game.old, "the old mod.str is unchanged");
-    c.ExpectLines("files beside the archive", listFiles(kGameDir + "Data"), {"MapsCampaign.big", "mod.str"});
+    c.Check(ReadFileBytes(kModStr, now) && now == game.old, "the old mod.str is unchanged");
+    c.ExpectLines("files beside the archive", ListFiles(kGameDir + "Data"), {"MapsCampaign.big", "mod.str"});
     app.Close();
 }
 
 // Entries of a few bytes each, under one camp_ folder: n of them keep a run
 // going long enough for the driver to act in its middle.
-std::vector<Entry> bulkEntries(int n) {
+std::vector<Entry> BulkEntries(int n) {
     std::vector<Entry> entries;
     for (int i = 0; i < n; ++i) {
         char num[8];
         std::snprintf(num, sizeof num, "%04d", i);
         Entry e;
         e.name = std::string("data\\maps\\official\\camp_s01_bulk\\f") + num + ".txt";
-        e.stored = bytesOf(std::string("entry ") + num + "\r\n");
+        e.stored = BytesOf(std::string("entry ") + num + "\r\n");
         e.expected = e.stored;
         e.out = std::string("<M>MAP_MP_COOP_s01_bulk\\f") + num + ".txt";
         entries.push_back(e);
@@ -537,7 +537,7 @@ std::vector<Entry> bulkEntries(int n) {
 // the second archive into the archive field: the check passes and gives the
 // controls back, so the next click starts a run inside the first. Returns the
 // first run's position at that moment.
-int releaseInTheMiddleOfARun(App& app, const std::string& second, int n) {
+int ReleaseInTheMiddleOfARun(App& app, const std::string& second, int n) {
     app.Launch(kWorkDir);
     app.WaitStatus(kReady, 5000);
     app.Click(app.Control(kExtractBtn));
@@ -551,24 +551,24 @@ int releaseInTheMiddleOfARun(App& app, const std::string& second, int n) {
 
 // Hundreds of entries keep the first run going while the driver edits the
 // archive field and starts a second run from inside it.
-void editDuringRun(Checks& c, const Env& env) {
+void EditDuringRun(Checks& c, const Env& env) {
     const int n = 1500;
-    std::vector<Entry> entries = bulkEntries(n);
-    Bytes archive = buildBig4(entries);
-    installGame(archive);
+    std::vector<Entry> entries = BulkEntries(n);
+    Bytes archive = BuildBig4(entries);
+    InstallGame(archive);
     const std::string second = "C:\\game2\\Data\\MapsCampaign.big";
-    makeDirs("C:\\game2\\Data");
-    writeFile(second, archive);
-    std::string maps = mapsFolder();
+    MakeDirs("C:\\game2\\Data");
+    WriteFileBytes(second, archive);
+    std::string maps = MapsFolder();
 
     App app(c, env);
-    int posAtRelease = releaseInTheMiddleOfARun(app, second, n);
+    int posAtRelease = ReleaseInTheMiddleOfARun(app, second, n);
     std::printf("  controls released at entry %d of %d\n", posAtRelease, n);
-    expectUnlocked(app, c, "after the edit in the middle of the run");
+    ExpectUnlocked(app, c, "after the edit in the middle of the run");
     app.Click(app.Control(kExtractBtn));
 
-    std::vector<std::string> first = expectedRunTrace(kArchive, archive.size(), entries, maps);
-    std::vector<std::string> inner = expectedRunTrace(second, archive.size(), entries, maps);
+    std::vector<std::string> first = ExpectedRunTrace(kArchive, archive.size(), entries, maps);
+    std::vector<std::string> inner = ExpectedRunTrace(second, archive.size(), entries, maps);
     bool ended = app.WaitFor(
         [&] { return app.Trace().size() >= first.size() + inner.size(); }, 4 * kRunMs);
     if (!ended) throw Abort{"the two runs did not finish"};
@@ -587,14 +587,14 @@ void editDuringRun(Checks& c, const Env& env) {
     want.insert(want.end(), first.begin() + std::min(at, first.size()), first.end());
     c.ExpectLines("nested trace", got, want);
 
-    expectFiles(c, entries, maps);
-    expectMapsTree(c, entries, maps);
+    ExpectFiles(c, entries, maps);
+    ExpectMapsTree(c, entries, maps);
     // Both runs read the field at their end, after the edit.
-    expectGoldenModStr(c, env, "C:\\game2\\Data\\mod.str");
-    c.Check(!fileExists(kModStr), "no mod.str beside the first archive");
-    expectProgress(app, c, 0, n - 1, n - 1);
-    expectUnlocked(app, c, "after both runs");
-    expectNoErrorBox(app, c);
+    ExpectGoldenModStr(c, env, "C:\\game2\\Data\\mod.str");
+    c.Check(!FileExists(kModStr), "no mod.str beside the first archive");
+    ExpectProgress(app, c, 0, n - 1, n - 1);
+    ExpectUnlocked(app, c, "after both runs");
+    ExpectNoErrorBox(app, c);
     app.Close();
 }
 
@@ -603,34 +603,34 @@ void editDuringRun(Checks& c, const Env& env) {
 // which still writes (its status, its locked controls and its own progress
 // bar, not the second run's). The first run then fails the same way, and
 // after its box the check shows the real state.
-void errorInNestedRun(Checks& c, const Env& env) {
+void ErrorInNestedRun(Checks& c, const Env& env) {
     const int n = 1500;
-    std::vector<Entry> entries = bulkEntries(n);
-    Bytes archive = buildBig4(entries);
-    installGame(archive);
+    std::vector<Entry> entries = BulkEntries(n);
+    Bytes archive = BuildBig4(entries);
+    InstallGame(archive);
     std::vector<Entry> few(entries.begin(), entries.begin() + 3);
-    Bytes small = buildBig4(few);
+    Bytes small = BuildBig4(few);
     const std::string second = "C:\\game2\\Data\\MapsCampaign.big";
     const std::string secondModStr = "C:\\game2\\Data\\mod.str";
-    makeDirs("C:\\game2\\Data");
-    writeFile(second, small);
-    const Bytes old = bytesOf("old list\r\n");
-    writeFile(secondModStr, old);
-    HANDLE held = CreateFileW(widen(secondModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    MakeDirs("C:\\game2\\Data");
+    WriteFileBytes(second, small);
+    const Bytes old = BytesOf("old list\r\n");
+    WriteFileBytes(secondModStr, old);
+    HANDLE held = CreateFileW(Widen(secondModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
-    std::string maps = mapsFolder();
+    std::string maps = MapsFolder();
     const std::string boxText =
-        "Cannot create file \"" + secondModStr + "\". " + systemText(ERROR_SHARING_VIOLATION);
+        "Cannot create file \"" + secondModStr + "\". " + SystemText(ERROR_SHARING_VIOLATION);
 
     App app(c, env);
-    releaseInTheMiddleOfARun(app, second, n);
+    ReleaseInTheMiddleOfARun(app, second, n);
     app.Click(app.Control(kExtractBtn));
 
     HWND inner = app.WaitErrorBox(kRunMs);
     c.ExpectEq("the second run's box", app.ErrorBoxText(inner), boxText);
     app.PressOk(inner);
     c.ExpectEq("status line after the second run's box", app.Status(), kExtracting);
-    expectLocked(app, c, "after the second run's box");
+    ExpectLocked(app, c, "after the second run's box");
     auto range = app.ProgressRange();
     c.ExpectEq("progress maximum after the second run's box, the first run's", range.second, n - 1);
 
@@ -640,23 +640,23 @@ void errorInNestedRun(Checks& c, const Env& env) {
     app.PressOk(outer);
     app.Settle();
     c.ExpectEq("status line after the first run's box", app.Status(), kReady);
-    expectUnlocked(app, c, "after the first run's box");
+    ExpectUnlocked(app, c, "after the first run's box");
 
     std::vector<std::string> got = app.Trace();
     size_t runs = std::count(got.begin(), got.end(), "BIG4 -> Initializing Extraction...");
     c.ExpectEq("runs", static_cast<long long>(runs), 2);
     c.ExpectEq("trace lines of both runs", static_cast<long long>(got.size()),
-               static_cast<long long>(expectedRunTrace(kArchive, archive.size(), entries, maps).size() +
-                                      expectedRunTrace(second, small.size(), few, maps).size()));
-    expectFiles(c, entries, maps);
+               static_cast<long long>(ExpectedRunTrace(kArchive, archive.size(), entries, maps).size() +
+                                      ExpectedRunTrace(second, small.size(), few, maps).size()));
+    ExpectFiles(c, entries, maps);
     CloseHandle(held);
     Bytes now;
-    c.Check(readFile(secondModStr, now) && now == old, "the held mod.str is unchanged");
-    c.Check(!fileExists(kModStr), "no mod.str beside the first archive");
+    c.Check(ReadFileBytes(secondModStr, now) && now == old, "the held mod.str is unchanged");
+    c.Check(!FileExists(kModStr), "no mod.str beside the first archive");
     app.Close();
 }
 
-void unsafeNames(Checks& c, const Env& env) {
+void UnsafeNames(Checks& c, const Env& env) {
     struct Row {
         const char* name;
         const char* out;
@@ -679,15 +679,15 @@ void unsafeNames(Checks& c, const Env& env) {
     for (const Row& r : rows) {
         Entry e;
         e.name = r.name;
-        e.stored = bytesOf(std::string("content of ") + r.name);
+        e.stored = BytesOf(std::string("content of ") + r.name);
         e.expected = e.stored;
         e.out = r.out;
         e.written = r.written;
         entries.push_back(e);
     }
-    Bytes archive = buildBig4(entries);
-    installGame(archive);
-    std::string maps = mapsFolder();
+    Bytes archive = BuildBig4(entries);
+    InstallGame(archive);
+    std::string maps = MapsFolder();
 
     App app(c, env);
     app.Launch(kWorkDir);
@@ -695,28 +695,28 @@ void unsafeNames(Checks& c, const Env& env) {
     app.Click(app.Control(kExtractBtn));
     app.WaitStatus(kDone, kRunMs);
     app.Settle();
-    c.ExpectLines("trace", app.Trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
-    expectFiles(c, entries, maps);
-    expectMapsTree(c, entries, maps);
+    c.ExpectLines("trace", app.Trace(), ExpectedRunTrace(kArchive, archive.size(), entries, maps));
+    ExpectFiles(c, entries, maps);
+    ExpectMapsTree(c, entries, maps);
     for (const char* escaped : {"Red Alert 3\\escape.txt", "Red Alert 3\\up.txt"})
-        c.Check(!fileExists(appDataFolder() + "\\" + escaped), std::string("not written: ") + escaped);
+        c.Check(!FileExists(AppDataFolder() + "\\" + escaped), std::string("not written: ") + escaped);
     for (const char* rooted : {"C:\\rooted.txt", "C:\\slashed.txt", "C:\\drive.txt"})
-        c.Check(!fileExists(rooted), std::string("not written: ") + rooted);
-    expectGoldenModStr(c, env, kModStr);
-    expectNoErrorBox(app, c);
+        c.Check(!FileExists(rooted), std::string("not written: ") + rooted);
+    ExpectGoldenModStr(c, env, kModStr);
+    ExpectNoErrorBox(app, c);
     app.Close();
 }
 
 // The fixture maker's sample: real-sized compressed maps next to plain files.
-void sampleArchive(Checks& c, const Env& env) {
+void SampleArchive(Checks& c, const Env& env) {
     if (env.sampleDir.empty()) throw Abort{"no sample archive given (mkbig sample, --sample DIR)"};
     Bytes archive;
-    if (!readFile(env.sampleDir + "\\MapsCampaign.big", archive))
+    if (!ReadFileBytes(env.sampleDir + "\\MapsCampaign.big", archive))
         throw Abort{"cannot read the sample archive in " + env.sampleDir};
-    installGame(archive);
-    std::string maps = mapsFolder();
+    InstallGame(archive);
+    std::string maps = MapsFolder();
     std::string tree = env.sampleDir + "\\tree";
-    std::vector<std::string> want = listFiles(tree);
+    std::vector<std::string> want = ListFiles(tree);
     if (want.empty()) throw Abort{"the sample tree is empty: " + tree};
 
     App app(c, env);
@@ -726,21 +726,21 @@ void sampleArchive(Checks& c, const Env& env) {
     app.WaitStatus(kDone, 4 * kRunMs);
     app.Settle();
 
-    c.ExpectLines("files under the maps folder", listFiles(maps.substr(0, maps.size() - 1)), want);
+    c.ExpectLines("files under the maps folder", ListFiles(maps.substr(0, maps.size() - 1)), want);
     for (const std::string& rel : want) {
         Bytes got, expected;
-        readFile(tree + "\\" + rel, expected);
-        c.Check(readFile(maps + rel, got) && got == expected, "output file differs: " + rel);
+        ReadFileBytes(tree + "\\" + rel, expected);
+        c.Check(ReadFileBytes(maps + rel, got) && got == expected, "output file differs: " + rel);
     }
-    expectGoldenModStr(c, env, kModStr);
+    ExpectGoldenModStr(c, env, kModStr);
     std::vector<std::string> trace = app.Trace();
     long long saved = std::count(trace.begin(), trace.end(), "BIG4 -> Saving file.");
     c.ExpectEq("files saved by the run", saved, static_cast<long long>(want.size()));
     for (const std::string& line : trace)
         c.Check(line.find("Warning") == std::string::npos, "unexpected trace line: " + line);
     int n = static_cast<int>(want.size());
-    expectProgress(app, c, 0, n - 1, n - 1);
-    expectUnlocked(app, c, "after the run");
+    ExpectProgress(app, c, 0, n - 1, n - 1);
+    ExpectUnlocked(app, c, "after the run");
     app.Close();
 }
 
@@ -755,30 +755,30 @@ void sampleArchive(Checks& c, const Env& env) {
 // Closes the box of a run whose title list the protected game folder
 // refused, and checks what the run leaves: every map in the user's folder, no
 // mod.str, and then the check's outcome on screen.
-void closeBoxOfProtectedFolder(App& app, Checks& c, HWND box, const Bytes& archive,
+void CloseBoxOfProtectedFolder(App& app, Checks& c, HWND box, const Bytes& archive,
                                const std::vector<Entry>& entries) {
     app.PressOk(box);
     app.Settle();
-    std::string maps = mapsFolder();
-    c.ExpectLines("trace", app.Trace(), expectedRunTrace(kArchive, archive.size(), entries, maps));
-    expectFiles(c, entries, maps);
-    expectMapsTree(c, entries, maps);
-    c.Check(!fileExists(kModStr), "no mod.str in the protected folder");
+    std::string maps = MapsFolder();
+    c.ExpectLines("trace", app.Trace(), ExpectedRunTrace(kArchive, archive.size(), entries, maps));
+    ExpectFiles(c, entries, maps);
+    ExpectMapsTree(c, entries, maps);
+    c.Check(!FileExists(kModStr), "no mod.str in the protected folder");
     c.ExpectEq("status line after the box", app.Status(), kReady);
-    expectUnlocked(app, c, "after the box");
+    ExpectUnlocked(app, c, "after the box");
 }
 
-void modStrProtectedFolder(Checks& c, const Env& env) {
-    std::vector<Entry> entries = mixedEntries();
-    Bytes archive = buildBig4(entries);
-    installGame(archive);
-    protectFolder(env, kGameDir);
+void ModStrProtectedFolder(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    Bytes archive = BuildBig4(entries);
+    InstallGame(archive);
+    ProtectFolder(env, kGameDir);
 
     App app(c, env);
     std::string text;
-    HWND box = runUntilModStrBox(app, c, text);
-    expectModStrBoxReason(c, text, ERROR_ACCESS_DENIED);
-    closeBoxOfProtectedFolder(app, c, box, archive, entries);
+    HWND box = RunUntilModStrBox(app, c, text);
+    ExpectModStrBoxReason(c, text, ERROR_ACCESS_DENIED);
+    CloseBoxOfProtectedFolder(app, c, box, archive, entries);
     // Wine makes every process elevated: this one neither shows the shield
     // nor asks for elevation, since elevated it has all the rights it can get.
     c.Check(!app.Shield(app.Control(kExtractBtn)), "no shield on an elevated process's button");
@@ -791,11 +791,11 @@ void modStrProtectedFolder(Checks& c, const Env& env) {
 // protection, the run writes every map and then starts the program's
 // elevated mode for the title list alone. Under Wine that process has the
 // user's rights, so it is refused too, and its code is the box's reason.
-void elevateTitleList(Checks& c, const Env& env) {
+void ElevateTitleList(Checks& c, const Env& env) {
     if (env.exeNotElevated.empty()) throw Abort{"no --exe-not-elevated program given"};
-    std::vector<Entry> entries = mixedEntries();
-    Bytes archive = buildBig4(entries);
-    installGame(archive);
+    std::vector<Entry> entries = MixedEntries();
+    Bytes archive = BuildBig4(entries);
+    InstallGame(archive);
     Env notElevated = env;
     notElevated.exe = env.exeNotElevated;
 
@@ -805,7 +805,7 @@ void elevateTitleList(Checks& c, const Env& env) {
     HWND extract = app.Control(kExtractBtn);
     c.Check(!app.Shield(extract), "no shield while the game folder is the user's");
 
-    protectFolder(env, kGameDir);
+    ProtectFolder(env, kGameDir);
     app.SetText(app.Control(kBigPath), "");
     app.WaitStatus(kAwaiting, 5000);
     c.Check(!app.Shield(extract), "no shield without an archive");
@@ -814,21 +814,21 @@ void elevateTitleList(Checks& c, const Env& env) {
     c.Check(app.Shield(extract), "the shield once the game folder is an administrator's");
 
     std::string text;
-    HWND box = runUntilModStrBox(app, c, text, false);
+    HWND box = RunUntilModStrBox(app, c, text, false);
     std::vector<ChildProcess> children = app.Debuggee().Children();
     c.ExpectEq("processes the program started", static_cast<long long>(children.size()), 1);
     if (!children.empty()) {
         const ChildProcess& child = children[0];
-        c.Check(lstrcmpiW(widen(child.image).c_str(), widen(env.exeNotElevated).c_str()) == 0,
+        c.Check(lstrcmpiW(Widen(child.image).c_str(), Widen(env.exeNotElevated).c_str()) == 0,
                 "the program started itself, not " + child.image);
-        std::vector<std::string> args = splitCommandLine(child.commandLine);
+        std::vector<std::string> args = SplitCommandLine(child.commandLine);
         if (!args.empty()) args.erase(args.begin());
         c.ExpectLines("its arguments", args, {"--save-title-list", kDataDir});
         c.Check(child.exited, "it ended before the box");
         c.ExpectEq("its exit code", child.exitCode, ERROR_ACCESS_DENIED);
     }
-    c.ExpectEq("error box text", text, kModStrBoxHead + systemText(ERROR_ACCESS_DENIED));
-    closeBoxOfProtectedFolder(app, c, box, archive, entries);
+    c.ExpectEq("error box text", text, kModStrBoxHead + SystemText(ERROR_ACCESS_DENIED));
+    CloseBoxOfProtectedFolder(app, c, box, archive, entries);
     c.Check(app.Shield(extract), "the shield stays: the folder is still an administrator's");
     app.Screenshot("elevated-step-refused");
     app.Close();
@@ -837,11 +837,11 @@ void elevateTitleList(Checks& c, const Env& env) {
 // The elevated mode started directly: one fixed option and one absolute
 // folder, which it writes mod.str into; anything else is refused with a code
 // of its own and nothing written. It shows no window, so it ends by itself.
-void titleListMode(Checks& c, const Env& env) {
+void TitleListMode(Checks& c, const Env& env) {
     const DWORD kRefused = 0x20000002;  // the mode's code for arguments it refuses
     const std::string folder = "C:\\out dir\\";
-    makeDirs(folder);
-    makeDirs(kWorkDir);
+    MakeDirs(folder);
+    MakeDirs(kWorkDir);
     struct Row {
         const char* what;
         std::string arguments;
@@ -859,14 +859,14 @@ void titleListMode(Checks& c, const Env& env) {
         {"a relative folder", "--save-title-list \"out dir\"", kRefused, false},
     };
     for (const Row& r : rows) {
-        DeleteFileW(widen(folder + "mod.str").c_str());
-        DWORD code = runToEnd(env.exe, r.arguments, "C:\\", 20000);
+        DeleteFileW(Widen(folder + "mod.str").c_str());
+        DWORD code = RunToEnd(env.exe, r.arguments, "C:\\", 20000);
         c.ExpectEq(std::string(r.what) + ": exit code", code, r.exitCode);
         if (r.written) {
-            expectGoldenModStr(c, env, folder + "mod.str");
-            c.ExpectLines(std::string(r.what) + ": the folder", listNames(folder), {"mod.str"});
+            ExpectGoldenModStr(c, env, folder + "mod.str");
+            c.ExpectLines(std::string(r.what) + ": the folder", ListNames(folder), {"mod.str"});
         } else {
-            c.ExpectLines(std::string(r.what) + ": nothing written", listNames(folder), {});
+            c.ExpectLines(std::string(r.what) + ": nothing written", ListNames(folder), {});
         }
     }
 }
@@ -884,10 +884,10 @@ const LocaleCase kLocaleCases[] = {
     {"startup-code-page-932", "ja_JP.UTF-8", 932},
 };
 
-void startupUnderLocale(Checks& c, const Env& env) {
+void StartupUnderLocale(Checks& c, const Env& env) {
     StartupCase ready = kStartupCases[0];
     ready.shot = nullptr;
-    runStartupCase(ready, c, env);
+    RunStartupCase(ready, c, env);
 }
 
 // Paths in any script, whatever the code page: the user Иван's moved
@@ -906,26 +906,26 @@ const std::string kUnicodeModStr = "C:\\ゲーム\\Data\\mod.str";
 const std::string kUnicodeMapsParent = "C:\\Карты";
 const std::string kUnicodeMaps = "C:\\Карты\\マップ表";
 
-void unicodePaths(Checks& c, const Env& env) {
-    std::vector<Entry> entries = mixedEntries();
+void UnicodePaths(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
     {
         Entry e;  // a name with bytes beyond ASCII, which are read in the ANSI code page
         e.name = "data\\maps\\official\\camp_s01_test\\\xD1\x83\x7D.txt";
-        e.stored = bytesOf("named in the code page\r\n");
+        e.stored = BytesOf("named in the code page\r\n");
         e.expected = e.stored;
-        e.out = "<M>MAP_MP_COOP_s01_test\\" + fromAnsi("\xD1\x83\x7D") + ".txt";
+        e.out = "<M>MAP_MP_COOP_s01_test\\" + FromAnsi("\xD1\x83\x7D") + ".txt";
         entries.push_back(e);
     }
-    Bytes archive = buildBig4(entries);
-    setAppDataFolder(kUnicodeAppData);
+    Bytes archive = BuildBig4(entries);
+    SetAppDataFolder(kUnicodeAppData);
     const std::string defaultMaps = kUnicodeAppData + "\\Red Alert 3\\Maps\\";
-    makeDirs(defaultMaps);
-    makeDirs(kUnicodeGameDir + "Data");
-    makeDirs(kWorkDir);
-    writeFile(kUnicodeArchive, archive);
-    setInstallDir(InstallDir::kText, kUnicodeGameDir);
-    makeDirs(kUnicodeMaps);
-    const std::vector<std::string> besideBefore = listNames(kUnicodeMapsParent);
+    MakeDirs(defaultMaps);
+    MakeDirs(kUnicodeGameDir + "Data");
+    MakeDirs(kWorkDir);
+    WriteFileBytes(kUnicodeArchive, archive);
+    SetInstallDir(InstallDir::kText, kUnicodeGameDir);
+    MakeDirs(kUnicodeMaps);
+    const std::vector<std::string> besideBefore = ListNames(kUnicodeMapsParent);
 
     App app(c, env);
     app.Launch(kWorkDir);
@@ -944,15 +944,15 @@ void unicodePaths(Checks& c, const Env& env) {
 
     // What the code page lacks reaches a debugger as "?".
     std::vector<std::string> want;
-    for (const std::string& line : expectedRunTrace(kUnicodeArchive, archive.size(), entries, kUnicodeMaps))
-        want.push_back(asDebuggerReceives(line));
+    for (const std::string& line : ExpectedRunTrace(kUnicodeArchive, archive.size(), entries, kUnicodeMaps))
+        want.push_back(AsDebuggerReceives(line));
     c.ExpectLines("trace, as a debugger receives it", app.Trace(), want);
-    expectFiles(c, entries, kUnicodeMaps);
-    expectMapsTree(c, entries, kUnicodeMaps + "\\");
-    c.ExpectLines("files and folders beside the maps folder", listNames(kUnicodeMapsParent), besideBefore);
-    expectGoldenModStr(c, env, kUnicodeModStr);
-    expectUnlocked(app, c, "after the run");
-    expectNoErrorBox(app, c);
+    ExpectFiles(c, entries, kUnicodeMaps);
+    ExpectMapsTree(c, entries, kUnicodeMaps + "\\");
+    c.ExpectLines("files and folders beside the maps folder", ListNames(kUnicodeMapsParent), besideBefore);
+    ExpectGoldenModStr(c, env, kUnicodeModStr);
+    ExpectUnlocked(app, c, "after the run");
+    ExpectNoErrorBox(app, c);
     app.Close();
 }
 
@@ -984,7 +984,7 @@ const LayoutRect kLabels[] = {
 };
 
 // Within one pixel of the exact scaled value, for rounding.
-void expectScaled(Checks& c, const std::string& what, long actual, int at96, int dpi) {
+void ExpectScaled(Checks& c, const std::string& what, long actual, int at96, int dpi) {
     double exact = at96 * dpi / 96.0;
     c.Check(actual >= exact - 1 && actual <= exact + 1,
             what + ": " + std::to_string(actual) + ", expected " + std::to_string(at96) + " x " +
@@ -992,9 +992,9 @@ void expectScaled(Checks& c, const std::string& what, long actual, int at96, int
 }
 
 // The client area that the window's frame leaves of an outer size, at a dpi.
-SIZE clientOf(HWND w, int outerWidth, int outerHeight, int dpi) {
+SIZE ClientOf(HWND w, int outerWidth, int outerHeight, int dpi) {
     using Adjust = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-    auto adjust = systemFunction<Adjust>("user32.dll", "AdjustWindowRectExForDpi");
+    auto adjust = SystemFunction<Adjust>("user32.dll", "AdjustWindowRectExForDpi");
     if (!adjust) throw Abort{"no AdjustWindowRectExForDpi in user32"};
     RECT frame{0, 0, 0, 0};
     adjust(&frame, static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)), FALSE,
@@ -1003,7 +1003,7 @@ SIZE clientOf(HWND w, int outerWidth, int outerHeight, int dpi) {
 }
 
 // A control's rectangle in its window's client area.
-RECT placeOf(App& app, int id) {
+RECT PlaceOf(App& app, int id) {
     RECT r{};
     GetWindowRect(app.Control(id), &r);
     MapWindowPoints(nullptr, app.Main(), reinterpret_cast<POINT*>(&r), 2);
@@ -1013,13 +1013,13 @@ RECT placeOf(App& app, int id) {
 // The size of a text in the window's font, Tahoma 8 pt, at a dpi: measured
 // here, with a font of the driver's own, so that a label that kept the font of
 // another dpi is caught. The height is that of a line.
-SIZE textSizeAt(const std::string& text, int dpi) {
+SIZE TextSizeAt(const std::string& text, int dpi) {
     HDC dc = GetDC(nullptr);
     HFONT font = CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
     HGDIOBJ old = SelectObject(dc, font);
-    std::wstring w = widen(text);
+    std::wstring w = Widen(text);
     SIZE size{};
     GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
     TEXTMETRICW metrics{};
@@ -1034,28 +1034,28 @@ SIZE textSizeAt(const std::string& text, int dpi) {
 // Every control at the dpi's multiple of its place and size in the layout,
 // give or take a pixel; every label at its place, as wide and as high as its
 // text needs in the font of that dpi, and inside the window.
-void expectLayoutAt(App& app, Checks& c, int dpi) {
+void ExpectLayoutAt(App& app, Checks& c, int dpi) {
     RECT client{};
     GetClientRect(app.Main(), &client);
     for (const LayoutRect& l : kLayout) {
-        RECT r = placeOf(app, l.id);
+        RECT r = PlaceOf(app, l.id);
         std::string n = l.name;
-        expectScaled(c, n + " left", r.left, l.left, dpi);
-        expectScaled(c, n + " top", r.top, l.top, dpi);
-        expectScaled(c, n + " width", r.right - r.left, l.width, dpi);
-        expectScaled(c, n + " height", r.bottom - r.top, l.height, dpi);
+        ExpectScaled(c, n + " left", r.left, l.left, dpi);
+        ExpectScaled(c, n + " top", r.top, l.top, dpi);
+        ExpectScaled(c, n + " width", r.right - r.left, l.width, dpi);
+        ExpectScaled(c, n + " height", r.bottom - r.top, l.height, dpi);
         c.Check(r.right <= client.right && r.bottom <= client.bottom, n + " lies inside the client area");
     }
     for (const LayoutRect& l : kLabels) {
         HWND label = app.Control(l.id);
-        RECT r = placeOf(app, l.id);
+        RECT r = PlaceOf(app, l.id);
         std::string n = l.name;
-        expectScaled(c, n + " left", r.left, l.left, dpi);
-        expectScaled(c, n + " top", r.top, l.top, dpi);
+        ExpectScaled(c, n + " left", r.left, l.left, dpi);
+        ExpectScaled(c, n + " top", r.top, l.top, dpi);
         RECT inside{};
         GetClientRect(label, &inside);
         std::string text = app.Text(label);
-        SIZE needed = textSizeAt(text, dpi);
+        SIZE needed = TextSizeAt(text, dpi);
         c.Check(inside.right >= needed.cx && inside.bottom >= needed.cy,
                 n + " \"" + text + "\": " + std::to_string(inside.right) + "x" + std::to_string(inside.bottom) +
                     " px, its text needs " + std::to_string(needed.cx) + "x" + std::to_string(needed.cy));
@@ -1065,8 +1065,8 @@ void expectLayoutAt(App& app, Checks& c, int dpi) {
 
 // The longest status text: the run's archive error, brought about by an
 // archive that is gone when the button is pressed.
-void showArchiveError(App& app) {
-    DeleteFileW(widen(kArchive).c_str());
+void ShowArchiveError(App& app) {
+    DeleteFileW(Widen(kArchive).c_str());
     app.Click(app.Control(kExtractBtn));
     app.WaitStatus(kArchiveError, kRunMs);
 }
@@ -1074,10 +1074,10 @@ void showArchiveError(App& app) {
 // The window and every control scale with the prefix's dots per inch, the
 // labels measure their texts in the scaled font, and the longest status text
 // fits its label.
-void startupAtDpi(Checks& c, const Env& env) {
+void StartupAtDpi(Checks& c, const Env& env) {
     const int dpi = env.conditions.dpi;
     std::vector<Entry> none;
-    installGame(buildBig4(none));
+    InstallGame(BuildBig4(none));
     App app(c, env);
     app.Launch(kWorkDir);
     app.WaitStatus(kReady, 5000);
@@ -1086,21 +1086,21 @@ void startupAtDpi(Checks& c, const Env& env) {
     RECT outer{}, client{};
     GetWindowRect(main, &outer);
     GetClientRect(main, &client);
-    expectScaled(c, "window width", outer.right - outer.left, kOuterWidth, dpi);
-    expectScaled(c, "window height", outer.bottom - outer.top, kOuterHeight, dpi);
+    ExpectScaled(c, "window width", outer.right - outer.left, kOuterWidth, dpi);
+    ExpectScaled(c, "window height", outer.bottom - outer.top, kOuterHeight, dpi);
     // The outer size is what scales, and the frame need not grow by the same
     // factor; the client area must still hold the whole scaled layout.
-    SIZE at96 = clientOf(main, kOuterWidth, kOuterHeight, 96);
+    SIZE at96 = ClientOf(main, kOuterWidth, kOuterHeight, 96);
     std::printf("  client area %ldx%ld at %d dpi, %ldx%ld at 96 dpi\n", client.right,
                 client.bottom, dpi, at96.cx, at96.cy);
     c.Check(client.right >= MulDiv(at96.cx, dpi, 96) - 1 &&
                 client.bottom >= MulDiv(at96.cy, dpi, 96) - 1,
             "the client area is at least the 96-dpi one scaled");
 
-    expectLayoutAt(app, c, dpi);
+    ExpectLayoutAt(app, c, dpi);
     app.Screenshot("startup-dpi-" + std::to_string(dpi));
-    showArchiveError(app);
-    expectLayoutAt(app, c, dpi);
+    ShowArchiveError(app);
+    ExpectLayoutAt(app, c, dpi);
     app.Screenshot("archive-error-dpi-" + std::to_string(dpi));
     app.Close();
 }
@@ -1110,10 +1110,10 @@ void startupAtDpi(Checks& c, const Env& env) {
 // never sends it (one screen), so the driver does: the window takes the
 // suggested rectangle, and the controls, the font and the labels follow the
 // new DPI; and back again.
-void dpiChanged(Checks& c, const Env& env) {
+void DpiChanged(Checks& c, const Env& env) {
     const int dpi = 120;
     std::vector<Entry> none;
-    installGame(buildBig4(none));
+    InstallGame(BuildBig4(none));
     App app(c, env);
     app.Launch(kWorkDir);
     app.WaitStatus(kReady, 5000);
@@ -1135,21 +1135,21 @@ void dpiChanged(Checks& c, const Env& env) {
                          before.top + MulDiv(before.bottom - before.top, dpi, 96)};
     app.SendDpiChanged(dpi, suggested);
     expectWindowAt(suggested, "at " + std::to_string(dpi) + " dpi");
-    showArchiveError(app);
-    expectLayoutAt(app, c, dpi);
+    ShowArchiveError(app);
+    ExpectLayoutAt(app, c, dpi);
     app.Screenshot("dpi-changed-to-" + std::to_string(dpi));
 
     app.SendDpiChanged(96, before);
     expectWindowAt(before, "back at 96 dpi");
-    expectLayoutAt(app, c, 96);
+    ExpectLayoutAt(app, c, 96);
     app.Close();
 }
 
 // A screen reader names each path field after the label that precedes it in
 // the z-order; the labels are no tab stops, so the tab order stays.
-void accessibleNames(Checks& c, const Env& env) {
+void AccessibleNames(Checks& c, const Env& env) {
     std::vector<Entry> none;
-    installGame(buildBig4(none));
+    InstallGame(BuildBig4(none));
     App app(c, env);
     app.Launch(kWorkDir);
     app.WaitStatus(kReady, 5000);
@@ -1178,7 +1178,7 @@ const int kTabOrder[] = {kExtractBtn, kMapsPath, kMapsBrowseBtn, kBigBrowseBtn, 
 
 // Where Tab takes the focus from the control with the id from: the next
 // enabled control in tab order, round to the first after the last.
-int nextInTabOrder(App& app, int from) {
+int NextInTabOrder(App& app, int from) {
     const int n = static_cast<int>(std::size(kTabOrder));
     int at = static_cast<int>(std::find(kTabOrder, kTabOrder + n, from) - kTabOrder);
     if (at == n) throw Abort{"control " + std::to_string(from) + " is not in the tab order"};
@@ -1189,10 +1189,10 @@ int nextInTabOrder(App& app, int from) {
     return from;
 }
 
-int firstEnabledInTabOrder(App& app) { return nextInTabOrder(app, kTabOrder[std::size(kTabOrder) - 1]); }
+int FirstEnabledInTabOrder(App& app) { return NextInTabOrder(app, kTabOrder[std::size(kTabOrder) - 1]); }
 
 // Presses keys and expects the focus in the control with the id want.
-void pressAndExpectFocus(App& app, Checks& c, const std::string& keys, int want) {
+void PressAndExpectFocus(App& app, Checks& c, const std::string& keys, int want) {
     app.PressKeys(keys);
     bool moved = app.WaitFocus(want);
     c.Check(moved, "after " + keys + ": focus in control " + std::to_string(want) + ", it is in control " +
@@ -1202,7 +1202,7 @@ void pressAndExpectFocus(App& app, Checks& c, const std::string& keys, int want)
 
 // Waits for the run that keys started to end with "Status: All Done!": the
 // trace grows to runs whole runs (the status may read so already).
-void waitRuns(App& app, size_t runs, size_t linesPerRun) {
+void WaitRuns(App& app, size_t runs, size_t linesPerRun) {
     if (!app.WaitFor([&] { return app.Trace().size() >= runs * linesPerRun; }, kRunMs))
         throw Abort{"run " + std::to_string(runs) + " did not finish"};
     app.WaitStatus(kDone, 5000);
@@ -1213,18 +1213,18 @@ void waitRuns(App& app, size_t runs, size_t linesPerRun) {
 // order; Enter and Space press the focused extract button, Enter also before
 // any Tab; after each run the focus is on the extract button again; Enter in a
 // field presses no button.
-void keyboardTabOrder(Checks& c, const Env& env) {
-    std::vector<Entry> entries = mixedEntries();
-    Bytes archive = buildBig4(entries);
-    installGame(archive);
-    const std::vector<std::string> run = expectedRunTrace(kArchive, archive.size(), entries, mapsFolder());
+void KeyboardTabOrder(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    Bytes archive = BuildBig4(entries);
+    InstallGame(archive);
+    const std::vector<std::string> run = ExpectedRunTrace(kArchive, archive.size(), entries, MapsFolder());
     App app(c, env);
     app.Launch(kWorkDir);
     app.WaitStatus(kReady, 5000);
     c.Check(app.Focus() == app.Control(kExtractBtn), "the extract button has the focus at start");
 
     app.PressKeys("Return");
-    waitRuns(app, 1, run.size());
+    WaitRuns(app, 1, run.size());
     c.Check(app.WaitFocus(kExtractBtn), "the extract button has the focus after the run Enter started");
 
     struct Step {
@@ -1239,29 +1239,29 @@ void keyboardTabOrder(Checks& c, const Env& env) {
         {"shift+Tab", kBigPath},
         {"shift+Tab shift+Tab shift+Tab shift+Tab", kExtractBtn},
     };
-    for (const Step& st : steps) pressAndExpectFocus(app, c, st.keys, st.focus);
+    for (const Step& st : steps) PressAndExpectFocus(app, c, st.keys, st.focus);
 
     // The walk has passed both Browse buttons; none of them became the default.
-    pressAndExpectFocus(app, c, "shift+Tab", kBigPath);
+    PressAndExpectFocus(app, c, "shift+Tab", kBigPath);
     app.PressKeys("Return");
     Sleep(1000);
     c.Check(app.OtherWindow() == nullptr, "Enter in the archive field opens no dialog");
     c.ExpectEq("trace lines after Enter in the archive field", static_cast<long long>(app.Trace().size()),
                static_cast<long long>(run.size()));
 
-    pressAndExpectFocus(app, c, "Tab", kExtractBtn);
+    PressAndExpectFocus(app, c, "Tab", kExtractBtn);
     app.PressKeys("Return");
-    waitRuns(app, 2, run.size());
+    WaitRuns(app, 2, run.size());
     c.Check(app.WaitFocus(kExtractBtn), "the extract button has the focus after the second run");
     app.PressKeys("space");
-    waitRuns(app, 3, run.size());
+    WaitRuns(app, 3, run.size());
     c.Check(app.WaitFocus(kExtractBtn), "the extract button has the focus after the run Space started");
 
     std::vector<std::string> three;
     for (int i = 0; i < 3; ++i) three.insert(three.end(), run.begin(), run.end());
     c.ExpectLines("trace of three runs", app.Trace(), three);
-    expectFiles(c, entries, mapsFolder());
-    expectGoldenModStr(c, env, kModStr);
+    ExpectFiles(c, entries, MapsFolder());
+    ExpectGoldenModStr(c, env, kModStr);
     app.Close();
 }
 
@@ -1270,14 +1270,14 @@ void keyboardTabOrder(Checks& c, const Env& env) {
 // processes its messages; the box closes with Enter; then the focus is on the
 // extract button when it is enabled, on the first enabled control otherwise,
 // and Tab and Enter start the next run without a click.
-void keyboardErrorBox(Checks& c, const Env& env) {
+void KeyboardErrorBox(Checks& c, const Env& env) {
     const int n = 1500;
-    std::vector<Entry> entries = bulkEntries(n);
-    installGame(buildBig4(entries));
+    std::vector<Entry> entries = BulkEntries(n);
+    InstallGame(BuildBig4(entries));
     // Held without sharing, the title list cannot be written: the run's last
     // step fails.
-    writeFile(kModStr, bytesOf("old list\r\n"));
-    HANDLE held = CreateFileW(widen(kModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    WriteFileBytes(kModStr, BytesOf("old list\r\n"));
+    HANDLE held = CreateFileW(Widen(kModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
 
     App app(c, env);
@@ -1289,8 +1289,8 @@ void keyboardErrorBox(Checks& c, const Env& env) {
     c.Check(app.WaitFocus(kMapsPath), "the disabled extract button passed the focus to the maps folder field");
     // Only the run's message processing can handle these keys now; if the
     // run had ended, the error box would have them.
-    pressAndExpectFocus(app, c, "Tab", kBigPath);
-    pressAndExpectFocus(app, c, "shift+Tab", kMapsPath);
+    PressAndExpectFocus(app, c, "Tab", kBigPath);
+    PressAndExpectFocus(app, c, "shift+Tab", kMapsPath);
     c.Check(app.ProgressPos() < n - 1, "the keys were handled in the middle of the run");
 
     HWND box = app.WaitErrorBox(kRunMs);
@@ -1298,10 +1298,10 @@ void keyboardErrorBox(Checks& c, const Env& env) {
     app.PressKeys("Return");
     if (!app.WaitFor([&] { return !IsWindow(box); }, 5000)) throw Abort{"Enter did not close the error box"};
 
-    int want = app.Enabled(app.Control(kExtractBtn)) ? kExtractBtn : firstEnabledInTabOrder(app);
+    int want = app.Enabled(app.Control(kExtractBtn)) ? kExtractBtn : FirstEnabledInTabOrder(app);
     c.Check(app.WaitFocus(want), "after the error box the focus is in control " + std::to_string(want) +
                                      ", it is in control " + std::to_string(GetDlgCtrlID(app.Focus())));
-    pressAndExpectFocus(app, c, "Tab", nextInTabOrder(app, want));
+    PressAndExpectFocus(app, c, "Tab", NextInTabOrder(app, want));
 
     // The title list may be written again, and a path that passes the check
     // gives the controls back; the keyboard takes it from there.
@@ -1310,19 +1310,19 @@ void keyboardErrorBox(Checks& c, const Env& env) {
     app.WaitStatus(kReady, 5000);
     for (int i = 0; i < 5 && app.Focus() != app.Control(kExtractBtn); ++i) {
         int from = GetDlgCtrlID(app.Focus());
-        pressAndExpectFocus(app, c, "Tab", nextInTabOrder(app, from));
+        PressAndExpectFocus(app, c, "Tab", NextInTabOrder(app, from));
     }
     app.PressKeys("Return");
     app.WaitStatus(kDone, kRunMs);
     c.Check(app.WaitFocus(kExtractBtn), "the extract button has the focus after the run");
-    expectGoldenModStr(c, env, kModStr);
+    ExpectGoldenModStr(c, env, kModStr);
     app.Close();
 }
 
 // The icon that Explorer, the taskbar and Alt+Tab take from Quarnel.exe has an
 // image of every size they ask for, each of its own size.
-void iconSizes(Checks& c, const Env& env) {
-    std::vector<IconImage> images = readIconGroup(env.exe, 1);
+void IconSizes(Checks& c, const Env& env) {
+    std::vector<IconImage> images = ReadIconGroup(env.exe, 1);
     std::vector<int> sizes;
     for (const IconImage& image : images) {
         sizes.push_back(image.declaredSize);
@@ -1341,49 +1341,49 @@ void iconSizes(Checks& c, const Env& env) {
 
 }  // namespace
 
-std::vector<Scenario> allScenarios() {
+std::vector<Scenario> AllScenarios() {
     std::vector<Scenario> v;
     for (const StartupCase& sc : kStartupCases)
-        v.push_back({sc.name, [&sc](Checks& c, const Env& env) { runStartupCase(sc, c, env); }});
-    v.push_back({"startup-install-dir-wrong-type", startupInstallDirWrongType});
-    v.push_back({"full-run", fullRun});
-    v.push_back({"archive-missing", archiveMissing});
-    v.push_back({"zero-entries", zeroEntries});
-    v.push_back({"wrong-magic", wrongMagic});
-    v.push_back({"mod-str-locked", modStrLocked});
-    v.push_back({"mod-str-read-only", modStrReadOnly});
-    v.push_back({"platform-layer", platformLayer});
-    v.push_back({"edit-during-run", editDuringRun});
-    v.push_back({"error-in-nested-run", errorInNestedRun});
-    v.push_back({"unsafe-names", unsafeNames});
-    v.push_back({"sample-archive", sampleArchive});
+        v.push_back({sc.name, [&sc](Checks& c, const Env& env) { RunStartupCase(sc, c, env); }});
+    v.push_back({"startup-install-dir-wrong-type", StartupInstallDirWrongType});
+    v.push_back({"full-run", FullRun});
+    v.push_back({"archive-missing", ArchiveMissing});
+    v.push_back({"zero-entries", ZeroEntries});
+    v.push_back({"wrong-magic", WrongMagic});
+    v.push_back({"mod-str-locked", ModStrLocked});
+    v.push_back({"mod-str-read-only", ModStrReadOnly});
+    v.push_back({"platform-layer", PlatformLayer});
+    v.push_back({"edit-during-run", EditDuringRun});
+    v.push_back({"error-in-nested-run", ErrorInNestedRun});
+    v.push_back({"unsafe-names", UnsafeNames});
+    v.push_back({"sample-archive", SampleArchive});
 
     Conditions ordinary;
     ordinary.ordinaryUser = true;
-    v.push_back({"full-run-ordinary-user", fullRun, ordinary});
-    v.push_back({"mod-str-protected-folder", modStrProtectedFolder, ordinary});
-    v.push_back({"elevate-title-list", elevateTitleList, ordinary});
-    v.push_back({"title-list-mode", titleListMode});
+    v.push_back({"full-run-ordinary-user", FullRun, ordinary});
+    v.push_back({"mod-str-protected-folder", ModStrProtectedFolder, ordinary});
+    v.push_back({"elevate-title-list", ElevateTitleList, ordinary});
+    v.push_back({"title-list-mode", TitleListMode});
     for (const LocaleCase& lc : kLocaleCases) {
         Conditions cond;
         cond.locale = lc.locale;
         cond.codePage = lc.codePage;
-        v.push_back({lc.name, startupUnderLocale, cond});
+        v.push_back({lc.name, StartupUnderLocale, cond});
     }
     for (const LocaleCase& lc : kUnicodeCases) {
         Conditions cond;
         cond.locale = lc.locale;
         cond.codePage = lc.codePage;
-        v.push_back({lc.name, unicodePaths, cond});
+        v.push_back({lc.name, UnicodePaths, cond});
     }
     Conditions highDpi;
     highDpi.dpi = 144;
-    v.push_back({"startup-dpi-144", startupAtDpi, highDpi});
-    v.push_back({"dpi-changed", dpiChanged});
-    v.push_back({"accessible-names", accessibleNames});
-    v.push_back({"keyboard-tab-order", keyboardTabOrder});
-    v.push_back({"keyboard-error-box", keyboardErrorBox});
-    v.push_back({"icon-sizes", iconSizes});
+    v.push_back({"startup-dpi-144", StartupAtDpi, highDpi});
+    v.push_back({"dpi-changed", DpiChanged});
+    v.push_back({"accessible-names", AccessibleNames});
+    v.push_back({"keyboard-tab-order", KeyboardTabOrder});
+    v.push_back({"keyboard-error-box", KeyboardErrorBox});
+    v.push_back({"icon-sizes", IconSizes});
     return v;
 }
 

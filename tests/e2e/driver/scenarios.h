@@ -20,6 +20,6 @@ struct Scenario {
     Conditions conditions{};  // the defaults: root, the machine's locale, 96 dpi
 };
 
-std::vector<Scenario> allScenarios();
+std::vector<Scenario> AllScenarios();
 
 }  // namespace e2e

@@ -6,7 +6,7 @@ namespace e2e {
 
 namespace {
 
-std::wstring toWide(UINT codePage, const std::string& text) {
+std::wstring ToWide(UINT codePage, const std::string& text) {
     if (text.empty()) return {};
     int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring w(static_cast<size_t>(n), L'\0');
@@ -14,7 +14,7 @@ std::wstring toWide(UINT codePage, const std::string& text) {
     return w;
 }
 
-std::string fromWide(UINT codePage, const std::wstring& w) {
+std::string FromWide(UINT codePage, const std::wstring& w) {
     if (w.empty()) return {};
     int n = WideCharToMultiByte(codePage, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
                                 nullptr);
@@ -25,12 +25,12 @@ std::string fromWide(UINT codePage, const std::wstring& w) {
 
 }  // namespace
 
-std::wstring widen(const std::string& utf8) { return toWide(CP_UTF8, utf8); }
-std::string narrow(const std::wstring& utf16) { return fromWide(CP_UTF8, utf16); }
-std::string fromAnsi(const std::string& ansi) { return narrow(toWide(CP_ACP, ansi)); }
+std::wstring Widen(const std::string& utf8) { return ToWide(CP_UTF8, utf8); }
+std::string Narrow(const std::wstring& utf16) { return FromWide(CP_UTF8, utf16); }
+std::string FromAnsi(const std::string& ansi) { return Narrow(ToWide(CP_ACP, ansi)); }
 
-std::string asDebuggerReceives(const std::string& utf8) {
-    return fromAnsi(fromWide(CP_ACP, widen(utf8)));
+std::string AsDebuggerReceives(const std::string& utf8) {
+    return FromAnsi(FromWide(CP_ACP, Widen(utf8)));
 }
 
 }  // namespace e2e

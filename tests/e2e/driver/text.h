@@ -8,17 +8,17 @@
 
 namespace e2e {
 
-std::wstring widen(const std::string& utf8);
-std::string narrow(const std::wstring& utf16);
+std::wstring Widen(const std::string& utf8);
+std::string Narrow(const std::wstring& utf16);
 
 // Bytes in this process's ANSI code page as UTF-8; the driver runs under the
 // code page the scenario gives Quarnel.exe.
-std::string fromAnsi(const std::string& ansi);
+std::string FromAnsi(const std::string& ansi);
 
 // A trace line as a debugger receives it: Windows hands text sent with
 // OutputDebugStringW to a debugger that does not ask for UTF-16 in the ANSI
 // code page, where every character the code page lacks is "?". This is that
-// line as the driver then reads it (fromAnsi).
-std::string asDebuggerReceives(const std::string& utf8);
+// line as the driver then reads it (FromAnsi).
+std::string AsDebuggerReceives(const std::string& utf8);
 
 }  // namespace e2e
