@@ -7,10 +7,7 @@ namespace quarnel {
 namespace {
 
 bool MatchesAt(std::string_view text, std::size_t at, std::string_view pattern) {
-    if (text.size() - at < pattern.size()) return false;
-    for (std::size_t i = 0; i < pattern.size(); ++i)
-        if (AsciiUpper(text[at + i]) != AsciiUpper(pattern[i])) return false;
-    return true;
+    return text.size() - at >= pattern.size() && EqualsIgnoringAsciiCase(text.substr(at, pattern.size()), pattern);
 }
 
 // Every occurrence, left to right; the search goes on behind each match, so

@@ -54,6 +54,25 @@ std::string ParentOf(const std::string& nativePath) {
     throw IoFailure(WindowsCodeOfErrno(error, nativePath));
 }
 
+// The flock() lock of a file opened with a sharing mode: shared for files
+// others may open too, exclusive for a file opened without sharing.
+int LockFor(ShareMode share) { return share == ShareMode::None ? LOCK_EX : LOCK_SH; }
+
+// Takes the flock() lock that stands for Windows' sharing; on a conflict the
+// descriptor is closed and the sharing violation raised. A file system
+// without flock() support goes on without the lock.
+void LockOrRaise(int fd, int lock, const std::string& nativePath) {
+    int locked;
+    do {
+        locked = ::flock(fd, lock | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
+        const int error = errno;
+        ::close(fd);
+        RaiseErrno(error, nativePath);
+    }
+}
+
 }  // namespace
 
 int WindowsCodeOfErrno(int error, const std::string& nativePath) {
@@ -107,16 +126,7 @@ FileHandle PosixPlatform::Open(const std::string& path, int flags, int lock, boo
         ::close(fd);
         RaiseErrno(error, native);
     }
-    int locked;
-    do {
-        locked = ::flock(fd, lock | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    // A file system without flock() support opens without the lock.
-    if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
-        const int error = errno;
-        ::close(fd);
-        RaiseErrno(error, native);
-    }
+    LockOrRaise(fd, lock, native);
     // An empty file needs no truncation, and skipping it matters: on ext4 a
     // truncated file is flushed to disk at close, which costs more than the
     // write itself for the many small files of an extraction.
@@ -134,7 +144,7 @@ FileHandle PosixPlatform::OpenRead(const std::string& path) {
 }
 
 FileHandle PosixPlatform::Create(const std::string& path, ShareMode share) {
-    return Open(path, O_RDWR | O_CREAT, share == ShareMode::None ? LOCK_EX : LOCK_SH, true);
+    return Open(path, O_RDWR | O_CREAT, LockFor(share), true);
 }
 
 void PosixPlatform::Read(FileHandle file, void* buffer, std::size_t count) {
@@ -204,17 +214,7 @@ void PosixPlatform::Replace(const std::string& from, const std::string& to, Shar
         probe = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
     } while (probe < 0 && errno == EINTR);
     if (probe < 0 && errno != ENOENT) RaiseErrno(errno, target);
-    if (probe >= 0) {
-        int locked;
-        do {
-            locked = ::flock(probe, (share == ShareMode::None ? LOCK_EX : LOCK_SH) | LOCK_NB);
-        } while (locked != 0 && errno == EINTR);
-        if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
-            const int error = errno;
-            ::close(probe);
-            RaiseErrno(error, target);
-        }
-    }
+    if (probe >= 0) LockOrRaise(probe, LockFor(share), target);
     const int moved = ::rename(source.c_str(), target.c_str());
     const int error = errno;
     if (probe >= 0) ::close(probe);

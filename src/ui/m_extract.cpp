@@ -37,15 +37,15 @@ public:
     }
     void SetProgressMax(std::int32_t max) override {
         form_.bigProgress.SetMax(max);
-        ProgressShown();
+        form_.RunProgressShown();
     }
     void SetProgressMin(std::int32_t min) override {
         form_.bigProgress.SetMin(min);
-        ProgressShown();
+        form_.RunProgressShown();
     }
     void SetProgressPosition(std::int32_t position) override {
-        form_.SetRunPosition(position);
-        ProgressShown();
+        form_.bigProgress.SetPosition(position);
+        form_.RunProgressShown();
     }
     void ProcessMessages() override { forms::App().ProcessMessages(); }
     // Where the user may not create mod.str, the program's elevated mode
@@ -56,11 +56,6 @@ public:
     }
 
 private:
-    void ProgressShown() {
-        const forms::ProgressBar& bar = form_.bigProgress;
-        form_.Runs().ProgressShown({.min = bar.Min(), .max = bar.Max(), .position = bar.Position()});
-    }
-
     TMainForm& form_;
 };
 
@@ -178,8 +173,12 @@ void TMainForm::extractBtnClick() {
     RunEnded(failed);
 }
 
-void TMainForm::SetRunPosition(std::int32_t position) {
-    bigProgress.SetPosition(position);
+void TMainForm::RunProgressShown() {
+    runs_.ProgressShown({.min = bigProgress.Min(), .max = bigProgress.Max(), .position = bigProgress.Position()});
+    ShowProgressOnTaskbar();
+}
+
+void TMainForm::ShowProgressOnTaskbar() {
     const forms::ProgressRange::Share share = bigProgress.Covered();
     taskbar_.ShowProgress(Hwnd(), share.done, share.total);
 }
@@ -197,8 +196,7 @@ void TMainForm::RunEnded(bool failed) {
     if (after.progress) ShowProgress(bigProgress, *after.progress);
     if (after.status) UpdateStatus(*after.status);
     if (runs_.Running()) {
-        const forms::ProgressRange::Share share = bigProgress.Covered();
-        taskbar_.ShowProgress(Hwnd(), share.done, share.total);
+        ShowProgressOnTaskbar();
     } else {
         taskbar_.Clear(Hwnd());
     }

@@ -44,9 +44,9 @@ public:
     void bigBrowseBtnClick();
     void extractBtnClick();
 
-    // Moves the progress bar of the run that goes on, and the taskbar
-    // button's bar with it.
-    void SetRunPosition(std::int32_t position);
+    // The run that goes on has set bigProgress: the run remembers it, and the
+    // taskbar button's bar follows it.
+    void RunProgressShown();
 
 protected:
     void CreateControls() override;
@@ -56,6 +56,7 @@ private:
     // The one place where a run of the extract button ends, however it ended;
     // an error has been shown in the box by then.
     void RunEnded(bool failed);
+    void ShowProgressOnTaskbar();
 
     quarnel::Platform& platform_;
     quarnel::RunsInProgress runs_;

@@ -1364,18 +1364,16 @@ std::vector<Scenario> AllScenarios() {
     v.push_back({"mod-str-protected-folder", ModStrProtectedFolder, ordinary});
     v.push_back({"elevate-title-list", ElevateTitleList, ordinary});
     v.push_back({"title-list-mode", TitleListMode});
-    for (const LocaleCase& lc : kLocaleCases) {
-        Conditions cond;
-        cond.locale = lc.locale;
-        cond.codePage = lc.codePage;
-        v.push_back({lc.name, StartupUnderLocale, cond});
-    }
-    for (const LocaleCase& lc : kUnicodeCases) {
-        Conditions cond;
-        cond.locale = lc.locale;
-        cond.codePage = lc.codePage;
-        v.push_back({lc.name, UnicodePaths, cond});
-    }
+    const auto underLocales = [&v](const auto& cases, void (*run)(Checks&, const Env&)) {
+        for (const LocaleCase& lc : cases) {
+            Conditions cond;
+            cond.locale = lc.locale;
+            cond.codePage = lc.codePage;
+            v.push_back({lc.name, run, cond});
+        }
+    };
+    underLocales(kLocaleCases, StartupUnderLocale);
+    underLocales(kUnicodeCases, UnicodePaths);
     Conditions highDpi;
     highDpi.dpi = 144;
     v.push_back({"startup-dpi-144", StartupAtDpi, highDpi});
