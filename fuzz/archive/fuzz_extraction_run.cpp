@@ -15,6 +15,7 @@
 #include "archive/extraction_run.h"
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "platform/paths.h"
 #include "platform/unicode.h"
 #include "platform/whole_file.h"
 #include "support/recording_host.h"
@@ -63,8 +64,16 @@ bool HasDotDotComponent(std::string_view path) {
 
 // Where a file of the run may come into being: the temporary file it writes
 // and the target it moves that file over.
+// The title list, or a temporary file beside it that is its own.
+bool IsTitleListOrItsTemporaryFile(const std::string& path) {
+    const std::string folder = quarnel::FolderPart(kTitleListPath);
+    if (!StartsWithNoCase(path, folder)) return false;
+    const std::string name = path.substr(folder.size());
+    return quarnel::EqualsIgnoringAsciiCase(name, "mod.str") || quarnel::IsTemporaryNameFor(name, kTitleListPath);
+}
+
 void CheckWrittenPath(const std::string& path) {
-    if (path == kTitleListPath || path == quarnel::TemporaryPathFor(kTitleListPath)) return;
+    if (IsTitleListOrItsTemporaryFile(path)) return;
     if (HasDotDotComponent(path)) Violation("created through ..", path);
     // Counted as Windows counts it: names read as Windows-1252 take up to
     // three bytes a character in UTF-8.
@@ -86,9 +95,17 @@ public:
         CheckWrittenPath(path);
         return MemoryPlatform::Create(path, share);
     }
+    quarnel::FileHandle CreateNew(const std::string& path, quarnel::ShareMode share) override {
+        CheckWrittenPath(path);
+        return MemoryPlatform::CreateNew(path, share);
+    }
     void Replace(const std::string& from, const std::string& to, quarnel::ShareMode share) override {
         CheckWrittenPath(to);
         MemoryPlatform::Replace(from, to, share);
+    }
+    void MoveIntoPlace(quarnel::FileHandle file, const std::string& to, quarnel::ShareMode share) override {
+        CheckWrittenPath(to);
+        MemoryPlatform::MoveIntoPlace(file, to, share);
     }
 };
 
@@ -116,9 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> written = platform.CreatedPaths();
     written.insert(written.end(), platform.ReplacedPaths().begin(), platform.ReplacedPaths().end());
     for (const std::string& path : written) {
-        if (path == platform.Canonical(kTitleListPath) ||
-            path == platform.Canonical(quarnel::TemporaryPathFor(kTitleListPath)))
-            continue;
+        if (IsTitleListOrItsTemporaryFile(path)) continue;
         if (!LiesUnder(path, kMapsFolder) && !LiesUnder(path, kWorkFolder))
             Violation("wrote outside the maps folder and the working folder", path);
     }

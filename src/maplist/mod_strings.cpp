@@ -155,39 +155,45 @@ std::string TrimSystemText(std::string text) {
 
 void SaveModStrings(Platform& platform, const std::string& archivePath) {
     const std::string path = ModStringsPath(archivePath);
-    if (const int code = WriteModStrings(platform, path)) throw CannotCreateModStrings(platform, path, code);
+    const ModStringsWrite write = WriteModStrings(platform, path);
+    if (write.outcome != ModStringsWrite::Outcome::Written) throw ModStringsError(platform, path, write);
 }
 
 // Written through a temporary file beside it (whole_file.h), so a failure
 // leaves the old list as it was. On Windows a target held open or marked
 // read-only is refused by the move into place rather than by the creation,
 // so the move's failure counts as a failed creation: the user reads what a
-// failed creation has always said.
-int WriteModStrings(Platform& platform, const std::string& targetPath) {
+// failed creation has always said, and the old list is there as it would be
+// after a failed creation.
+ModStringsWrite WriteModStrings(Platform& platform, const std::string& targetPath) {
+    const auto notCreated = [](const Error& error) {
+        return ModStringsWrite{.outcome = ModStringsWrite::Outcome::NotCreated,
+                               .code = error.IsIoFailure() ? error.IoCode() : kGeneralFailure};
+    };
     WholeFile file;
     try {
         file = WholeFile::Create(platform, targetPath, ShareMode::None);
     } catch (const Error& error) {
-        if (!error.IsIoFailure()) throw;
-        return error.IoCode();
+        return notCreated(error);
     }
-
     const std::string text = ModStringsText();
     try {
         file.Write(text.data(), text.size());
     } catch (const Error&) {
-        // The temporary file closes quietly and goes on the way out, so that
-        // its close cannot hide the write error.
-        throw Error("Stream write error");
+        // The temporary file goes on the way out.
+        return {.outcome = ModStringsWrite::Outcome::NotWritten, .code = 0};
     }
-    file.Close();
     try {
         file.MoveIntoPlace();
     } catch (const Error& error) {
-        if (!error.IsIoFailure()) throw;
-        return error.IoCode();
+        return notCreated(error);
     }
-    return 0;
+    return {};
+}
+
+Error ModStringsError(Platform& platform, const std::string& targetPath, const ModStringsWrite& write) {
+    if (write.outcome == ModStringsWrite::Outcome::NotWritten) return Error("Stream write error");
+    return CannotCreateModStrings(platform, targetPath, write.code);
 }
 
 Error CannotCreateModStrings(Platform& platform, const std::string& targetPath, int code) {

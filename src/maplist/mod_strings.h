@@ -20,19 +20,32 @@ std::string ModStringsText();
 // The path of mod.str for an archive path: its folder part + "mod.str".
 std::string ModStringsPath(const std::string& archivePath);
 
-// Writes the list as mod.str into the archive's folder, opened without
-// sharing, whole or not at all (whole_file.h). Raises
+// What became of one write of the title list. Whatever the outcome, nothing
+// but a whole list ever takes the place of an older mod.str.
+struct ModStringsWrite {
+    enum class Outcome {
+        Written,     // the list is in place
+        NotCreated,  // it could not be created, closed or moved into place; `code` says why
+        NotWritten,  // it was created, but the write moved fewer bytes than the text holds
+    };
+    Outcome outcome = Outcome::Written;
+    int code = 0;  // the OS's code, for NotCreated
+};
+
+// Writes the list at targetPath, opened without sharing, whole or not at all
+// (whole_file.h). Raises nothing but std::bad_alloc: every other failure is
+// in the result, for the caller to tell the user or the parent process.
+ModStringsWrite WriteModStrings(Platform& platform, const std::string& targetPath);
+
+// Writes the list as mod.str into the archive's folder. Raises
 // Error("Cannot create file \"<absolute path>\". <OS text>") when the file
 // cannot be created or replaced, and Error("Stream write error") on a short
 // write; an existing mod.str is then left as it was.
 void SaveModStrings(Platform& platform, const std::string& archivePath);
 
-// The writer behind SaveModStrings, for a caller that decides itself what a
-// failed creation leads to: writes the list at targetPath and returns 0, or
-// returns the OS's code when the file cannot be created or moved into place
-// (the old list stays then). A short write raises Error("Stream write error")
-// as above.
-int WriteModStrings(Platform& platform, const std::string& targetPath);
+// The error that tells the user of a write that failed, as SaveModStrings
+// raises it: the outcome must not be Written.
+Error ModStringsError(Platform& platform, const std::string& targetPath, const ModStringsWrite& write);
 
 // The error of a title list that cannot be created at targetPath, for the
 // OS's code: "Cannot create file "<absolute path>". <OS text>".

@@ -40,6 +40,7 @@ inline constexpr int kPathNotFound = 3;         // ERROR_PATH_NOT_FOUND
 inline constexpr int kTooManyOpenFiles = 4;     // ERROR_TOO_MANY_OPEN_FILES
 inline constexpr int kAccessDenied = 5;         // ERROR_ACCESS_DENIED
 inline constexpr int kInvalidHandle = 6;        // ERROR_INVALID_HANDLE
+inline constexpr int kNotEnoughMemory = 8;      // ERROR_NOT_ENOUGH_MEMORY
 inline constexpr int kGeneralFailure = 31;      // ERROR_GEN_FAILURE
 inline constexpr int kSharingViolation = 32;    // ERROR_SHARING_VIOLATION
 inline constexpr int kFileExists = 80;          // ERROR_FILE_EXISTS

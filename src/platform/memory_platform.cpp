@@ -103,7 +103,8 @@ struct MemoryPlatform::Impl {
     std::vector<ArmedFault> faults;
     std::vector<std::string> trace;
     std::vector<std::string> created;  // canonical paths passed to Create, in call order
-    std::vector<std::string> replaced;  // canonical targets of the Replace calls that succeeded
+    std::vector<std::string> replaced;  // canonical targets of the moves that succeeded
+    std::vector<std::uint64_t> nextRandom;  // what RandomNumber answers first, in reverse order
 
     // Counts the call against every fault of its kind and reports the one that
     // fires, if any.
@@ -136,6 +137,29 @@ struct MemoryPlatform::Impl {
             if (handle.key == key) return true;
         }
         return false;
+    }
+
+    // Moves the closed file `sourceKey` over `to`, as MoveFileEx with
+    // MOVEFILE_REPLACE_EXISTING: a target that Create would refuse fails
+    // with Create's code, and one that another opener holds (shared) with 5,
+    // as the move refuses any open target, unless `share` asks for none,
+    // where Create would have met the sharing violation (32).
+    void Move(const std::string& sourceKey, const std::string& to, const std::string& target, ShareMode share) {
+        const std::string targetKey = UpperCase(target);
+        if (const Fault* fault = Fires(Op::Replace, target)) throw IoFailure(fault->code);
+        if (files.count(sourceKey) == 0) throw IoFailure(kFileNotFound);
+        if (IsOpen(sourceKey)) throw IoFailure(kSharingViolation);
+        if (const int code = OpenFailure(to, target)) throw IoFailure(code);
+        if (IsProtected(ParentKey(targetKey))) throw IoFailure(kAccessDenied);
+        const auto existing = files.find(targetKey);
+        if (existing != files.end() && existing->second.readOnly) throw IoFailure(kAccessDenied);
+        if (IsOpen(targetKey)) throw IoFailure(share == ShareMode::None ? kSharingViolation : kAccessDenied);
+
+        File moved = std::move(files[sourceKey]);
+        files.erase(sourceKey);
+        moved.path = target;
+        files[targetKey] = std::move(moved);
+        replaced.push_back(target);
     }
 
     // Whether the folder (a key) or one above it is protected.
@@ -280,6 +304,10 @@ void MemoryPlatform::ProtectFolder(const std::string& path) {
 }
 
 void MemoryPlatform::SetElevated(bool elevated) { impl_->elevated = elevated; }
+
+void MemoryPlatform::SetNextRandomNumbers(std::vector<std::uint64_t> numbers) {
+    impl_->nextRandom.assign(numbers.rbegin(), numbers.rend());
+}
 
 void MemoryPlatform::SetReadOnly(const std::string& path) {
     const auto it = impl_->files.find(UpperCase(Canonical(path)));
@@ -443,24 +471,7 @@ void MemoryPlatform::Close(FileHandle file) {
 }
 
 void MemoryPlatform::Replace(const std::string& from, const std::string& to, ShareMode share) {
-    const std::string source = Canonical(from);
-    const std::string target = Canonical(to);
-    const std::string sourceKey = UpperCase(source);
-    const std::string targetKey = UpperCase(target);
-    if (const Fault* fault = impl_->Fires(Op::Replace, target)) throw IoFailure(fault->code);
-    if (impl_->files.count(sourceKey) == 0) throw IoFailure(kFileNotFound);
-    if (impl_->IsOpen(sourceKey)) throw IoFailure(kSharingViolation);
-    if (const int code = impl_->OpenFailure(to, target)) throw IoFailure(code);
-    if (impl_->IsProtected(Impl::ParentKey(targetKey))) throw IoFailure(kAccessDenied);
-    const auto existing = impl_->files.find(targetKey);
-    if (existing != impl_->files.end() && existing->second.readOnly) throw IoFailure(kAccessDenied);
-    if (impl_->IsOpen(targetKey)) throw IoFailure(share == ShareMode::None ? kSharingViolation : kAccessDenied);
-
-    Impl::File moved = std::move(impl_->files[sourceKey]);
-    impl_->files.erase(sourceKey);
-    moved.path = target;
-    impl_->files[targetKey] = std::move(moved);
-    impl_->replaced.push_back(target);
+    impl_->Move(UpperCase(Canonical(from)), to, Canonical(to), share);
 }
 
 bool MemoryPlatform::Remove(const std::string& path) {
@@ -475,6 +486,72 @@ bool MemoryPlatform::Remove(const std::string& path) {
     return true;
 }
 
+FileHandle MemoryPlatform::CreateNew(const std::string& path, ShareMode share) {
+    const std::string canonical = Canonical(path);
+    const std::string key = UpperCase(canonical);
+    impl_->created.push_back(canonical);
+    if (const Fault* fault = impl_->Fires(Op::Create, canonical)) throw IoFailure(fault->code);
+    // A name that is taken is taken, whoever holds it and whatever it is. A
+    // path that ends in a separator names no file at all, and fails as
+    // Create fails it.
+    const bool named = !path.empty() && !IsSeparator(path.back());
+    if (named && (impl_->files.count(key) != 0 || impl_->folders.count(key) != 0)) throw IoFailure(kFileExists);
+    int code = impl_->OpenFailure(path, canonical);
+    if (code == 0 && impl_->IsProtected(Impl::ParentKey(key))) code = kAccessDenied;
+    if (code != 0) throw IoFailure(code);
+
+    impl_->files.emplace(key, Impl::File{canonical, {}});
+    const FileHandle id = impl_->nextHandle++;
+    impl_->handles[id] = Impl::Handle{key, canonical, 0, true, share == ShareMode::None};
+    return id;
+}
+
+// The close is the step a failing Close fault stops; unlike Close, the file
+// is then deleted and the handle gone, as for any failure of the move.
+void MemoryPlatform::MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) {
+    const auto h = impl_->handles.find(file);
+    if (h == impl_->handles.end()) throw IoFailure(kIoFileNotOpen);
+    const std::string key = h->second.key;
+    try {
+        if (const Fault* fault = impl_->Fires(Op::Close, h->second.path)) throw IoFailure(fault->code);
+        impl_->handles.erase(h);
+        impl_->Move(key, to, Canonical(to), share);
+    } catch (...) {
+        impl_->handles.erase(file);
+        impl_->files.erase(key);
+        throw;
+    }
+}
+
+void MemoryPlatform::Discard(FileHandle file) noexcept {
+    const auto h = impl_->handles.find(file);
+    if (h == impl_->handles.end()) return;
+    impl_->files.erase(h->second.key);
+    impl_->handles.erase(h);
+}
+
+std::vector<std::string> MemoryPlatform::NamesIn(const std::string& folder, std::string_view prefix) {
+    const std::string folderKey = UpperCase(Canonical(folder));
+    std::vector<std::string> names;
+    const auto collect = [&](const std::string& key, const std::string& path) {
+        if (key.size() <= 3 || Impl::ParentKey(key) != folderKey) return;
+        const std::string name = path.substr(path.find_last_of('\\') + 1);
+        if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+    };
+    for (const auto& [key, file] : impl_->files) collect(key, file.path);
+    for (const auto& [key, path] : impl_->folders) collect(key, path);
+    return names;
+}
+
+bool MemoryPlatform::RemoveLeftover(const std::string& path) { return Remove(path); }
+
+std::uint64_t MemoryPlatform::RandomNumber() {
+    if (impl_->nextRandom.empty()) return kFixedRandom;
+    const std::uint64_t number = impl_->nextRandom.back();
+    impl_->nextRandom.pop_back();
+    return number;
+}
+
 // --- Page buffers ----------------------------------------------------------
 
 void* MemoryPlatform::AllocatePages(std::uint64_t bytes, std::uint64_t filled) {
@@ -486,11 +563,7 @@ void* MemoryPlatform::AllocatePages(std::uint64_t bytes, std::uint64_t filled) {
     return block;
 }
 
-// Releasing nullptr is refused quietly, as VirtualFree refuses it; any other
-// pointer this platform did not hand out is a bug in the caller.
-void MemoryPlatform::ReleasePages(void* pages) {
-    if (!impl_->pages.Release(pages)) Misuse("ReleasePages of a block that AllocatePages did not return");
-}
+void MemoryPlatform::ReleasePages(void* pages) { impl_->pages.Release(pages); }
 
 void MemoryPlatform::ReleaseKeptPages() { impl_->pages.ReleaseKept(); }
 

@@ -84,6 +84,10 @@ public:
     // Gives a file the read-only attribute: it opens for reading, but
     // creating it, moving a file over it and deleting it fail with 5.
     void SetReadOnly(const std::string& path);
+    // What RandomNumber answers: these numbers first, in order, and then
+    // kFixedRandom every time, so that a test knows the temporary names.
+    static constexpr std::uint64_t kFixedRandom = 0x0123456789ABCDEFull;
+    void SetNextRandomNumbers(std::vector<std::uint64_t> numbers);
 
     // --- Looking at the outcome ------------------------------------------
     bool HasFile(const std::string& path) const;
@@ -100,9 +104,11 @@ public:
     std::uint64_t PagesKept() const;
     // The most page memory held at one time: in use and kept together.
     std::uint64_t PeakPagesInUse() const;
-    // Every path that was passed to Create, in call order, canonical form.
+    // Every path that was passed to Create or CreateNew, in call order,
+    // canonical form.
     const std::vector<std::string>& CreatedPaths() const;
-    // Every target of a Replace that succeeded, in call order, canonical form.
+    // Every target of a Replace or MoveIntoPlace that succeeded, in call
+    // order, canonical form.
     const std::vector<std::string>& ReplacedPaths() const;
     // The canonical absolute form of a path: upper-cased drive letter, "\"
     // separators, "." and ".." resolved, relative paths made absolute.
@@ -126,6 +132,16 @@ public:
     void Replace(const std::string& from, const std::string& to, ShareMode share) override;
     // As DeleteFile: false for a missing, open or read-only file.
     bool Remove(const std::string& path) override;
+    // Faults: Op::Create fires on CreateNew; MoveIntoPlace fires Op::Close
+    // (the close) and then Op::Replace (the move), on the temporary path and
+    // the target respectively.
+    FileHandle CreateNew(const std::string& path, ShareMode share) override;
+    void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
+    void Discard(FileHandle file) noexcept override;
+    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
+    // As Remove, and fires Op::Remove too.
+    bool RemoveLeftover(const std::string& path) override;
+    std::uint64_t RandomNumber() override;
     void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override;
     void ReleasePages(void* pages) override;
     void ReleaseKeptPages() override;

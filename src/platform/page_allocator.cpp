@@ -1,6 +1,8 @@
 #include "platform/page_allocator.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -57,16 +59,18 @@ void* PageAllocator::Allocate(std::uint64_t bytes, std::uint64_t filled) {
     return base;
 }
 
-bool PageAllocator::Release(void* pages) {
-    if (pages == nullptr) return true;
+void PageAllocator::Release(void* pages) {
+    if (pages == nullptr) return;
     const auto it = handedOut_.find(pages);
-    if (it == handedOut_.end()) return false;
+    if (it == handedOut_.end()) {
+        std::fputs("ReleasePages of a block that AllocatePages did not return\n", stderr);
+        std::abort();
+    }
     keptBlocks_.push_back({it->first, it->second.length});
     kept_ += it->second.length;
     inUse_ -= it->second.length;
     asked_ -= it->second.asked;
     handedOut_.erase(it);
-    return true;
 }
 
 void PageAllocator::DropKept() {

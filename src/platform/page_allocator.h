@@ -40,9 +40,11 @@ public:
     // zero except the first `filled`. nullptr for 0 bytes, for a size that
     // cannot be rounded up, and when Map fails.
     void* Allocate(std::uint64_t bytes, std::uint64_t filled);
-    // Keeps a block that Allocate handed out. False for any other pointer,
-    // which is a bug in the caller; nullptr is refused quietly with true.
-    bool Release(void* pages);
+    // Keeps a block that Allocate handed out. nullptr is refused quietly, as
+    // VirtualFree refuses it; any other pointer is a bug in the caller, and
+    // ends the program with a message, in every build: memory that a caller
+    // frees twice or never had must not be handed out again.
+    void Release(void* pages);
     // Returns every kept block to the system, and starts counting the most
     // asked for at one time anew: the next run needs no more than its own.
     void ReleaseKept();

@@ -30,6 +30,23 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // Both separate the parts of a path for Windows' file calls.
 constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// One plain file or folder name that Windows takes as it is written: not
+// empty, no separator or colon (so no drive, no stream, nothing above or
+// below it), none of the other characters Windows forbids in names (control
+// characters, < > " | ? *), and no dot or space at its end, which Windows
+// would drop: "x." names "x", and ". ", "..." and ".. " name the folder
+// itself or the one above it, as "." and ".." do.
+constexpr bool IsPlainName(std::string_view name) {
+    if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+        for (const char forbidden : std::string_view("\\/:<>\"|?*")) {
+            if (c == forbidden) return false;
+        }
+    }
+    return true;
+}
+
 // The folder part of a path: up to and including its last "\" or ":"; empty
 // when it has neither.
 inline std::string FolderPart(const std::string& path) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarnel {
 
@@ -78,6 +79,39 @@ public:
     // up with it on the way out of a failure and do not look.
     virtual bool Remove(const std::string& path) = 0;
 
+    // --- Files written whole (whole_file.h) ------------------------------
+    // These never open, replace or delete anything through a link: a link
+    // at a path they are given is neither followed nor taken for a file.
+    //
+    // Creates a file that does not exist yet, for reading and writing,
+    // shared as `share` says but never for deletion or renaming by another
+    // opener. A name that is taken, by a file, a folder or a link (whatever
+    // it points at), fails with 80 (ERROR_FILE_EXISTS).
+    virtual FileHandle CreateNew(const std::string& path, ShareMode share) = 0;
+    // Closes a file that CreateNew made and puts it at `to` in one step:
+    // whoever opens `to` finds the file that was there or the new one, never
+    // a mix, and never neither. What is at `to` is replaced, a link included
+    // (the link goes, its target stays as it was). A target that
+    // Create(to, share) would refuse is refused with the same code: one held
+    // by another opener, a read-only one, a folder. On a failure the new file
+    // is deleted and the failure raised; either way the handle is closed.
+    // Nothing is flushed to the disk first: the step is whole for the
+    // program stopping at any moment, not for the power failing.
+    virtual void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) = 0;
+    // Deletes a file that CreateNew made, through its handle, and closes it.
+    virtual void Discard(FileHandle file) noexcept = 0;
+    // The names in a folder that begin with `prefix` (compared byte for
+    // byte): files, folders and links alike, in no particular order. None
+    // when the folder cannot be read.
+    virtual std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) = 0;
+    // Deletes a file that a process which was killed left behind. Only a
+    // plain file that nobody holds open goes: a link (not followed), a
+    // folder and a file in use stay. Reports whether it deleted.
+    virtual bool RemoveLeftover(const std::string& path) = 0;
+    // A number no one can predict, from the system's cryptographic
+    // generator. Raises the I/O failure where the system gives none.
+    virtual std::uint64_t RandomNumber() = 0;
+
     // --- Page buffers ----------------------------------------------------
     // Committed, readable and writable memory in whole pages of kPageSize
     // bytes. Every byte reads as zero except the first `filled` ones: the
@@ -89,7 +123,9 @@ public:
     // Takes pages back. The platform may keep them for the next request
     // instead of returning them to the system, but what it holds, kept and
     // in use, never exceeds the most that its callers asked for at one time
-    // (see page_allocator.h).
+    // (see page_allocator.h). nullptr is refused quietly; any other pointer
+    // that AllocatePages did not hand out ends the program on every platform,
+    // as the bug in the caller that it is.
     virtual void ReleasePages(void* pages) = 0;
     // Returns every page that ReleasePages kept to the system.
     virtual void ReleaseKeptPages() = 0;

@@ -1,8 +1,10 @@
 #include "platform/posix_platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -98,7 +100,9 @@ int WindowsCodeOfErrno(int error, const std::string& nativePath) {
     }
 }
 
+// A temporary file still open is one whose write never finished.
 PosixPlatform::~PosixPlatform() {
+    for (const auto& [fd, temporary] : created_) ::unlink(temporary.c_str());
     for (const int fd : open_) ::close(fd);
 }
 
@@ -199,21 +203,22 @@ void PosixPlatform::Seek(FileHandle file, std::uint32_t position) {
 void PosixPlatform::Close(FileHandle file) {
     const int fd = Descriptor(file);
     open_.erase(fd);
+    created_.erase(fd);
     if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno);
 }
 
 // The target is opened for reading and writing and locked as Create would
 // lock it, without truncating it: a folder, a file this user may not write
 // and a file another opener holds locked fail here with Create's codes. A
-// missing target is simply created by the rename.
-void PosixPlatform::Replace(const std::string& from, const std::string& to, ShareMode share) {
-    const std::string source = OnDisk(from);
-    const std::string target = OnDisk(to);
+// missing target is simply created by the rename, and a link at the target
+// is replaced by it: the probe does not follow it (O_NOFOLLOW), nor does it
+// wait on a FIFO (O_NONBLOCK).
+void PosixPlatform::RenameOver(const std::string& source, const std::string& target, ShareMode share) {
     int probe;
     do {
-        probe = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+        probe = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     } while (probe < 0 && errno == EINTR);
-    if (probe < 0 && errno != ENOENT) RaiseErrno(errno, target);
+    if (probe < 0 && errno != ENOENT && errno != ELOOP) RaiseErrno(errno, target);
     if (probe >= 0) LockOrRaise(probe, LockFor(share), target);
     const int moved = ::rename(source.c_str(), target.c_str());
     const int error = errno;
@@ -221,8 +226,101 @@ void PosixPlatform::Replace(const std::string& from, const std::string& to, Shar
     if (moved != 0) RaiseErrno(error, target);
 }
 
+void PosixPlatform::Replace(const std::string& from, const std::string& to, ShareMode share) {
+    RenameOver(OnDisk(from), OnDisk(to), share);
+}
+
 bool PosixPlatform::Remove(const std::string& path) {
     return !path.empty() && ::unlink(OnDisk(path).c_str()) == 0;
+}
+
+FileHandle PosixPlatform::CreateNew(const std::string& path, ShareMode share) {
+    const std::string native = OnDisk(path);
+    int fd;
+    do {
+        fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) RaiseErrno(errno, native);
+    try {
+        LockOrRaise(fd, LockFor(share), native);
+    } catch (...) {
+        ::unlink(native.c_str());  // LockOrRaise closed it
+        throw;
+    }
+    open_.insert(fd);
+    created_[fd] = native;
+    return fd;
+}
+
+// The file is closed first: a close that fails may have lost what was
+// written, and such a file must not take the target's place.
+void PosixPlatform::MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) {
+    const int fd = Descriptor(file);
+    const auto created = created_.find(fd);
+    if (created == created_.end()) throw IoFailure(kIoFileNotOpen);  // not a file of CreateNew
+    const std::string temporary = created->second;
+    created_.erase(created);
+    open_.erase(fd);
+    try {
+        if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno);
+        RenameOver(temporary, OnDisk(to), share);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+void PosixPlatform::Discard(FileHandle file) noexcept {
+    if (file < 0 || file > std::numeric_limits<int>::max()) return;
+    const int fd = static_cast<int>(file);
+    const auto created = created_.find(fd);
+    if (created == created_.end()) return;
+    ::unlink(created->second.c_str());
+    ::close(fd);
+    open_.erase(fd);
+    created_.erase(created);
+}
+
+std::vector<std::string> PosixPlatform::NamesIn(const std::string& folder, std::string_view prefix) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : OnDisk(folder).c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (name.substr(0, prefix.size()) == prefix) names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool PosixPlatform::RemoveLeftover(const std::string& path) {
+    const std::string native = OnDisk(path);
+    struct stat named {};
+    if (path.empty() || ::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat opened {};
+    const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    const bool unused = same && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool removed = unused && ::unlink(native.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+std::uint64_t PosixPlatform::RandomNumber() {
+    std::uint64_t number = 0;
+    ssize_t got;
+    do {
+        got = ::getrandom(&number, sizeof number, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof number)) return number;
+    const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseErrno(errno);
+    got = ::read(fd, &number, sizeof number);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof number)) throw IoFailure(kGeneralFailure);
+    return number;
 }
 
 namespace {
@@ -290,14 +388,7 @@ void* PosixPlatform::AllocatePages(std::uint64_t bytes, std::uint64_t filled) {
     return pages_->Allocate(bytes, filled);
 }
 
-// nullptr is refused quietly, as VirtualFree refuses it; any other block this
-// platform did not hand out is a bug in the caller.
-void PosixPlatform::ReleasePages(void* pages) {
-    if (!pages_->Release(pages)) {
-        std::fprintf(stderr, "PosixPlatform misuse: ReleasePages of a block that AllocatePages did not return\n");
-        std::abort();
-    }
-}
+void PosixPlatform::ReleasePages(void* pages) { pages_->Release(pages); }
 
 void PosixPlatform::ReleaseKeptPages() { pages_->ReleaseKept(); }
 

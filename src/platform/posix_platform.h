@@ -15,9 +15,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/page_allocator.h"
 #include "platform/platform.h"
@@ -53,6 +56,20 @@ public:
     // included), since rename() itself ignores locks and the target's mode.
     void Replace(const std::string& from, const std::string& to, ShareMode share) override;
     bool Remove(const std::string& path) override;
+    // open() with O_CREAT | O_EXCL | O_NOFOLLOW, which fails on any name that
+    // is taken, a dangling link included; then the lock of Create.
+    FileHandle CreateNew(const std::string& path, ShareMode share) override;
+    // Closes the file and renames it over the target as Replace does:
+    // rename() replaces a link at the target and never follows it.
+    void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
+    void Discard(FileHandle file) noexcept override;
+    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
+    // A regular file (lstat(), so not a link) that nobody holds locked: its
+    // exclusive flock() lock is taken first, and the file opened is checked
+    // to be the one the name leads to.
+    bool RemoveLeftover(const std::string& path) override;
+    // getrandom(), or /dev/urandom where the kernel lacks it.
+    std::uint64_t RandomNumber() override;
 
     // Anonymous mappings, kept for reuse by the rule of page_allocator.h.
     void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override;
@@ -92,9 +109,11 @@ public:
 private:
     int Descriptor(FileHandle file) const;  // raises 103 for a file that is not open
     FileHandle Open(const std::string& path, int flags, int lock, bool truncate);
+    void RenameOver(const std::string& source, const std::string& target, ShareMode share);
 
     TraceSink traceSink_;
     std::set<int> open_;
+    std::map<int, std::string> created_;  // the native path of each file CreateNew made, until it is closed
     std::unique_ptr<PageAllocator> pages_;
 };
 

@@ -1,41 +1,110 @@
 #include "platform/whole_file.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/unicode.h"
 
 namespace quarnel {
 
 namespace {
 
-constexpr char kTemporaryMark[] = "\xC7\x82";  // U+01C2 in UTF-8
-constexpr std::size_t kTemporaryMarkBytes = sizeof kTemporaryMark - 1;
+constexpr std::string_view kTemporaryMark = "\xC7\x82";  // U+01C2 in UTF-8
+// 40 bits: a name that was not there before the draw, whoever tries to guess it.
+constexpr std::size_t kMostDrawn = 8;
+constexpr std::string_view kDrawAlphabet = "0123456789abcdefghijklmnopqrstuv";
+// Draws for a name that is taken all the same: by chance, or by a name of
+// one character, which has room for no drawn character at all.
+constexpr int kAttempts = 8;
 
-bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The name starts behind the last separator, or behind a drive's colon
+// ("C:mod.str"), as Windows reads a path.
+std::size_t NameStart(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+// Where the rest of the name begins once whole characters have made room for
+// the mark and `drawn` characters: at least as many UTF-16 units as they
+// take, and at least as many bytes, as far as the name reaches.
+std::size_t RestStart(std::string_view name, std::size_t drawn) {
+    std::size_t at = 0;
+    std::size_t units = 0;
+    while (at < name.size() && (units < drawn + 1 || at < drawn + kTemporaryMark.size())) {
+        const std::string_view character = FirstCharacter(name.substr(at));
+        units += Utf16Length(character);
+        at += character.size();
+    }
+    return at;
+}
+
+std::size_t DrawnFor(std::string_view name) { return std::min(kMostDrawn, Utf16Length(name) - 1); }
+
+bool IsDrawn(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return kDrawAlphabet.find(c) != std::string_view::npos; });
+}
+
+// `name` is the mark, `drawn` characters of the draw alphabet, and `rest`.
+bool IsMarkDrawAndRest(std::string_view name, std::size_t drawn, std::string_view rest) {
+    return name.size() == kTemporaryMark.size() + drawn + rest.size() && name.substr(0, 2) == kTemporaryMark &&
+           IsDrawn(name.substr(kTemporaryMark.size(), drawn)) &&
+           EqualsIgnoringAsciiCase(name.substr(kTemporaryMark.size() + drawn), rest);
+}
 
 }  // namespace
 
-std::string TemporaryPathFor(const std::string& target) {
-    // The name starts behind the last separator, or behind a drive's colon
-    // ("C:mod.str"), as Windows reads a path.
-    const std::size_t cut = target.find_last_of("\\/:");
-    const std::size_t nameAt = cut == std::string::npos ? 0 : cut + 1;
-    // Whole characters go, until at least as many bytes as the mark has.
-    std::size_t restAt = nameAt;
-    while (restAt < target.size() && restAt - nameAt < kTemporaryMarkBytes) {
-        ++restAt;
-        while (restAt < target.size() && IsUtf8Continuation(target[restAt])) ++restAt;
+std::string TemporaryPathFor(const std::string& target, std::uint64_t random) {
+    const std::size_t nameAt = NameStart(target);
+    const std::string_view name = std::string_view(target).substr(nameAt);
+    if (name.empty()) return target;
+    const std::size_t drawn = DrawnFor(name);
+    std::string path = target.substr(0, nameAt);
+    path += kTemporaryMark;
+    for (std::size_t i = 0; i < drawn; ++i, random >>= 5) path += kDrawAlphabet[random % kDrawAlphabet.size()];
+    path += name.substr(RestStart(name, drawn));
+    return path;
+}
+
+bool IsTemporaryNameFor(std::string_view name, const std::string& target) {
+    const std::string_view targetName = std::string_view(target).substr(NameStart(target));
+    if (targetName.empty()) return false;
+    const std::size_t drawn = DrawnFor(targetName);
+    return IsMarkDrawAndRest(name, drawn, targetName.substr(RestStart(targetName, drawn))) ||
+           IsMarkDrawAndRest(name, 0, targetName.substr(RestStart(targetName, 0)));
+}
+
+std::vector<std::string> LeftoversFor(Platform& platform, const std::string& target) {
+    const std::string folder = target.substr(0, NameStart(target));
+    std::vector<std::string> leftovers;
+    for (const std::string& name : platform.NamesIn(folder, kTemporaryMark)) {
+        if (IsTemporaryNameFor(name, target)) leftovers.push_back(folder + name);
     }
-    return target.substr(0, nameAt) + kTemporaryMark + target.substr(restAt);
+    return leftovers;
 }
 
 WholeFile WholeFile::Create(Platform& platform, const std::string& target, ShareMode share) {
     WholeFile file;
     file.platform_ = &platform;
     file.target_ = target;
-    file.temporary_ = TemporaryPathFor(target);
     file.share_ = share;
-    file.file_ = File::Create(platform, file.temporary_, share);
-    file.pending_ = true;
-    return file;
+    // No file can have an empty name: the creation of the target itself
+    // gives the reason, as it did when files were created in place.
+    if (TemporaryPathFor(target, 0) == target) {
+        platform.Discard(platform.CreateNew(target, share));
+        throw IoFailure(kInvalidName);
+    }
+    for (const std::string& leftover : LeftoversFor(platform, target)) platform.RemoveLeftover(leftover);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            file.handle_ = platform.CreateNew(TemporaryPathFor(target, platform.RandomNumber()), share);
+            return file;
+        } catch (const Error& error) {
+            if (error.IoCode() != kFileExists || attempt == kAttempts) throw;
+        }
+    }
 }
 
 WholeFile::WholeFile(WholeFile&& other) noexcept { *this = std::move(other); }
@@ -45,35 +114,22 @@ WholeFile& WholeFile::operator=(WholeFile&& other) noexcept {
         Discard();
         platform_ = std::exchange(other.platform_, nullptr);
         target_ = std::move(other.target_);
-        temporary_ = std::move(other.temporary_);
         share_ = other.share_;
-        file_ = std::move(other.file_);
-        pending_ = std::exchange(other.pending_, false);
+        handle_ = std::exchange(other.handle_, kNoFile);
     }
     return *this;
 }
 
-void WholeFile::MoveIntoPlace() {
-    platform_->Replace(temporary_, target_, share_);
-    pending_ = false;
-}
+void WholeFile::MoveIntoPlace() { platform_->MoveIntoPlace(std::exchange(handle_, kNoFile), target_, share_); }
 
-// The file is closed before it is removed: Windows deletes no open file.
 void WholeFile::Discard() noexcept {
-    file_ = File();
-    if (!pending_) return;
-    pending_ = false;
-    try {
-        platform_->Remove(temporary_);
-    } catch (...) {
-    }
+    if (handle_ != kNoFile) platform_->Discard(std::exchange(handle_, kNoFile));
 }
 
 void WriteWholeFile(Platform& platform, const std::string& target, const void* data, std::size_t count,
                     ShareMode share) {
     WholeFile file = WholeFile::Create(platform, target, share);
     file.Write(data, count);
-    file.Close();
     file.MoveIntoPlace();
 }
 

@@ -4,28 +4,44 @@
 // Creating a file in place empties an older copy first, so a run that stops
 // in the middle of a write (a full disk, a write error, the process killed)
 // would leave a file cut short where a good one was. Instead the bytes go to
-// a temporary file beside the target, which is closed and then moved over
-// the target in one step (Platform::Replace). Until that step the target is
-// as it was; after it, it is the new file. On a failure the temporary file is
-// removed again; a process killed before it could do so leaves its temporary
-// file behind, and the next write of the same target replaces it, since the
-// temporary name follows from the target's alone.
+// a temporary file beside the target, which is then moved over the target in
+// one step (Platform::MoveIntoPlace). Until that step the target is as it
+// was; after it, it is the new file. On a failure the temporary file is
+// deleted again.
+//
+// The folder may belong to someone else: the title list is written by a
+// process with an administrator's rights into a folder that another user may
+// have filled. So the temporary file is never reached through a name that
+// was there before it:
+// - its name holds a part that nobody can know before it is drawn, so no one
+//   can have planted anything at it;
+// - it is created new (Platform::CreateNew), and a name that is taken after
+//   all, by a file, a folder or a link, is passed over for another draw;
+// - from then on it is reached only through its handle: written, moved into
+//   place and, on a failure, deleted.
+// A process killed before it could delete its temporary file leaves it
+// behind. The next write of the same target deletes what killed runs left
+// for it (plain files only: a link there is neither followed nor deleted),
+// so leftovers neither pile up nor stand in the way.
 //
 // Nothing is flushed to the disk: the promise holds for the program stopping
 // at any moment, not for the machine losing power.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "platform/file.h"
 #include "platform/platform.h"
 
 namespace quarnel {
 
-// Where the bytes for `target` are written first: the same folder, the name
-// with its first characters replaced by U+01C2 LATIN LETTER ALVEOLAR CLICK
-// ("ǂ"), in UTF-8 the two bytes C7 82. Why this name:
+// The temporary file for `target` with the draw `random`: the same folder,
+// and the name with its first characters replaced by U+01C2 LATIN LETTER
+// ALVEOLAR CLICK ("ǂ", in UTF-8 the two bytes C7 82) and up to eight
+// characters of `random` in base 32 (digits and a to v). Why this name:
 //
 // - No entry can produce it. Entry names are bytes in an ANSI code page (the
 //   system's on Windows, Windows-1252 in quarnel-extract), which the reader
@@ -37,43 +53,55 @@ namespace quarnel {
 //   after a forward slash keeps it ("a/camp_x"), and so does a name written
 //   into the current folder without any separator.
 // - Letter case cannot reach it: U+01C2 has no upper or lower case form and
-//   is no case form of any other character, so no file system that ignores
-//   case takes another name for it.
-// - It is never longer than the target. The mark is one UTF-16 unit and two
-//   bytes, and replaces at least one whole character of at least two bytes
-//   (two characters where the first is ASCII), so a temporary path fails the
-//   259-unit limit, or a file system's 255-byte name limit, only where its
-//   target fails it too. The one exception is a name of one ASCII character,
-//   one byte longer in UTF-8 and the same in UTF-16 units.
-// - It follows from the target alone: a temporary file that a killed run
-//   left behind is replaced by the next run that writes the same target.
-//   Names that differ only in their first characters share a temporary name,
-//   which does no harm, since one file is written at a time.
-std::string TemporaryPathFor(const std::string& target);
+//   is no case form of any other character, and the drawn characters are of
+//   one case, so no file system that ignores case takes one draw for another.
+// - It is never longer than the target in UTF-16 units, which Windows' path
+//   limit counts: the mark and the drawn characters take the place of at
+//   least as many units of the name (a name of n units gets at most n - 1
+//   drawn characters). Nor is it longer in bytes, which a POSIX file
+//   system's 255-byte name limit counts, beyond names of under ten bytes,
+//   where a draw of all but one character may make it one byte longer.
+// - The name's rest stays, so the temporary files of a target can be told
+//   from those of others (IsTemporaryNameFor).
+//
+// A target whose name is empty (a path that ends in a separator) cannot be a
+// file, and has no temporary name: it comes back unchanged.
+std::string TemporaryPathFor(const std::string& target, std::uint64_t random);
+
+// Whether `name`, a name in the target's folder, is one that
+// TemporaryPathFor gives `target` for some draw, or the fixed temporary name
+// that earlier versions of the program gave it (the mark in place of the
+// name's first two bytes or more). The name's rest is compared without
+// regard to ASCII letter case.
+bool IsTemporaryNameFor(std::string_view name, const std::string& target);
+
+// The temporary files for `target` that are in its folder now, as paths:
+// what killed runs left, since a run deletes its own.
+std::vector<std::string> LeftoversFor(Platform& platform, const std::string& target);
 
 class WholeFile {
 public:
     WholeFile() = default;
-    // Creates the temporary file for `target`, shared as `share` says (as
-    // the target would have been created). Raises Create's failure; nothing
-    // is left to remove then.
+    // Deletes the leftovers for `target`, then creates its temporary file,
+    // shared as `share` says (as the target would have been created). Raises
+    // CreateNew's failure; nothing is left to delete then. A target whose
+    // name is empty fails as creating it in place would.
     static WholeFile Create(Platform& platform, const std::string& target, ShareMode share);
 
-    // A WholeFile that goes away before MoveIntoPlace succeeded closes its
-    // temporary file without a word and removes it: the target stays as it
-    // was, and the failure on its way is the one reported.
+    // A WholeFile that goes away before MoveIntoPlace deletes its temporary
+    // file without a word: the target stays as it was, and the failure on its
+    // way is the one reported.
     ~WholeFile() { Discard(); }
     WholeFile(WholeFile&& other) noexcept;
     WholeFile& operator=(WholeFile&& other) noexcept;
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
 
-    void Write(const void* data, std::size_t count) { file_.Write(data, count); }
-    // Closes the temporary file; raises Close's failure.
-    void Close() { file_.Close(); }
-    // Moves the closed temporary file over the target. Raises Replace's
-    // failure: where the target refuses to be replaced, the code that
-    // creating it would have raised.
+    void Write(const void* data, std::size_t count) { platform_->Write(handle_, data, count); }
+    // Closes the temporary file and moves it over the target. Raises the
+    // failure of either step (the temporary file is gone then): where the
+    // target refuses to be replaced, the code that creating it would have
+    // raised.
     void MoveIntoPlace();
 
 private:
@@ -81,14 +109,12 @@ private:
 
     Platform* platform_ = nullptr;
     std::string target_;
-    std::string temporary_;
     ShareMode share_ = ShareMode::ReadWrite;
-    File file_;
-    bool pending_ = false;  // the temporary file is ours and not yet in place
+    FileHandle handle_ = kNoFile;  // the temporary file, until it is in place or deleted
 };
 
-// The whole write in one call: create, write `count` bytes, close, move into
-// place. Each step raises its own failure.
+// The whole write in one call: create, write `count` bytes, move into place.
+// Each step raises its own failure.
 void WriteWholeFile(Platform& platform, const std::string& target, const void* data, std::size_t count,
                     ShareMode share);
 

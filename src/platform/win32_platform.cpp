@@ -9,9 +9,9 @@
 #endif
 #include <windows.h>
 #include <shlobj.h>
+#include <ntsecapi.h>
 
 #include <algorithm>
-#include <cassert>
 #include <limits>
 #include <set>
 #include <vector>
@@ -34,6 +34,52 @@ constexpr int kCsidlAppData = 26;  // CSIDL_APPDATA: the roaming application-dat
 [[noreturn]] void RaiseLastError() { throw IoFailure(static_cast<int>(::GetLastError())); }
 
 DWORD ShareFlags(ShareMode share) { return share == ShareMode::None ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE; }
+
+// https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilew
+// The link itself is opened, not what it points to. Wine follows a link all
+// the same, so what is done through such a handle is checked apart.
+constexpr DWORD kNoLinkFollowed = FILE_FLAG_OPEN_REPARSE_POINT;
+// A name that leads to a named pipe must not let the pipe's server act with
+// this process's rights: it may identify the caller, not impersonate it.
+constexpr DWORD kIdentifyOnly = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+
+// https://learn.microsoft.com/windows/win32/api/winbase/ns-winbase-file_rename_info
+// The name must end in a NUL: Wine reads it up to there, whatever
+// FileNameLength says.
+bool RenameOpenFile(HANDLE file, const std::wstring& to) {
+    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t), 0);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::copy(to.begin(), to.end(), info->FileName);
+    return ::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// https://learn.microsoft.com/windows/win32/api/winbase/ns-winbase-file_disposition_info
+// The file goes when its last handle is closed.
+bool DeleteOpenFile(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// The last part of the path that Windows has for an open file.
+std::wstring NameOfOpenFile(HANDLE file) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            ::GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) return {};
+        if (length < buffer.size()) {
+            const std::wstring_view path(buffer.data(), length);
+            return std::wstring(path.substr(path.find_last_of(L"\\/") + 1));
+        }
+        buffer.resize(length + 1);
+    }
+}
+
+std::wstring NameOfPath(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/:") + 1); }
 
 // https://learn.microsoft.com/windows/win32/api/memoryapi/nf-memoryapi-virtualalloc
 // Committed pages read as zero. A kept block shrinks by decommitting its
@@ -144,12 +190,7 @@ public:
     void Replace(const std::string& from, const std::string& to, ShareMode share) override {
         const std::wstring source = Widen(from);
         const std::wstring target = Widen(to);
-        const DWORD attributes = ::GetFileAttributesW(target.c_str());
-        constexpr DWORD kRefused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            (attributes & kRefused) != 0) {
-            throw IoFailure(kAccessDenied);
-        }
+        if (RefusesReplacement(target)) throw IoFailure(kAccessDenied);
         if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
         const DWORD moveError = ::GetLastError();
         if (moveError == ERROR_ACCESS_DENIED) {
@@ -163,13 +204,104 @@ public:
 
     bool Remove(const std::string& path) override { return !path.empty() && ::DeleteFileW(Widen(path).c_str()) != 0; }
 
+    // DELETE access, for the rename and the deletion through the handle;
+    // other openers never get to delete or rename it (no FILE_SHARE_DELETE).
+    FileHandle CreateNew(const std::string& path, ShareMode share) override {
+        return Open(::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareFlags(share),
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | kNoLinkFollowed, nullptr));
+    }
+
+    // The file is renamed through its handle, so that what lands at the
+    // target is the file this process created and wrote, whatever happened to
+    // its name meanwhile. The rename replaces a link at the target, and what
+    // it points to stays as it was. The refusals are those of Replace (see
+    // there); telling a held target (32) from a denied one (5) opens the
+    // target without following a link and without writing. The old file's
+    // security descriptor goes with it, as with MoveFileEx: the new one has
+    // what it inherited from the folder when it was created, as a file
+    // created there anew would.
+    void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override {
+        const HANDLE h = Handle(file);
+        const std::wstring target = Widen(to);
+        const auto fail = [&](DWORD code) {
+            Discard(file);
+            throw IoFailure(static_cast<int>(code));
+        };
+        if (RefusesReplacement(target)) fail(ERROR_ACCESS_DENIED);
+        if (!RenameOpenFile(h, target)) {
+            DWORD code = ::GetLastError();
+            if (code == ERROR_ACCESS_DENIED) {
+                const HANDLE probe = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(share),
+                                                   nullptr, OPEN_EXISTING, kNoLinkFollowed | kIdentifyOnly, nullptr);
+                if (probe == INVALID_HANDLE_VALUE) {
+                    code = ::GetLastError();
+                } else {
+                    ::CloseHandle(probe);
+                }
+            }
+            fail(code);
+        }
+        open_.erase(h);
+        if (!::CloseHandle(h)) RaiseLastError();
+    }
+
+    void Discard(FileHandle file) noexcept override {
+        const auto h = reinterpret_cast<HANDLE>(file);
+        if (open_.erase(h) == 0) return;
+        DeleteOpenFile(h);
+        ::CloseHandle(h);
+    }
+
+    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-findfirstfileexw
+    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override {
+        std::string pattern = folder;
+        if (!pattern.empty() && !IsSeparator(pattern.back()) && pattern.back() != ':') pattern += '\\';
+        pattern += prefix;
+        pattern += '*';
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = ::FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &found,
+                                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            // The pattern also matches short 8.3 names, and ignores case.
+            std::string name = Narrow(found.cFileName);
+            if (name != "." && name != ".." && name.compare(0, prefix.size(), prefix) == 0)
+                names.push_back(std::move(name));
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        return names;
+    }
+
+    // Opened without sharing, so a file that anyone holds open stays, and
+    // without following a link. Wine follows it all the same, and deleting
+    // through such a handle would delete what the link points to: a handle
+    // whose file is not named as the path says is let go untouched.
+    bool RemoveLeftover(const std::string& path) override {
+        const std::wstring wide = Widen(path);
+        const HANDLE h = ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                       kNoLinkFollowed | kIdentifyOnly, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        const bool plainFile =
+            ::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+            (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+            ::CompareStringOrdinal(NameOfOpenFile(h).c_str(), -1, NameOfPath(wide).c_str(), -1, TRUE) == CSTR_EQUAL;
+        const bool removed = plainFile && DeleteOpenFile(h);
+        ::CloseHandle(h);
+        return removed;
+    }
+
+    // https://learn.microsoft.com/windows/win32/api/ntsecapi/nf-ntsecapi-rtlgenrandom
+    std::uint64_t RandomNumber() override {
+        std::uint64_t number = 0;
+        if (!RtlGenRandom(&number, sizeof number)) throw IoFailure(kGeneralFailure);
+        return number;
+    }
+
     void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override { return pages_.Allocate(bytes, filled); }
 
-    void ReleasePages(void* pages) override {
-        const bool released = pages_.Release(pages);
-        assert(released && "ReleasePages of a block that AllocatePages did not return");
-        (void)released;
-    }
+    void ReleasePages(void* pages) override { pages_.Release(pages); }
 
     void ReleaseKeptPages() override { pages_.ReleaseKept(); }
 
@@ -327,6 +459,16 @@ public:
     }
 
 private:
+    // A target that CreateFile with CREATE_ALWAYS and normal attributes
+    // refuses with 5, while a move would replace it on Windows (hidden) or
+    // under Wine (read-only as well).
+    static bool RefusesReplacement(const std::wstring& target) {
+        const DWORD attributes = ::GetFileAttributesW(target.c_str());
+        constexpr DWORD kRefused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+               (attributes & kRefused) != 0;
+    }
+
     FileHandle Open(HANDLE h) {
         if (h == INVALID_HANDLE_VALUE) RaiseLastError();
         open_.insert(h);

@@ -31,12 +31,8 @@ std::vector<std::string> CommandLineArguments() {
 }
 
 int SaveTitleListMode(const std::string& folder) {
-    try {
-        auto platform = quarnel::MakeNativePlatform();
-        return quarnel::SaveTitleListInto(*platform, folder);
-    } catch (...) {
-        return quarnel::kTitleListStreamWriteError;
-    }
+    const auto platform = quarnel::MakeNativePlatform();
+    return quarnel::SaveTitleListInto(*platform, folder);
 }
 
 }  // namespace

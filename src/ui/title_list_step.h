@@ -21,11 +21,12 @@
 #include <string_view>
 #include <vector>
 
+#include "maplist/mod_strings.h"
 #include "platform/platform.h"
 
 namespace quarnel {
 
-// The option that selects the mode; its one argument is an absolute folder.
+// The option that selects the mode; its one argument is a local folder.
 inline constexpr std::string_view kSaveTitleListOption = "--save-title-list";
 
 // The mode's exit codes: 0 when mod.str is written, the Windows error code
@@ -35,12 +36,19 @@ inline constexpr int kTitleListWritten = 0;
 inline constexpr int kTitleListStreamWriteError = 0x20000001;  // created, but not written whole
 inline constexpr int kTitleListArgumentsRefused = 0x20000002;  // nothing written
 
+// The one place where a write of the title list and the mode's exit code
+// meet: the code the mode ends with, and the write a code stands for.
+// kTitleListArgumentsRefused stands for no write at all: `refused` is taken
+// instead.
+int TitleListExitCode(const ModStringsWrite& write);
+ModStringsWrite TitleListWriteOf(int exitCode, const ModStringsWrite& refused);
+
 // What the command line asks of the program.
 struct ProgramArguments {
     enum class Mode {
         Window,         // no argument, or a first argument other than the option
-        SaveTitleList,  // the option and one absolute folder
-        Refused,        // the option with no folder, more than one, or a relative one
+        SaveTitleList,  // the option and one plain local folder
+        Refused,        // the option with no folder, more than one, or any other
     };
     Mode mode = Mode::Window;
     std::string folder;  // for SaveTitleList
@@ -50,8 +58,14 @@ struct ProgramArguments {
 // The program takes no arguments of its own otherwise, and starts its window
 // whatever else it is given, as it always has. The elevated mode is strict:
 // a process with an administrator's rights writes nowhere it was not sent.
-// The folder must be absolute because an elevated process does not start in
-// the current folder of the process that asked for it.
+// Its folder is a drive letter, a colon and a backslash, then plain names
+// (IsPlainName) each ended by a backslash, the last one's optional:
+// absolute, since an elevated process does not start in the current folder
+// of the process that asked for it, and local and literal, so that the folder
+// written is the one named. Refused: "." and "..", and names that Windows
+// would read as them ("..."), "/" (which Windows also takes as a separator),
+// network paths ("\\server\share", "\\localhost\C$"), and device and
+// object names ("\\?\C:\", "\\.\C:\", "\\?\GLOBALROOT\...").
 ProgramArguments ParseProgramArguments(const std::vector<std::string>& args);
 
 // One argument quoted so that CommandLineToArgvW gives it back unchanged:
@@ -65,7 +79,8 @@ std::string QuoteArgument(std::string_view argument);
 std::string SaveTitleListParameters(const std::string& folder);
 
 // The mode's work: writes mod.str into the folder, which may end in a
-// separator or not, and returns the exit code. Raises nothing.
+// separator or not, and returns the exit code (8, ERROR_NOT_ENOUGH_MEMORY,
+// when memory ran out). Raises nothing.
 int SaveTitleListInto(Platform& platform, const std::string& folder);
 
 // Starts this program elevated with the given parameters, hidden, and waits
@@ -81,10 +96,12 @@ public:
 // The title-list step of a run in the window: writes mod.str into the
 // archive's folder as SaveModStrings does; when the creation is denied (5)
 // and this process is not elevated, the elevated mode writes it instead, for
-// the absolute folder, and its outcome is the step's. Raises what
-// SaveModStrings raises: the creation error for the elevated process's code
-// (ERROR_CANCELLED's text when the prompt was declined), or
-// "Stream write error".
+// the absolute folder, and its outcome is the step's. An elevated process
+// that says it wrote the list is taken at its word only once mod.str holds
+// the list. Raises what SaveModStrings raises: the creation error for the
+// elevated process's code (ERROR_CANCELLED's text when the prompt was
+// declined, the first denial's when the mode refused its folder or did not
+// leave the list), or "Stream write error".
 void SaveTitleListStep(Platform& platform, const std::string& archivePath, ElevatedStarter& starter);
 
 }  // namespace quarnel

@@ -358,15 +358,34 @@ TEST_F(RunTest, EmptyNameFailsAtTheFileCreation) {
     EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Saving file.");
 }
 
+// A name that ends in a separator names a folder, not a file: at the path
+// limit it must fail as creating it in place did, and nothing one unit over
+// the limit may be created on the way (a fuzzer's finding).
+TEST_F(RunTest, NameEndingInASeparatorAtThePathLimitFailsWithoutAPathOverIt) {
+    const std::string maps = "C:\\" + std::string(54, 'm') + "\\";
+    const std::string folder = std::string(200, 'y') + "\\";
+    ASSERT_EQ(maps.size() + folder.size(), kMaxPathLength);
+    platform.AddFolder(maps);
+    host.mapsPath = maps;
+    PutArchive({{"data\\maps\\official\\" + folder, ToBytes("x")}});
+    EXPECT_EQ(RunForError(), "File access denied");  // the folder the name ends in is there
+    EXPECT_TRUE(platform.HasFolder(maps + folder));
+    for (const std::string& path : platform.CreatedPaths()) EXPECT_LE(path.size(), kMaxPathLength) << path;
+    EXPECT_EQ(platform.OpenFileCount(), 0u);
+}
+
 TEST_F(RunTest, FailedWriteEndsTheRunAndLeavesNoFileOpen) {
     PutArchive({{"data\\maps\\official\\alpha.txt", ToBytes("alpha")},
                 {"data\\maps\\official\\beta.txt", ToBytes("beta")}});
-    platform.InjectFault(Fault{.op = Op::Write, .pathContains = TemporaryPathFor("C:\\Maps\\beta.txt")});
+    // The second write: the two names are too short to keep any of their
+    // own characters in their temporary names.
+    const std::string temporary = TemporaryPathFor("C:\\Maps\\beta.txt", MemoryPlatform::kFixedRandom);
+    platform.InjectFault(Fault{.op = Op::Write, .pathContains = temporary, .nth = 2});
     EXPECT_EQ(RunForError(), "File access denied");
     EXPECT_EQ(platform.OpenFileCount(), 0u);
     EXPECT_EQ(platform.FileText("C:\\Maps\\alpha.txt"), "alpha");
     EXPECT_FALSE(platform.HasFile("C:\\Maps\\beta.txt"));
-    EXPECT_FALSE(platform.HasFile(TemporaryPathFor("C:\\Maps\\beta.txt")));
+    EXPECT_FALSE(platform.HasFile(temporary));
     EXPECT_FALSE(platform.HasFile("C:\\Data\\mod.str"));
     EXPECT_EQ(platform.PagesKept(), 0u) << "a failed run kept its pages";
     EXPECT_EQ(host.events.back(), "messages");  // after the first entry; StatusExtracting stays

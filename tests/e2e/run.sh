@@ -204,6 +204,8 @@ template_of root || exit 1
 #   NAME.req       a screenshot of the display, NAME.png
 #   NAME.protect   holds a Unix path in a scenario's prefix: that folder goes
 #                  to root, writable by root alone (chown -R, chmod -R 755/644)
+#   NAME.link      holds two lines, a Unix path in a scenario's prefix and the
+#                  path a symbolic link made there points to (Wine makes none)
 work_real=$(realpath "$work")
 (
   while :; do
@@ -212,6 +214,17 @@ work_real=$(realpath "$work")
       name=$(basename "$req" .req)
       import -display "$DISPLAY" -window root "$(dirname "$req")/$name.png" 2>/dev/null ||
         echo "screenshot $name failed" >&2
+      rm -f "$req"
+    done
+    for req in "$shots"/*.link "$work/shots-$ordinary_user"/*.link; do
+      [ -e "$req" ] || continue
+      { IFS= read -r link; IFS= read -r points_to; } <"$req"
+      parent=$(realpath -e -- "$(dirname -- "$link")" 2>/dev/null)
+      case $parent in
+        "$work_real"/pfx-*/*) ln -s -- "$points_to" "$parent/$(basename -- "$link")" ||
+                                echo "could not link $link" >&2 ;;
+        *) echo "not linking ${link:-nothing}: outside the scenarios' prefixes" >&2 ;;
+      esac
       rm -f "$req"
     done
     for req in "$work/shots-$ordinary_user"/*.protect; do

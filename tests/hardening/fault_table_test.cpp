@@ -235,10 +235,6 @@ struct WriteFaultCase {
     // "complete", or "kept": as it was before the run (absent, or the older file).
     std::vector<std::string> outputs;
     std::string titleList;
-    // The fake keeps the handle of a close that failed, as Windows keeps a
-    // file it could not close; that temporary file cannot be removed then,
-    // and the next run replaces it. "" for every other case.
-    std::string temporaryLeft = "";
 };
 
 void PrintTo(const WriteFaultCase& c, std::ostream* os) { *os << c.label; }
@@ -294,11 +290,9 @@ TEST_P(WriteFault, StopsWithItsMessageAndLeavesEveryFileWholeOrAsItWas) {
             if (std::find(expectedFiles.begin(), expectedFiles.end(), path) == expectedFiles.end())
                 left.push_back(path);
         }
-        EXPECT_EQ(left, c.temporaryLeft.empty() ? std::vector<std::string>{}
-                                                : std::vector<std::string>{scene.platform.Canonical(c.temporaryLeft)});
+        EXPECT_EQ(left, std::vector<std::string>{}) << "a temporary file outlived the failed run";
         EXPECT_EQ(scene.platform.PagesInUse(), 0u) << "a buffer outlived the failed run";
-        EXPECT_EQ(scene.platform.OpenFileCount(), c.temporaryLeft.empty() ? 0u : 1u)
-            << "a file stayed open after the failed run";
+        EXPECT_EQ(scene.platform.OpenFileCount(), 0u) << "a file stayed open after the failed run";
     }
 }
 
@@ -310,8 +304,8 @@ std::function<void(Scene&)> Inject(const Fault& fault) {
 // The second entry (the compressed one) is where output faults strike; its
 // bytes go to its temporary file first.
 const std::string kSecondOutput = Sample()[1].outputPath;
-const std::string kSecondTemporary = TemporaryPathFor(kSecondOutput);
-const std::string kTitleListTemporary = TemporaryPathFor(kTitleListPath);
+const std::string kSecondTemporary = TemporaryPathFor(kSecondOutput, MemoryPlatform::kFixedRandom);
+const std::string kTitleListTemporary = TemporaryPathFor(kTitleListPath, MemoryPlatform::kFixedRandom);
 
 // A disk that holds what is there now, less the older files that the run
 // replaces before the fault, plus `spare` bytes.
@@ -347,13 +341,15 @@ INSTANTIATE_TEST_SUITE_P(
                                .useCode = true}),
                        "I/O error 112", "I/O error 112.", kFirstOnly, "kept"},
         WriteFaultCase{"OutputCloseFails", Inject({.op = Op::Close, .pathContains = kSecondTemporary}),
-                       "File access denied", "File access denied.", kFirstOnly, "kept", kSecondTemporary},
+                       "File access denied", "File access denied.", kFirstOnly, "kept"},
         WriteFaultCase{"OutputMoveFails", Inject({.op = Op::Replace, .pathContains = kSecondOutput, .code = 1117}),
                        "I/O error 1117", "I/O error 1117.", kFirstOnly, "kept"},
         WriteFaultCase{"DiskFillsInsideAnEntry", [](Scene& s) { LimitDisk(s, Sample()[0].content.size() + 1000); },
                        "Disk full", "Disk full.", kFirstOnly, "kept"},
+        // A list that could not be closed did not take the old one's place.
         WriteFaultCase{"TitleListCloseFails", Inject({.op = Op::Close, .pathContains = kTitleListTemporary}),
-                       "File access denied", "File access denied.", kAllWritten, "kept", kTitleListTemporary},
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied",
+                       "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied.", kAllWritten, "kept"},
         WriteFaultCase{"TitleListCreateDenied", Inject({.op = Op::Create, .pathContains = kTitleListTemporary}),
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied",
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied.", kAllWritten, "kept"},

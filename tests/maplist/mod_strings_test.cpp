@@ -121,7 +121,9 @@ TEST_F(SaveTest, ShortWriteIsAStreamWriteErrorAndTheOldListStays) {
             MemoryPlatform fresh;
             fresh.AddFolder("C:\\Data");
             if (hadOld) fresh.AddFile(kModStr, "old");
-            fresh.InjectFault(Fault{.op = Op::Write, .pathContains = TemporaryPathFor(kModStr), .partial = written});
+            fresh.InjectFault(Fault{.op = Op::Write,
+                                    .pathContains = TemporaryPathFor(kModStr, MemoryPlatform::kFixedRandom),
+                                    .partial = written});
             try {
                 SaveModStrings(fresh, kArchive);
                 ADD_FAILURE() << "the save succeeded";

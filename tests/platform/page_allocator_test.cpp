@@ -88,7 +88,7 @@ TEST(PageAllocator, MemoryStaysWithinTheLargestEntryAndUnfilledBytesReadZero) {
             };
             take(entry.stored, entry.stored);
             if (entry.unpacked != 0) take(entry.unpacked + kPage, entry.unpacked + kPage);
-            for (const auto& [block, length] : taken) ASSERT_TRUE(pages.Release(block));
+            for (const auto& [block, length] : taken) pages.Release(block);
             ASSERT_EQ(pages.BytesInUse(), 0u);
             ASSERT_EQ(pages.mapped, pages.BytesKept());
         }
@@ -117,8 +117,16 @@ TEST(PageAllocator, KeptBlocksServeWholeAndGiveBackTheirExcessOnlyToMakeRoom) {
     EXPECT_NE(pages.Allocate(11 * kPage, 0), nullptr);
     EXPECT_EQ(pages.maps, 3);
     EXPECT_EQ(pages.mapped, 16 * kPage);
-    EXPECT_FALSE(pages.Release(&pages)) << "a block it did not hand out";
-    EXPECT_TRUE(pages.Release(nullptr));
+}
+
+// A block it did not hand out ends the program, whatever the build: there is
+// no assert() to compile out.
+TEST(PageAllocatorDeathTest, ReleasingABlockItDidNotHandOutAborts) {
+    CountingPages pages;
+    pages.Release(nullptr);
+    EXPECT_EQ(pages.BytesKept(), 0u);
+    int notPages = 0;
+    EXPECT_DEATH(pages.Release(&notPages), "ReleasePages of a block that AllocatePages did not return");
 }
 
 // --- The same rule on the platforms ------------------------------------------

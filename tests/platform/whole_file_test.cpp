@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,23 +19,43 @@ namespace quarnel {
 namespace {
 
 const std::string kMark = "\xC7\x82";  // U+01C2
+// A draw whose characters read "abcdefgh": 10, 11, 12, ... in 5-bit groups.
+constexpr std::uint64_t kDrawAbc = 0x8c1ee6b16a;
 
-TEST(TemporaryPath, TheMarkTakesThePlaceOfTheNamesFirstCharactersInTheSameFolder) {
+TEST(TemporaryPath, TheMarkAndTheDrawTakeThePlaceOfTheNamesFirstCharactersInTheSameFolder) {
     const struct {
         std::string target;
         std::string expected;
     } cases[] = {
-        {"C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map", "C:\\Maps\\MAP_MP_COOP_s01\\" + kMark + "P_MP_COOP_s01.map"},
-        {"C:\\game\\Data\\mod.str", "C:\\game\\Data\\" + kMark + "d.str"},
-        {"C:mod.str", "C:" + kMark + "d.str"},                          // a drive's current folder
-        {"mod.str", kMark + "d.str"},                                    // the current folder
-        {"C:\\Maps\\sub/camp_x.map", "C:\\Maps\\sub/" + kMark + "mp_x.map"},  // "/" ends the folder too
-        {"C:\\Maps\\\xC3\xA9t\xC3\xA9.map", "C:\\Maps\\" + kMark + "t\xC3\xA9.map"},  // "été": one 2-byte character
-        {"C:\\Maps\\a\xC3\xA9.map", "C:\\Maps\\" + kMark + ".map"},             // ASCII, then whole "é"
-        {"C:\\Maps\\\xE3\x83\x9E.map", "C:\\Maps\\" + kMark + ".map"},          // one 3-byte character
-        {"C:\\Maps\\x", "C:\\Maps\\" + kMark},
+        {"C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map", "C:\\Maps\\MAP_MP_COOP_s01\\" + kMark + "abcdefghP_s01.map"},
+        {"C:\\game\\Data\\mod.str", "C:\\game\\Data\\" + kMark + "abcdef"},  // seven units: six drawn
+        {"C:mod.str", "C:" + kMark + "abcdef"},                            // a drive's current folder
+        {"mod.str", kMark + "abcdef"},                                      // the current folder
+        {"C:\\Maps\\sub/camp_x.map", "C:\\Maps\\sub/" + kMark + "abcdefgh"},  // "/" ends the folder too
+        {"C:\\Maps\\\xC3\xA9t\xC3\xA9.map", "C:\\Maps\\" + kMark + "abcdef"},  // "été.map": 7 units, 9 bytes
+        // "マップ表_camp_map_01.map": three-byte characters give bytes, not units.
+        {"C:\\Maps\\\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97\xE8\xA1\xA8_camp_map_01.map",
+         "C:\\Maps\\" + kMark + "abcdefgh_map_01.map"},
+        {"C:\\Maps\\a\xF0\x9F\x98\x80", "C:\\Maps\\" + kMark + "ab"},  // a character of two units
+        {"C:\\Maps\\ab", "C:\\Maps\\" + kMark + "a"},
+        {"C:\\Maps\\x", "C:\\Maps\\" + kMark},  // no room for a drawn character
+        // No name, no file: nothing to stand in for.
+        {"C:\\Maps\\folder\\", "C:\\Maps\\folder\\"},
+        {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(TemporaryPathFor(c.target), c.expected) << c.target;
+    for (const auto& c : cases) EXPECT_EQ(TemporaryPathFor(c.target, kDrawAbc), c.expected) << c.target;
+}
+
+TEST(TemporaryPath, EveryDrawGivesItsOwnNameFromDigitsAndLowerCaseLetters) {
+    const std::string target = "C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map";
+    const std::string zeros = TemporaryPathFor(target, 0);
+    EXPECT_EQ(zeros, "C:\\Maps\\MAP_MP_COOP_s01\\" + kMark + "00000000P_s01.map");
+    EXPECT_EQ(TemporaryPathFor(target, ~std::uint64_t{0}), "C:\\Maps\\MAP_MP_COOP_s01\\" + kMark + "vvvvvvvvP_s01.map");
+    // Each of the 40 bits drawn shows in the name.
+    for (int bit = 0; bit < 40; ++bit) {
+        EXPECT_NE(TemporaryPathFor(target, std::uint64_t{1} << bit), zeros) << "bit " << bit;
+    }
+    EXPECT_EQ(TemporaryPathFor(target, std::uint64_t{1} << 40), zeros) << "only 40 bits are drawn";
 }
 
 // UTF-16 units: what Windows' 259 limit counts.
@@ -46,20 +67,51 @@ std::size_t Utf16Units(const std::string& utf8) {
     return units;
 }
 
-TEST(TemporaryPath, IsNeverLongerThanItsTargetInUtf16UnitsNorInBytesBeyondAOneByteName) {
+// A temporary path longer than its target would fail the path limit, or a
+// POSIX name limit of 255 bytes, where the target itself would not.
+TEST(TemporaryPath, IsNeverLongerThanItsTargetInUtf16UnitsNorInBytesBeyondShortNames) {
     const std::vector<std::string> names = {
-        "ab", "a", "abc.map", "\xC3\xA9", "\xC3\xA9x", "a\xC3\xA9", "\xE3\x83\x9E", "a\xE3\x83\x9E\xE3\x83\x9E",
-        "\xF0\x9F\x98\x80x", "a\xF0\x9F\x98\x80", std::string(255, 'n'),
+        "", "ab", "a", "abc.map", "mod.str", "123456789", "1234567890", "\xC3\xA9", "\xC3\xA9x", "a\xC3\xA9",
+        "\xE3\x83\x9E", "a\xE3\x83\x9E\xE3\x83\x9E", "\xF0\x9F\x98\x80x", "a\xF0\x9F\x98\x80",
+        "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", std::string(255, 'n'),
     };
     for (const std::string& name : names) {
         const std::string target = "C:\\Maps\\folder\\" + name;
-        const std::string temporary = TemporaryPathFor(target);
-        EXPECT_LE(Utf16Units(temporary), Utf16Units(target)) << name;
-        if (name.size() > 1) {
-            EXPECT_LE(temporary.size(), target.size()) << name;
+        for (const std::uint64_t draw : {std::uint64_t{0}, kDrawAbc, ~std::uint64_t{0}}) {
+            const std::string temporary = TemporaryPathFor(target, draw);
+            EXPECT_LE(Utf16Units(temporary), Utf16Units(target)) << name;
+            EXPECT_LE(temporary.size(), std::max(target.size(), target.size() - name.size() + 10)) << name;
+            if (!name.empty()) EXPECT_NE(temporary, target) << name;
         }
-        EXPECT_NE(temporary, target);
     }
+}
+
+TEST(TemporaryPath, TellsTheTemporaryNamesOfATargetFromEveryOtherName) {
+    const std::string map = "C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map";
+    const std::string modStr = "C:\\game\\Data\\mod.str";
+    const struct {
+        std::string name;
+        std::string target;
+        bool expected;
+    } cases[] = {
+        {kMark + "abcdefghP_s01.map", map, true},
+        {kMark + "00000000P_s01.map", map, true},
+        {kMark + "abcdefghp_S01.MAP", map, true},  // the rest compared without regard to case
+        {kMark + "P_MP_COOP_s01.map", map, true},  // the fixed name of earlier versions
+        {kMark + "abcdef", modStr, true},
+        {kMark + "d.str", modStr, true},
+        {kMark + "abcdefghP_s01.tga", map, false},  // another target's
+        {kMark + "abcdefgP_s01.map", map, false},   // one drawn character short
+        {kMark + "abcdefgwP_s01.map", map, false},  // "w" is not drawn
+        {kMark + "abcdefgHP_s01.map", map, false},  // nor is an upper-case letter
+        {"MAP_MP_COOP_s01.map", map, false},
+        {"xabcdefghP_s01.map", map, false},
+        {kMark + "abcdefg", modStr, false},
+        {kMark + "abcde", modStr, false},
+        {"", modStr, false},
+        {kMark, "C:\\Maps\\folder\\", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsTemporaryNameFor(c.name, c.target), c.expected) << c.name;
 }
 
 // The reason no entry can produce the name: no byte and no byte pair of any
@@ -94,14 +146,24 @@ TEST(TemporaryPath, NoAnsiCodePageDecodesAnyBytesToTheMark) {
 
 // --- Writing ------------------------------------------------------------------
 
+constexpr char kFolder[] = "C:\\Maps\\MAP_MP_COOP_s01\\";
 constexpr char kTarget[] = "C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map";
 const std::string kNew = "the new map, whole";
+const std::string kTemporary = TemporaryPathFor(kTarget, MemoryPlatform::kFixedRandom);
+
+// Every file in the folder whose name begins with the mark.
+std::vector<std::string> MarkedFiles(const MemoryPlatform& platform) {
+    std::vector<std::string> marked;
+    for (const std::string& path : platform.FilePaths()) {
+        if (path.find("\\" + kMark) != std::string::npos) marked.push_back(path);
+    }
+    return marked;
+}
 
 struct StepFailure {
     const char* label;
     std::function<void(MemoryPlatform&)> arrange;
     int code;
-    bool temporaryStays = false;  // the fake keeps the handle of a close that failed, as Windows would
 };
 
 void PrintTo(const StepFailure& c, std::ostream* os) { *os << c.label; }
@@ -109,12 +171,13 @@ void PrintTo(const StepFailure& c, std::ostream* os) { *os << c.label; }
 class WholeFileStep : public testing::TestWithParam<StepFailure> {};
 
 // Whether or not an older file was there, a failure at any step leaves the
-// target as it was and raises that step's own code.
+// target as it was, no temporary file and no open handle, and raises that
+// step's own code.
 TEST_P(WholeFileStep, FailureLeavesTheTargetAsItWasAndNoTemporaryFile) {
     const StepFailure& c = GetParam();
     for (const auto& old : {std::optional<std::string>{}, std::optional<std::string>{"old"}}) {
         MemoryPlatform platform;
-        platform.AddFolder("C:\\Maps\\MAP_MP_COOP_s01");
+        platform.AddFolder(kFolder);
         if (old) platform.AddFile(kTarget, *old);
         c.arrange(platform);
         try {
@@ -127,12 +190,10 @@ TEST_P(WholeFileStep, FailureLeavesTheTargetAsItWasAndNoTemporaryFile) {
         if (old) {
             EXPECT_EQ(platform.FileText(kTarget), *old);
         }
-        EXPECT_EQ(platform.HasFile(TemporaryPathFor(kTarget)), c.temporaryStays);
-        EXPECT_EQ(platform.OpenFileCount(), c.temporaryStays ? 1u : 0u);
+        EXPECT_EQ(MarkedFiles(platform), std::vector<std::string>{});
+        EXPECT_EQ(platform.OpenFileCount(), 0u);
     }
 }
-
-const std::string kTemporary = TemporaryPathFor(kTarget);
 
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, WholeFileStep,
@@ -151,19 +212,85 @@ INSTANTIATE_TEST_SUITE_P(
         StepFailure{"DiskFull", [](MemoryPlatform& p) { p.SetDiskCapacity(5); }, kIoDiskFull},
         StepFailure{"CloseFails",
                     [](MemoryPlatform& p) { p.InjectFault(Fault{.op = Op::Close, .pathContains = kTemporary}); },
-                    kAccessDenied, true},
+                    kAccessDenied},
         StepFailure{"MoveFails", [](MemoryPlatform& p) { p.InjectFault(Fault{.op = Op::Replace}); }, kAccessDenied}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(WholeFile, ReplacesTheTargetAndTheTemporaryFileThatAKilledRunLeft) {
+// What killed runs left for the target goes; what is not theirs, or is in
+// use, or is not a plain file, stays.
+TEST(WholeFile, DeletesTheTemporaryFilesThatKilledRunsLeftForItsTargetAndNothingElse) {
     MemoryPlatform platform;
     platform.AddFile(kTarget, "old");
-    platform.AddFile(kTemporary, "half of a map from a run that was killed, longer than the new one");
+    const std::string killed = TemporaryPathFor(kTarget, 77);
+    const std::string earlierVersion = std::string(kFolder) + kMark + "P_MP_COOP_s01.map";
+    const std::string otherTarget = TemporaryPathFor(std::string(kFolder) + "MAP_MP_COOP_s01.tga", 5);
+    const std::string inUse = TemporaryPathFor(kTarget, 78);
+    const std::string folderLikeOne = TemporaryPathFor(kTarget, 79);
+    platform.AddFile(killed, "half of a map from a run that was killed, longer than the new one");
+    platform.AddFile(earlierVersion, "half of a map from an earlier version");
+    platform.AddFile(otherTarget, "half of another file");
+    platform.AddFile(inUse, "a write going on");
+    const FileHandle held = platform.OpenRead(inUse);
+    platform.AddFolder(folderLikeOne);
+
     WriteWholeFile(platform, kTarget, kNew.data(), kNew.size(), ShareMode::None);
+
     EXPECT_EQ(platform.FileText(kTarget), kNew);
-    EXPECT_FALSE(platform.HasFile(kTemporary));
-    EXPECT_EQ(platform.FilePaths(), std::vector<std::string>{kTarget});
-    EXPECT_EQ(platform.OpenFileCount(), 0u);
+    EXPECT_FALSE(platform.HasFile(killed));
+    EXPECT_FALSE(platform.HasFile(earlierVersion));
+    EXPECT_TRUE(platform.HasFile(otherTarget));
+    EXPECT_TRUE(platform.HasFile(inUse));
+    EXPECT_TRUE(platform.HasFolder(folderLikeOne));
+    EXPECT_EQ(platform.OpenFileCount(), 1u);
+    platform.Close(held);
+}
+
+// A name that is taken when the file is created is passed over for another
+// draw, a bounded number of times; it is never opened.
+TEST(WholeFile, ATakenTemporaryNameIsPassedOverForAnotherDraw) {
+    for (const int taken : {1, 7, 8}) {
+        SCOPED_TRACE(taken);
+        MemoryPlatform platform;
+        platform.AddFile(kTarget, "old");
+        // A folder at the name: nothing a run leaves, so nothing it deletes.
+        platform.AddFolder(TemporaryPathFor(kTarget, 1));
+        std::vector<std::uint64_t> draws(static_cast<std::size_t>(taken), 1);
+        draws.push_back(2);
+        platform.SetNextRandomNumbers(draws);
+        try {
+            WriteWholeFile(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite);
+            EXPECT_LT(taken, 8) << "the write succeeded";
+            EXPECT_EQ(platform.FileText(kTarget), kNew);
+        } catch (const Error& error) {
+            EXPECT_EQ(taken, 8) << error.Message();
+            EXPECT_EQ(error.IoCode(), kFileExists);
+            EXPECT_EQ(platform.FileText(kTarget), "old");
+        }
+        EXPECT_TRUE(platform.HasFolder(TemporaryPathFor(kTarget, 1)));
+        EXPECT_EQ(MarkedFiles(platform), std::vector<std::string>{});
+    }
+}
+
+// A path that ends in a separator names no file: it fails as creating it in
+// place did, without a temporary file one unit longer than the path.
+TEST(WholeFile, ATargetWithoutANameFailsAsItsCreationInPlace) {
+    MemoryPlatform platform;
+    platform.AddFolder(kFolder);
+    int inPlace = 0;
+    try {
+        platform.Close(platform.Create(kFolder, ShareMode::ReadWrite));
+    } catch (const Error& error) {
+        inPlace = error.IoCode();
+    }
+    ASSERT_NE(inPlace, 0);
+    try {
+        WriteWholeFile(platform, kFolder, kNew.data(), kNew.size(), ShareMode::ReadWrite);
+        ADD_FAILURE() << "the write succeeded";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.IoCode(), inPlace);
+    }
+    EXPECT_EQ(platform.FilePaths(), std::vector<std::string>{});
+    for (const std::string& created : platform.CreatedPaths()) EXPECT_LE(created.size(), std::string(kFolder).size());
 }
 
 // A target held without sharing, or read-only, fails the move: with the code
@@ -196,7 +323,7 @@ TEST(WholeFile, ATargetThatRefusesToBeReplacedFailsWithCreatesCode) {
         EXPECT_EQ(replaced, c.code) << c.what;
         EXPECT_EQ(replaced, created) << c.what;
         EXPECT_EQ(platform.FileText(kTarget), "old") << c.what;
-        EXPECT_FALSE(platform.HasFile(kTemporary)) << c.what;
+        EXPECT_EQ(MarkedFiles(platform), std::vector<std::string>{}) << c.what;
     }
 }
 

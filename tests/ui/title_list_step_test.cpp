@@ -23,7 +23,7 @@ struct ArgumentsCase {
     std::string folder;
 };
 
-TEST(ProgramArguments, OnlyTheOptionWithOneAbsoluteFolderSelectsTheMode) {
+TEST(ProgramArguments, OnlyTheOptionWithOnePlainLocalFolderSelectsTheMode) {
     const std::string option(kSaveTitleListOption);
     const ArgumentsCase cases[] = {
         {{}, Mode::Window, ""},
@@ -33,9 +33,10 @@ TEST(ProgramArguments, OnlyTheOptionWithOneAbsoluteFolderSelectsTheMode) {
         {{"--SAVE-TITLE-LIST", "C:\\Data\\"}, Mode::Window, ""},
         {{option, "C:\\Program Files (x86)\\EA\\Data\\"}, Mode::SaveTitleList,
          "C:\\Program Files (x86)\\EA\\Data\\"},
-        {{option, "d:/games/data"}, Mode::SaveTitleList, "d:/games/data"},
-        {{option, "\\\\server\\share\\Data"}, Mode::SaveTitleList, "\\\\server\\share\\Data"},
+        {{option, "d:\\games\\data"}, Mode::SaveTitleList, "d:\\games\\data"},
+        {{option, "C:\\"}, Mode::SaveTitleList, "C:\\"},
         {{option, "C:\\Иван\\マップ表\\"}, Mode::SaveTitleList, "C:\\Иван\\マップ表\\"},
+        {{option, "C:\\a.b\\.config\\x..y\\"}, Mode::SaveTitleList, "C:\\a.b\\.config\\x..y\\"},
         // Missing, extra, or a folder that the elevated process would resolve
         // against a current folder not the window's.
         {{option}, Mode::Refused, ""},
@@ -46,6 +47,28 @@ TEST(ProgramArguments, OnlyTheOptionWithOneAbsoluteFolderSelectsTheMode) {
         {{option, "C:Data"}, Mode::Refused, ""},
         {{option, "\\Data"}, Mode::Refused, ""},
         {{option, "1:\\Data"}, Mode::Refused, ""},
+        // A folder other than the one it names: up, or nowhere.
+        {{option, "C:\\x\\..\\Windows\\"}, Mode::Refused, ""},
+        {{option, "C:\\Data\\.."}, Mode::Refused, ""},
+        {{option, "C:\\.\\Data\\"}, Mode::Refused, ""},
+        {{option, "C:\\x\\...\\Windows"}, Mode::Refused, ""},  // Windows drops the dots that end a name
+        {{option, "C:\\x\\.. \\Windows"}, Mode::Refused, ""},  // and the spaces
+        {{option, "C:\\Data.\\"}, Mode::Refused, ""},
+        {{option, "C:\\Data\\\\mod"}, Mode::Refused, ""},
+        {{option, "C:\\\\Data"}, Mode::Refused, ""},
+        // "/" separates too, so it would slip past the checks of the names.
+        {{option, "d:/games/data"}, Mode::Refused, ""},
+        {{option, "C:\\x/../Windows"}, Mode::Refused, ""},
+        // Network shares, devices, the object manager's names, streams.
+        {{option, "\\\\server\\share\\Data"}, Mode::Refused, ""},
+        {{option, "\\\\localhost\\C$\\Data\\"}, Mode::Refused, ""},
+        {{option, "\\\\?\\C:\\Data\\"}, Mode::Refused, ""},
+        {{option, "\\\\.\\C:\\Data\\"}, Mode::Refused, ""},
+        {{option, "\\\\?\\GLOBALROOT\\??\\C:\\Data\\"}, Mode::Refused, ""},
+        {{option, "\\??\\C:\\Data\\"}, Mode::Refused, ""},
+        {{option, "C:\\Data:stream\\"}, Mode::Refused, ""},
+        {{option, "C:\\Da*ta\\"}, Mode::Refused, ""},
+        {{option, std::string("C:\\Da\x01ta\\")}, Mode::Refused, ""},
     };
     for (const ArgumentsCase& c : cases) {
         std::string shown;
@@ -125,19 +148,30 @@ TEST(SaveTitleListInto, WritesTheListIntoTheFolderAndAnswersWithACode) {
     }
 }
 
-// Stands in for Windows' "runas": records what it was asked and answers
-// with the elevated process's exit code, or the reason it did not run.
+// What the elevated process leaves in mod.str.
+enum class Leaves { Nothing, TheList, AnotherFile };
+
+// Stands in for Windows' "runas": records what it was asked, leaves mod.str
+// as an elevated process would have, and answers with that process's exit
+// code, or the reason it did not run.
 class FakeElevation : public ElevatedStarter {
 public:
-    explicit FakeElevation(int outcome) : outcome_(outcome) {}
+    FakeElevation(MemoryPlatform& platform, int outcome, Leaves leaves)
+        : platform_(platform), outcome_(outcome), leaves_(leaves) {}
     int RunElevated(const std::string& parameters) override {
         asked.push_back(parameters);
+        // Past the protection, as an administrator.
+        if (leaves_ == Leaves::TheList) platform_.AddFile(kGameList, ModStringsText());
+        if (leaves_ == Leaves::AnotherFile) platform_.AddFile(kGameList, "an older list");
         return outcome_;
     }
     std::vector<std::string> asked;
 
 private:
+    static constexpr const char* kGameList = "C:\\Program Files\\RA3\\Data\\mod.str";
+    MemoryPlatform& platform_;
     int outcome_;
+    Leaves leaves_;
 };
 
 constexpr int kNotAsked = -1;
@@ -147,6 +181,7 @@ struct StepCase {
     std::string archivePath;  // the current folder is C:\work, the game in C:\Program Files\RA3
     bool elevated;
     int elevatedOutcome;     // kNotAsked: the step must not ask for elevation
+    Leaves leaves;
     std::string expectedError;  // empty: the step succeeds
 };
 
@@ -167,7 +202,7 @@ TEST_P(TitleListStep, ElevatesOnlyAnAccessDeniedCreationAndTakesItsOutcome) {
     fs.AddFolder("C:\\work\\Mine");
     fs.SetElevated(c.elevated);
     fs.SetCurrentFolder("C:\\Program Files");
-    FakeElevation elevation(c.elevatedOutcome);
+    FakeElevation elevation(fs, c.elevatedOutcome, c.leaves);
 
     std::string error;
     try {
@@ -192,25 +227,53 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, TitleListStep,
     testing::Values(
         StepCase{"asks for elevation when it is written anyway", "C:\\work\\Mine\\MapsCampaign.big", false,
-                 kNotAsked, ""},
+                 kNotAsked, Leaves::Nothing, ""},
         StepCase{"reports an error although the elevated process wrote it", kGameArchive, false,
-                 kTitleListWritten, ""},
+                 kTitleListWritten, Leaves::TheList, ""},
         StepCase{"a relative archive path reaches the elevated process unresolved", "RA3\\Data\\MapsCampaign.big",
-                 false, kTitleListWritten, ""},
+                 false, kTitleListWritten, Leaves::TheList, ""},
+        StepCase{"takes an exit code of 0 for a list that is not there", kGameArchive, false, kTitleListWritten,
+                 Leaves::Nothing, kCannotCreate + "Access is denied"},
+        StepCase{"takes an exit code of 0 for a file that is not the list", kGameArchive, false, kTitleListWritten,
+                 Leaves::AnotherFile, kCannotCreate + "Access is denied"},
         StepCase{"a declined prompt reads as success or as denied", kGameArchive, false, kCancelled,
-                 kCannotCreate + "The operation was canceled by the user"},
+                 Leaves::Nothing, kCannotCreate + "The operation was canceled by the user"},
         StepCase{"the elevated process's failure is not the one reported", kGameArchive, false,
-                 kPathNotFound, kCannotCreate + "The system cannot find the path specified"},
+                 kPathNotFound, Leaves::Nothing, kCannotCreate + "The system cannot find the path specified"},
         StepCase{"a short write in the elevated process passes for success", kGameArchive, false,
-                 kTitleListStreamWriteError, "Stream write error"},
+                 kTitleListStreamWriteError, Leaves::Nothing, "Stream write error"},
         StepCase{"refused arguments show an unknown code instead of the denial", kGameArchive, false,
-                 kTitleListArgumentsRefused, kCannotCreate + "Access is denied"},
-        StepCase{"an elevated process asks for elevation again", kGameArchive, true, kNotAsked,
+                 kTitleListArgumentsRefused, Leaves::Nothing, kCannotCreate + "Access is denied"},
+        StepCase{"an elevated process asks for elevation again", kGameArchive, true, kNotAsked, Leaves::Nothing,
                  kCannotCreate + "Access is denied"},
         StepCase{"elevation is asked for a file another program holds", "C:\\work\\Held\\MapsCampaign.big",
-                 false, kNotAsked,
+                 false, kNotAsked, Leaves::Nothing,
                  "Cannot create file \"C:\\work\\Held\\mod.str\". The process cannot access the file because it "
                  "is being used by another process"}));
+
+// The mode's exit code and the parent's reading of it are one mapping: every
+// write survives the trip through the code, and a refusal stands for none.
+TEST(TitleListExitCode, EveryWriteComesBackFromItsExitCode) {
+    using Outcome = ModStringsWrite::Outcome;
+    const ModStringsWrite writes[] = {
+        {.outcome = Outcome::Written, .code = 0},
+        {.outcome = Outcome::NotWritten, .code = 0},
+        {.outcome = Outcome::NotCreated, .code = kAccessDenied},
+        {.outcome = Outcome::NotCreated, .code = kSharingViolation},
+        {.outcome = Outcome::NotCreated, .code = kNotEnoughMemory},
+    };
+    const ModStringsWrite refused{.outcome = Outcome::NotCreated, .code = kCancelled};
+    for (const ModStringsWrite& write : writes) {
+        const int code = TitleListExitCode(write);
+        EXPECT_EQ(code == 0, write.outcome == Outcome::Written);
+        const ModStringsWrite back = TitleListWriteOf(code, refused);
+        EXPECT_EQ(back.outcome, write.outcome) << code;
+        EXPECT_EQ(back.code, write.code) << code;
+    }
+    // A creation that failed without a code must not pass for success.
+    EXPECT_NE(TitleListExitCode({.outcome = Outcome::NotCreated, .code = 0}), 0);
+    EXPECT_EQ(TitleListWriteOf(kTitleListArgumentsRefused, refused).code, kCancelled);
+}
 
 }  // namespace
 }  // namespace quarnel

@@ -192,28 +192,45 @@ void SetInstallDir(InstallDir kind, const std::string& text) {
     if (rc != ERROR_SUCCESS) throw Abort{"cannot set Install Dir (" + std::to_string(rc) + ")"};
 }
 
-void ProtectFolder(const Env& env, const std::string& folder) {
-    if (!env.conditions.ordinaryUser)
-        throw Abort{"protecting " + folder + " needs the condition user=ordinary"};
-    if (env.shotsDir.empty()) throw Abort{"no request folder (--shots) to ask the runner in"};
-    // Wine's own export names the Unix file behind a Windows path.
+namespace {
+
+// The Unix file behind a Windows path, by Wine's own export.
+std::string UnixPathOf(const std::string& windowsPath) {
     using UnixName = char*(CDECL*)(const wchar_t*);
     auto unixName = SystemFunction<UnixName>("kernel32.dll", "wine_get_unix_file_name");
     if (!unixName) throw Abort{"not running under Wine: no wine_get_unix_file_name"};
-    char* path = unixName(Widen(folder).c_str());
-    if (!path) throw Abort{"no Unix path for " + folder};
+    char* path = unixName(Widen(windowsPath).c_str());
+    if (!path) throw Abort{"no Unix path for " + windowsPath};
     std::string unix = path;
     HeapFree(GetProcessHeap(), 0, path);
+    return unix;
+}
 
+// Puts a request for the runner in a file of the given kind and waits until
+// the runner has taken it.
+void AskTheRunner(const Env& env, const std::string& kind, const std::string& request, const std::string& what) {
+    if (env.shotsDir.empty()) throw Abort{"no request folder (--shots) to ask the runner in"};
     static int count = 0;
-    std::string req = env.shotsDir + "\\protect-" + std::to_string(++count) + ".protect";
-    WriteFileBytes(req, BytesOf(unix));
+    std::string req = env.shotsDir + "\\" + kind + "-" + std::to_string(++count) + "." + kind;
+    WriteFileBytes(req, BytesOf(request));
     auto until = GetTickCount64() + 15000;
     while (FileExists(req) && GetTickCount64() < until) Sleep(50);
     if (FileExists(req)) {
         DeleteFileW(Widen(req).c_str());
-        throw Abort{"the runner did not take the request to protect " + folder};
+        throw Abort{"the runner did not take the request to " + what};
     }
+}
+
+}  // namespace
+
+void PlantLink(const Env& env, const std::string& link, const std::string& pointsTo) {
+    AskTheRunner(env, "link", UnixPathOf(link) + "\n" + UnixPathOf(pointsTo) + "\n", "link " + link);
+}
+
+void ProtectFolder(const Env& env, const std::string& folder) {
+    if (!env.conditions.ordinaryUser)
+        throw Abort{"protecting " + folder + " needs the condition user=ordinary"};
+    AskTheRunner(env, "protect", UnixPathOf(folder), "protect " + folder);
     std::string probe = folder + (folder.back() == '\\' ? "" : "\\") + "e2e-probe.tmp";
     HANDLE h = CreateFileW(Widen(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_FLAG_DELETE_ON_CLOSE, nullptr);

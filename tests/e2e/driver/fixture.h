@@ -67,4 +67,10 @@ struct Env;
 // Needs the ordinary user: Wine as root ignores the permissions.
 void ProtectFolder(const Env& env, const std::string& folder);
 
+// Makes a symbolic link at `link` (a path in the scenario's prefix) to
+// `pointsTo`, both Windows paths, as someone planting it from outside Wine
+// would: Wine's CreateSymbolicLinkW makes none. The runner makes it on the
+// driver's request and the driver waits for it.
+void PlantLink(const Env& env, const std::string& link, const std::string& pointsTo);
+
 }  // namespace e2e

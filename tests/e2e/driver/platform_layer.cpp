@@ -85,8 +85,10 @@ void ReplaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
             Bytes now;
             c.Check(ReadFileBytes(kTarget, now) && now == BytesOf(k.replaced == 0 ? "new" : "old"),
                     what + ": the target is " + (k.replaced == 0 ? "the new file" : "as it was"));
-            c.Check(GetFileAttributesA(quarnel::TemporaryPathFor(kTarget).c_str()) == INVALID_FILE_ATTRIBUTES,
-                    what + ": no temporary file is left");
+            WIN32_FIND_DATAW found{};
+            const HANDLE temporary = FindFirstFileW(L"C:\\layer\\\u01C2*", &found);
+            if (temporary != INVALID_HANDLE_VALUE) FindClose(temporary);
+            c.Check(temporary == INVALID_HANDLE_VALUE, what + ": no temporary file is left");
         }
     }
 }

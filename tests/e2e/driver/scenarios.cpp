@@ -857,6 +857,10 @@ void TitleListMode(Checks& c, const Env& env) {
         {"a folder cut at its space", "--save-title-list C:\\out dir\\", kRefused, false},
         // Relative to the current folder C:\ it would name the same folder.
         {"a relative folder", "--save-title-list \"out dir\"", kRefused, false},
+        // Each of these names the same folder too, by a way round.
+        {"a folder through ..", "--save-title-list \"C:\\x\\..\\out dir\\\\\"", kRefused, false},
+        {"a device path", "--save-title-list \"\\\\?\\C:\\out dir\\\\\"", kRefused, false},
+        {"a network path", "--save-title-list \"\\\\localhost\\C$\\out dir\\\\\"", kRefused, false},
     };
     for (const Row& r : rows) {
         DeleteFileW(Widen(folder + "mod.str").c_str());
@@ -870,6 +874,69 @@ void TitleListMode(Checks& c, const Env& env) {
         }
     }
 }
+// Links that someone planted where the title list goes, each to a file
+// outside the folder: at mod.str itself, at the fixed temporary name of
+// earlier versions and at a name of the shape a draw gives; and a plain file
+// that a killed run left. None is followed: the files they point to stay
+// byte for byte, the list lands in the folder as a plain file of its own,
+// and the leftover goes. Wine makes no links itself; the runner plants them.
+void PlantAroundTheTitleList(const Env& env, const std::string& folder, const std::string& outside) {
+    const std::string mark = "\xC7\x82";  // U+01C2, which begins every temporary name
+    MakeDirs(folder);
+    MakeDirs(outside);
+    for (const char* name : {"at-mod-str", "at-old-name", "at-drawn-name"})
+        WriteFileBytes(outside + name, BytesOf(std::string("precious: ") + name));
+    PlantLink(env, folder + "mod.str", outside + "at-mod-str");
+    PlantLink(env, folder + mark + "d.str", outside + "at-old-name");
+    PlantLink(env, folder + mark + "abcdef", outside + "at-drawn-name");
+    WriteFileBytes(folder + mark + "000000", BytesOf("half a title list"));
+}
+
+void ExpectNothingFollowed(Checks& c, const Env& env, const std::string& folder, const std::string& outside) {
+    const std::string mark = "\xC7\x82";
+    for (const char* name : {"at-mod-str", "at-old-name", "at-drawn-name"}) {
+        Bytes now;
+        c.Check(ReadFileBytes(outside + name, now) && now == BytesOf(std::string("precious: ") + name),
+                std::string("the file a link points to stays as it was: ") + name);
+    }
+    // mod.str reads as the list while the file its link pointed to does not:
+    // the link itself was replaced.
+    ExpectGoldenModStr(c, env, folder + "mod.str");
+    c.ExpectLines("the folder after the title list", ListNames(folder),
+                  {"mod.str", mark + "abcdef", mark + "d.str"});
+}
+
+void LinksAtTheTitleList(Checks& c, const Env& env) {
+    // The elevated mode on its own, as the window starts it.
+    PlantAroundTheTitleList(env, "C:\\linked\\", "C:\\outside\\");
+    const DWORD code = RunToEnd(env.exe, "--save-title-list \"C:\\linked\\\\\"", "C:\\", 20000);
+    c.ExpectEq("the mode's exit code", code, DWORD{0});
+    ExpectNothingFollowed(c, env, "C:\\linked\\", "C:\\outside\\");
+
+    // The window's own run, in a game folder its user may write.
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    PlantAroundTheTitleList(env, kDataDir, "C:\\outside-game\\");
+    App app(c, env);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kDone, kRunMs);
+    app.Settle();
+    ExpectNoErrorBox(app, c);
+    app.Close();
+    const std::vector<std::string> names = ListNames(kDataDir);
+    c.ExpectLines("the game's folder after the run", names,
+                  {"MapsCampaign.big", "mod.str", "\xC7\x82" "abcdef", "\xC7\x82" "d.str"});
+    for (const char* name : {"at-mod-str", "at-old-name", "at-drawn-name"}) {
+        Bytes now;
+        c.Check(ReadFileBytes(std::string("C:\\outside-game\\") + name, now) &&
+                    now == BytesOf(std::string("precious: ") + name),
+                std::string("after the window's run, the file a link points to stays as it was: ") + name);
+    }
+    ExpectGoldenModStr(c, env, kModStr);
+}
+
 // Each row's conditions are set up by run.sh and verified by the driver.
 
 // The ordinary start under the ANSI code page that a locale gives.
@@ -1364,6 +1431,7 @@ std::vector<Scenario> AllScenarios() {
     v.push_back({"mod-str-protected-folder", ModStrProtectedFolder, ordinary});
     v.push_back({"elevate-title-list", ElevateTitleList, ordinary});
     v.push_back({"title-list-mode", TitleListMode});
+    v.push_back({"links-at-the-title-list", LinksAtTheTitleList, ordinary});
     const auto underLocales = [&v](const auto& cases, void (*run)(Checks&, const Env&)) {
         for (const LocaleCase& lc : cases) {
             Conditions cond;

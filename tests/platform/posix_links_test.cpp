@@ -1,0 +1,170 @@
+// Files written whole on a real POSIX file system where someone has planted
+// links: no link is followed, at the temporary name, at the target or among
+// the leftovers of killed runs, and what a link points to stays as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "maplist/mod_strings.h"
+#include "platform/error.h"
+#include "platform/posix_platform.h"
+#include "platform/whole_file.h"
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixLinks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "quarnel-links-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directory(root_ / "maps");
+        fs::create_directory(root_ / "elsewhere");
+        Put(root_ / "elsewhere" / "precious.txt", kPrecious);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    static void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static std::string Text(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The path as the core writes it.
+    static std::string Core(const fs::path& path) {
+        std::string text = path.string();
+        std::replace(text.begin(), text.end(), '/', '\\');
+        return text;
+    }
+    fs::path Maps(const std::string& name) const { return root_ / "maps" / name; }
+    // The name of a path as the core writes it.
+    static std::string NameOf(const std::string& corePath) { return corePath.substr(corePath.rfind('\\') + 1); }
+    fs::path Precious() const { return root_ / "elsewhere" / "precious.txt"; }
+    // A symbolic link in the maps folder to the file elsewhere.
+    void LinkToPrecious(const std::string& name) const { fs::create_symlink(Precious(), Maps(name)); }
+
+    int CodeOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const Error& error) {
+            return error.IoCode();
+        }
+        return 0;
+    }
+
+    static constexpr const char* kPrecious = "a file outside the maps folder";
+    fs::path root_;
+    PosixPlatform platform_;
+};
+
+TEST_F(PosixLinks, CreateNewRefusesEveryTakenNameALinkIncludedAndFollowsNone) {
+    LinkToPrecious("link");
+    fs::create_symlink(root_ / "elsewhere" / "not-there-yet", Maps("dangling"));
+    fs::create_directory(Maps("folder"));
+    Put(Maps("file"), "old");
+    for (const char* name : {"link", "dangling", "folder", "file"}) {
+        EXPECT_EQ(CodeOf([&] { platform_.CreateNew(Core(Maps(name)), ShareMode::ReadWrite); }), kFileExists)
+            << name;
+    }
+    EXPECT_EQ(Text(Precious()), kPrecious);
+    EXPECT_FALSE(fs::exists(root_ / "elsewhere" / "not-there-yet")) << "the dangling link's target was created";
+    EXPECT_EQ(Text(Maps("file")), "old");
+}
+
+TEST_F(PosixLinks, MoveIntoPlaceReplacesALinkAtTheTargetAndLeavesWhatItPointsTo) {
+    LinkToPrecious("mod.str");
+    const FileHandle file = platform_.CreateNew(Core(Maps("new")), ShareMode::None);
+    platform_.Write(file, "list", 4);
+    platform_.MoveIntoPlace(file, Core(Maps("mod.str")), ShareMode::None);
+    EXPECT_FALSE(fs::is_symlink(Maps("mod.str")));
+    EXPECT_EQ(Text(Maps("mod.str")), "list");
+    EXPECT_EQ(Text(Precious()), kPrecious);
+    EXPECT_FALSE(fs::exists(Maps("new")));
+}
+
+// A folder at the target refuses the move; the temporary file goes, not the
+// folder, and nothing a link points to.
+TEST_F(PosixLinks, AFailedMoveDeletesTheTemporaryFileAndNothingElse) {
+    fs::create_directory(Maps("mod.str"));
+    const FileHandle file = platform_.CreateNew(Core(Maps("new")), ShareMode::None);
+    platform_.Write(file, "list", 4);
+    EXPECT_EQ(CodeOf([&] { platform_.MoveIntoPlace(file, Core(Maps("mod.str")), ShareMode::None); }), kAccessDenied);
+    EXPECT_FALSE(fs::exists(Maps("new")));
+    EXPECT_TRUE(fs::is_directory(Maps("mod.str")));
+    EXPECT_EQ(CodeOf([&] { platform_.Write(file, "x", 1); }), kIoFileNotOpen) << "the handle outlived the move";
+}
+
+TEST_F(PosixLinks, RemoveLeftoverDeletesOnlyAPlainFileThatNobodyHolds) {
+    Put(Maps("left"), "half a map");
+    Put(Maps("held"), "a write going on");
+    LinkToPrecious("link");
+    fs::create_directory(Maps("folder"));
+    const int holder = ::open(Maps("held").c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+
+    EXPECT_TRUE(platform_.RemoveLeftover(Core(Maps("left"))));
+    EXPECT_FALSE(platform_.RemoveLeftover(Core(Maps("held"))));
+    EXPECT_FALSE(platform_.RemoveLeftover(Core(Maps("link"))));
+    EXPECT_FALSE(platform_.RemoveLeftover(Core(Maps("folder"))));
+    EXPECT_FALSE(platform_.RemoveLeftover(Core(Maps("missing"))));
+    ::close(holder);
+
+    EXPECT_FALSE(fs::exists(Maps("left")));
+    EXPECT_EQ(Text(Maps("held")), "a write going on");
+    EXPECT_TRUE(fs::is_symlink(Maps("link")));
+    EXPECT_EQ(Text(Precious()), kPrecious);
+    EXPECT_TRUE(fs::is_directory(Maps("folder")));
+}
+
+// The title list over a planted scene: links at its temporary names (the
+// fixed one of earlier versions and a drawn one), at mod.str itself, and a
+// plain leftover of a killed run. The list lands as a plain file, the plain
+// leftover goes, and the file the links point to stays byte for byte.
+TEST_F(PosixLinks, TheTitleListLandsAsAPlainFileWhateverLinksArePlanted) {
+    const std::string target = Core(Maps("mod.str"));
+    const std::string mark = "\xC7\x82";
+    LinkToPrecious(mark + "d.str");
+    LinkToPrecious(NameOf(TemporaryPathFor(target, 12345)));
+    LinkToPrecious("mod.str");
+    const std::string killed = NameOf(TemporaryPathFor(target, 999));
+    Put(Maps(killed), "half a list");
+
+    const ModStringsWrite write = WriteModStrings(platform_, target);
+
+    EXPECT_EQ(write.outcome, ModStringsWrite::Outcome::Written) << write.code;
+    EXPECT_FALSE(fs::is_symlink(Maps("mod.str")));
+    EXPECT_EQ(Text(Maps("mod.str")), ModStringsText());
+    EXPECT_EQ(Text(Precious()), kPrecious);
+    EXPECT_FALSE(fs::exists(Maps(killed)));
+    EXPECT_TRUE(fs::is_symlink(Maps(mark + "d.str"))) << "a link was taken for a leftover";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / "maps")) names.push_back(entry.path().filename());
+    EXPECT_EQ(names.size(), 3u) << "the list, and the two links at temporary names";
+}
+
+TEST_F(PosixLinks, NamesInListsFilesFoldersAndLinksThatBeginWithThePrefix) {
+    Put(Maps("ab1"), "");
+    fs::create_directory(Maps("ab2"));
+    LinkToPrecious("ab3");
+    Put(Maps("b"), "");
+    std::vector<std::string> names = platform_.NamesIn(Core(root_ / "maps"), "ab");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ab1", "ab2", "ab3"}));
+    EXPECT_EQ(platform_.NamesIn(Core(root_ / "missing"), "").size(), 0u);
+}
+
+}  // namespace
+}  // namespace quarnel
