@@ -495,7 +495,7 @@ FileHandle MemoryPlatform::CreateNew(const std::string& path, ShareMode share) {
     // path that ends in a separator names no file at all, and fails as
     // Create fails it.
     const bool named = !path.empty() && !IsSeparator(path.back());
-    if (named && (impl_->files.count(key) != 0 || impl_->folders.count(key) != 0)) throw IoFailure(kFileExists);
+    if (named && (impl_->files.count(key) != 0 || impl_->folders.count(key) != 0)) return kNoFile;
     int code = impl_->OpenFailure(path, canonical);
     if (code == 0 && impl_->IsProtected(Impl::ParentKey(key))) code = kAccessDenied;
     if (code != 0) throw IoFailure(code);

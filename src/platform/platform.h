@@ -86,7 +86,8 @@ public:
     // Creates a file that does not exist yet, for reading and writing,
     // shared as `share` says but never for deletion or renaming by another
     // opener. A name that is taken, by a file, a folder or a link (whatever
-    // it points at), fails with 80 (ERROR_FILE_EXISTS).
+    // it points at), gives kNoFile: for a caller that draws names, that is an
+    // answer, not a failure. Any other failure raises.
     virtual FileHandle CreateNew(const std::string& path, ShareMode share) = 0;
     // Closes a file that CreateNew made and puts it at `to` in one step:
     // whoever opens `to` finds the file that was there or the new one, never

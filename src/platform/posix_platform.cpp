@@ -240,6 +240,7 @@ FileHandle PosixPlatform::CreateNew(const std::string& path, ShareMode share) {
     do {
         fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST) return kNoFile;
     if (fd < 0) RaiseErrno(errno, native);
     try {
         LockOrRaise(fd, LockFor(share), native);

@@ -56,7 +56,7 @@ public:
     // included), since rename() itself ignores locks and the target's mode.
     void Replace(const std::string& from, const std::string& to, ShareMode share) override;
     bool Remove(const std::string& path) override;
-    // open() with O_CREAT | O_EXCL | O_NOFOLLOW, which fails on any name that
+    // open() with O_CREAT | O_EXCL | O_NOFOLLOW, which refuses any name that
     // is taken, a dangling link included; then the lock of Create.
     FileHandle CreateNew(const std::string& path, ShareMode share) override;
     // Closes the file and renames it over the target as Replace does:

@@ -93,18 +93,16 @@ WholeFile WholeFile::Create(Platform& platform, const std::string& target, Share
     // No file can have an empty name: the creation of the target itself
     // gives the reason, as it did when files were created in place.
     if (TemporaryPathFor(target, 0) == target) {
-        platform.Discard(platform.CreateNew(target, share));
+        const FileHandle taken = platform.CreateNew(target, share);
+        if (taken != kNoFile) platform.Discard(taken);
         throw IoFailure(kInvalidName);
     }
     for (const std::string& leftover : LeftoversFor(platform, target)) platform.RemoveLeftover(leftover);
-    for (int attempt = 1;; ++attempt) {
-        try {
-            file.handle_ = platform.CreateNew(TemporaryPathFor(target, platform.RandomNumber()), share);
-            return file;
-        } catch (const Error& error) {
-            if (error.IoCode() != kFileExists || attempt == kAttempts) throw;
-        }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        file.handle_ = platform.CreateNew(TemporaryPathFor(target, platform.RandomNumber()), share);
+        if (file.handle_ != kNoFile) return file;
     }
+    throw IoFailure(kFileExists);
 }
 
 WholeFile::WholeFile(WholeFile&& other) noexcept { *this = std::move(other); }

@@ -207,8 +207,10 @@ public:
     // DELETE access, for the rename and the deletion through the handle;
     // other openers never get to delete or rename it (no FILE_SHARE_DELETE).
     FileHandle CreateNew(const std::string& path, ShareMode share) override {
-        return Open(::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareFlags(share),
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | kNoLinkFollowed, nullptr));
+        const HANDLE h = ::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareFlags(share),
+                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | kNoLinkFollowed, nullptr);
+        if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) return kNoFile;
+        return Open(h);
     }
 
     // The file is renamed through its handle, so that what lands at the

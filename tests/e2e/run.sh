@@ -42,7 +42,8 @@ rm -f "$shots"/*.req
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-e2e.XXXXXX") || exit 1
 chmod 755 "$work"
 
-export WINEDEBUG=-all
+# E2E_WINEDEBUG=+seh (or any channel list) shows what Wine logs, e.g. of exceptions.
+export WINEDEBUG=${E2E_WINEDEBUG:--all}
 # No Mono or Gecko installer prompts while the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # Scenarios without a locale of their own run under C.UTF-8, whatever the

@@ -69,14 +69,13 @@ protected:
     PosixPlatform platform_;
 };
 
-TEST_F(PosixLinks, CreateNewRefusesEveryTakenNameALinkIncludedAndFollowsNone) {
+TEST_F(PosixLinks, CreateNewTakesNoNameThatIsTakenALinkIncludedAndFollowsNone) {
     LinkToPrecious("link");
     fs::create_symlink(root_ / "elsewhere" / "not-there-yet", Maps("dangling"));
     fs::create_directory(Maps("folder"));
     Put(Maps("file"), "old");
     for (const char* name : {"link", "dangling", "folder", "file"}) {
-        EXPECT_EQ(CodeOf([&] { platform_.CreateNew(Core(Maps(name)), ShareMode::ReadWrite); }), kFileExists)
-            << name;
+        EXPECT_EQ(platform_.CreateNew(Core(Maps(name)), ShareMode::ReadWrite), kNoFile) << name;
     }
     EXPECT_EQ(Text(Precious()), kPrecious);
     EXPECT_FALSE(fs::exists(root_ / "elsewhere" / "not-there-yet")) << "the dangling link's target was created";
