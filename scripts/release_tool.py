@@ -22,14 +22,19 @@ GUIDE_END = "<!-- The player's guide ends here"
 
 def player_guide(readme_text):
     """The top of README.md as plain text: the lines before GUIDE_END, less
-    pictures, which a text file cannot show."""
+    pictures, which a text file cannot show, and less Markdown's marks: code
+    blocks are indented instead of fenced, bold is plain."""
     lines = []
+    in_code = False
     for line in readme_text.splitlines():
         if line.startswith(GUIDE_END):
             break
-        if line.startswith("!["):
-            continue
-        lines.append(line)
+        if line.startswith("```"):
+            in_code = not in_code
+        elif in_code:
+            lines.append("    " + line if line else "")
+        elif not line.startswith("!["):
+            lines.append(line.replace("**", ""))
     else:
         raise SystemExit("README.md has no line starting with " + GUIDE_END)
     while lines and not lines[-1].strip():
