@@ -29,6 +29,7 @@ import tarfile
 import tempfile
 import zipfile
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from release_tool import cache_value, player_guide  # noqa: E402
 

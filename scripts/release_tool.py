@@ -33,7 +33,9 @@ def player_guide(readme_text):
             in_code = not in_code
         elif in_code:
             lines.append("    " + line if line else "")
-        elif not line.startswith("!["):
+        elif line.startswith("!["):
+            continue
+        elif line.strip() or (lines and lines[-1].strip()):  # one blank line where a picture was
             lines.append(line.replace("**", ""))
     else:
         raise SystemExit("README.md has no line starting with " + GUIDE_END)
