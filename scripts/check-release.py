@@ -158,10 +158,13 @@ def extract_in_empty_root(cli_bytes, native_build, work):
     def enter():
         os.chroot(root)
         os.chdir("/")
-    done = subprocess.run(["/quarnel-extract", "/Data/MapsCampaign.big", "/Maps"], preexec_fn=enter,
-                          env={}, capture_output=True, text=True)
-    check(done.returncode == 0, f"quarnel-extract extracts inside the empty root (exit {done.returncode}"
-          + (", " + done.stderr.strip() if done.returncode else "") + ")")
+    try:
+        done = subprocess.run(["/quarnel-extract", "/Data/MapsCampaign.big", "/Maps"], preexec_fn=enter,
+                              env={}, capture_output=True, text=True)
+        outcome = f"exit {done.returncode}" + (", " + done.stderr.strip() if done.returncode else "")
+    except OSError as e:  # a dynamic program's interpreter is missing there
+        done, outcome = None, str(e)
+    check(done is not None and done.returncode == 0, f"quarnel-extract extracts inside the empty root ({outcome})")
     dev_tree, root_tree = tree(dev), tree(os.path.join(root))
     root_tree.pop("quarnel-extract")
     check(len(dev_tree) > 2 and root_tree == dev_tree,
