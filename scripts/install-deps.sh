@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need from Debian's packages.
 #   install-deps.sh native   the native build, its tests and benchmarks
-#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, Wine and
-#                            what the end-to-end tests need around it
+#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, Wine,
+#                            what the end-to-end tests need around it, and Python
+#                            for the release scripts
 set -euo pipefail
 
 what=${1:-all}
@@ -18,7 +19,9 @@ if [ "$what" = all ]; then
              fonts-ipafont-gothic
              # The end-to-end conditions: localedef's locale sources, useradd
              # and setpriv for the unprivileged user.
-             locales passwd util-linux)
+             locales passwd util-linux
+             # scripts/release.sh packs and describes the release with it.
+             python3)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine and runs every test: the native unit tests,
-# the same tests under ASan/UBSan, bounded fuzz runs, the Windows cross build
-# and the end-to-end tests of Quarnel.exe under Wine.
+# the same tests under ASan/UBSan, bounded fuzz runs, the Windows cross build,
+# the release built twice and checked, and the end-to-end tests of Quarnel.exe
+# under Wine (last, so that their count closes the output).
 #   FUZZ_SECONDS=N   time for each fuzz target (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,12 @@ bash fuzz/run_all.sh "${FUZZ_SECONDS:-60}"
 step "Windows build"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
+
+step "Release: built twice, from two clones in other folders, and compared"
+bash scripts/release.sh --verify dist
+
+step "Release checks: the archives, the static quarnel-extract in an empty root, the tested Quarnel.exe"
+python3 scripts/check-release.py dist build/native build/windows
 
 step "End-to-end tests of Quarnel.exe under Wine"
 bash tests/e2e/run.sh build/windows build/native

@@ -100,7 +100,7 @@ void TMainForm::CreateControls() {
     modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143, 113, 34}, .visible = false});
     modStrings.SetLines(std::vector<std::string>(quarnel::modStrings.begin(),
                                                  quarnel::modStrings.end()));
-    lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel 1.0", .enabled = false});
+    lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
     lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110, .text = ""});
 
     bigOpenDialog.title = "Select \"MapsCampaign.big\" file...";

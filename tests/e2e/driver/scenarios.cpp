@@ -172,6 +172,8 @@ void RunStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
     c.ExpectEq("maps folder field", app.Text(app.Control(kMapsPath)), MapsFolder());
     c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), sc.bigPath);
     c.ExpectEq("status line", app.Status(), *sc.status);
+    // The label shows project(VERSION), as the version resource and the release's names do.
+    c.ExpectEq("version label", app.Text(app.Control(kLblAuthor)), std::string("Quarnel ") + QUARNEL_VERSION);
     bool ready = sc.status == &kReady;
     c.Check(app.Enabled(app.Control(kExtractBtn)) == ready,
             std::string("extract button ") + (ready ? "enabled" : "disabled"));

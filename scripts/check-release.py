@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""Checks a release that scripts/release.sh wrote, against the development
+builds of the same commit.
+
+  check-release.py DIST NATIVE_BUILD WINDOWS_BUILD
+
+- DIST holds the two archives, SHA256SUMS and BUILDINFO, and nothing else;
+  SHA256SUMS names the two archives with their true sums.
+- The zip holds exactly Quarnel.exe and README.txt (the player's guide from
+  README.md, CRLF); the tar exactly its folder, the static quarnel-extract
+  and README.txt (LF), with fixed owners and modes.
+- Quarnel.exe is byte for byte WINDOWS_BUILD/Quarnel.exe, the program that the
+  Wine end-to-end tests ran; its header carries no link time; its version
+  resource and manifest carry project(VERSION).
+- quarnel-extract has no dynamic section and no interpreter, carries no
+  symbol table, and says project(VERSION). Inside an empty root (chroot) it
+  extracts mkbig's sample archive to the very bytes that NATIVE_BUILD's
+  quarnel-extract writes. Where chroot is impossible (not root) that part is
+  skipped with a message, except under CI, where it fails.
+"""
+
+import hashlib
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tarfile
+import tempfile
+import zipfile
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from release_tool import cache_value, player_guide  # noqa: E402
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+failures = []
+passed = skipped = 0
+
+
+def check(ok, what):
+    global passed
+    print(("ok    " if ok else "FAIL  ") + what)
+    if ok:
+        passed += 1
+    else:
+        failures.append(what)
+    return ok
+
+
+# --- Windows: the PE header and the version resources ---------------------
+
+def pe_time_date_stamp(exe):
+    (pe,) = struct.unpack_from("<I", exe, 0x3C)
+    if exe[pe:pe + 4] != b"PE\0\0":
+        raise ValueError("not a PE file")
+    (stamp,) = struct.unpack_from("<I", exe, pe + 8)
+    return stamp
+
+
+def fixed_file_version(exe):
+    """VS_FIXEDFILEINFO's dwFileVersion and dwProductVersion, as "a.b.c.d"."""
+    at = exe.find(struct.pack("<I", 0xFEEF04BD))
+    if at < 0:
+        return None, None
+    fms, fls, pms, pls = struct.unpack_from("<IIII", exe, at + 8)
+
+    def dotted(ms, ls):
+        return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+    return dotted(fms, fls), dotted(pms, pls)
+
+
+def version_string(exe, key):
+    """A StringFileInfo value: its key in UTF-16, NUL, padding to 32 bits, the
+    value up to its NUL."""
+    needle = (key + "\0").encode("utf-16-le")
+    at = exe.find(needle)
+    if at < 0:
+        return None
+    at += len(needle)
+    at += (-at) % 4
+    end = at
+    while exe[end:end + 2] != b"\0\0":
+        end += 2
+    return exe[at:end].decode("utf-16-le")
+
+
+def manifest_version(exe):
+    at = exe.find(b'<assemblyIdentity type="win32" name="Quarnel" version="')
+    if at < 0:
+        return None
+    start = exe.index(b'version="', at) + len(b'version="')
+    return exe[start:exe.index(b'"', start)].decode()
+
+
+# --- Linux: the ELF program and section headers ----------------------------
+
+def elf_facts(elf):
+    """(program header types, section header types) of a 64-bit ELF file."""
+    if elf[:4] != b"\x7fELF" or elf[4] != 2:
+        raise ValueError("not a 64-bit ELF file")
+    phoff, shoff = struct.unpack_from("<QQ", elf, 0x20)
+    phentsize, phnum, shentsize, shnum = struct.unpack_from("<HHHH", elf, 0x36)
+    segments = [struct.unpack_from("<I", elf, phoff + i * phentsize)[0] for i in range(phnum)]
+    sections = [struct.unpack_from("<I", elf, shoff + i * shentsize + 4)[0] for i in range(shnum)]
+    return segments, sections
+
+
+PT_DYNAMIC, PT_INTERP, SHT_SYMTAB = 2, 3, 2
+
+
+# --- The empty root ---------------------------------------------------------
+
+def chroot_possible():
+    pid = os.fork()
+    if pid == 0:
+        try:
+            os.chroot("/")
+            os._exit(0)
+        except OSError:
+            os._exit(1)
+    _, status = os.waitpid(pid, 0)
+    return os.waitstatus_to_exitcode(status) == 0
+
+
+def tree(folder):
+    files = {}
+    for dirpath, _, names in os.walk(folder):
+        for n in names:
+            p = os.path.join(dirpath, n)
+            with open(p, "rb") as f:
+                files[os.path.relpath(p, folder)] = hashlib.sha256(f.read()).hexdigest()
+    return files
+
+
+def extract_in_empty_root(cli_bytes, native_build, work):
+    mkbig = os.path.join(native_build, "mkbig")
+    dev_cli = os.path.join(native_build, "quarnel-extract")
+
+    dev = os.path.join(work, "dev")
+    os.makedirs(os.path.join(dev, "Data"))
+    os.makedirs(os.path.join(dev, "Maps"))
+    subprocess.run([mkbig, "sample", os.path.join(dev, "Data", "MapsCampaign.big")], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run([dev_cli, os.path.join(dev, "Data", "MapsCampaign.big"), os.path.join(dev, "Maps")],
+                   check=True, stdout=subprocess.DEVNULL)
+
+    root = os.path.join(work, "root")
+    os.makedirs(os.path.join(root, "Data"))
+    os.makedirs(os.path.join(root, "Maps"))
+    shutil.copy(os.path.join(dev, "Data", "MapsCampaign.big"), os.path.join(root, "Data"))
+    with open(os.path.join(root, "quarnel-extract"), "wb") as f:
+        f.write(cli_bytes)
+    os.chmod(os.path.join(root, "quarnel-extract"), 0o755)
+    check(sorted(os.listdir(root)) == ["Data", "Maps", "quarnel-extract"],
+          "the root holds nothing but the program, the archive and the maps folder")
+
+    def enter():
+        os.chroot(root)
+        os.chdir("/")
+    try:
+        done = subprocess.run(["/quarnel-extract", "/Data/MapsCampaign.big", "/Maps"], preexec_fn=enter,
+                              env={}, capture_output=True, text=True)
+        outcome = f"exit {done.returncode}" + (", " + done.stderr.strip() if done.returncode else "")
+    except OSError as e:  # a dynamic program's interpreter is missing there
+        done, outcome = None, str(e)
+    check(done is not None and done.returncode == 0, f"quarnel-extract extracts inside the empty root ({outcome})")
+    dev_tree, root_tree = tree(dev), tree(os.path.join(root))
+    root_tree.pop("quarnel-extract")
+    check(len(dev_tree) > 2 and root_tree == dev_tree,
+          f"its maps and mod.str are the development build's, byte for byte ({len(dev_tree)} files)")
+
+
+def main():
+    global skipped
+    if len(sys.argv) != 4:
+        raise SystemExit(__doc__)
+    dist, native_build, windows_build = sys.argv[1:]
+    version = cache_value(native_build, "CMAKE_PROJECT_VERSION")
+    zip_name = f"Quarnel-{version}-windows-x64.zip"
+    folder = f"quarnel-extract-{version}-linux-x86_64"
+    tar_name = folder + ".tar.gz"
+    with open(os.path.join(REPO, "README.md"), encoding="utf-8") as f:
+        guide = player_guide(f.read())
+
+    # The folder and the sums.
+    check(sorted(os.listdir(dist)) == sorted(["BUILDINFO", "SHA256SUMS", zip_name, tar_name]),
+          f"{dist} holds {zip_name}, {tar_name}, SHA256SUMS and BUILDINFO, and nothing else")
+    sums = {}
+    for name in (zip_name, tar_name):
+        with open(os.path.join(dist, name), "rb") as f:
+            sums[name] = hashlib.sha256(f.read()).hexdigest()
+    with open(os.path.join(dist, "SHA256SUMS"), encoding="utf-8") as f:
+        listed = f.read()
+    check(listed == "".join(f"{sums[n]}  {n}\n" for n in (zip_name, tar_name)),
+          "SHA256SUMS gives the true sum of each archive")
+    with open(os.path.join(dist, "BUILDINFO"), encoding="utf-8") as f:
+        buildinfo = f.read()
+    check(f"Quarnel {version}\n" in buildinfo and "\ng++ " in buildinfo and "\nbinutils " in buildinfo
+          and "\ng++-mingw-w64-x86-64" in buildinfo and "\nlibc6-dev:amd64 " in buildinfo,
+          "BUILDINFO names the version and the toolchain's packages")
+
+    # The zip.
+    with zipfile.ZipFile(os.path.join(dist, zip_name)) as z:
+        check(sorted(z.namelist()) == ["Quarnel.exe", "README.txt"], "the zip holds Quarnel.exe and README.txt")
+        exe = z.read("Quarnel.exe")
+        readme = z.read("README.txt").decode("utf-8")
+    check(readme == guide.replace("\n", "\r\n"), "the zip's README.txt is the player's guide of README.md, in CRLF")
+    with open(os.path.join(windows_build, "Quarnel.exe"), "rb") as f:
+        check(exe == f.read(), f"its Quarnel.exe is {windows_build}/Quarnel.exe, the one the Wine tests run")
+    check(pe_time_date_stamp(exe) == 0, "Quarnel.exe's header carries no link time")
+    four = version + ".0"
+    check(fixed_file_version(exe) == (four, four), f"its version resource's numbers are {four}")
+    check(version_string(exe, "FileVersion") == four and version_string(exe, "ProductVersion") == version,
+          f"its FileVersion is {four}, its ProductVersion {version}")
+    check(manifest_version(exe) == four, f"its manifest's assemblyIdentity has version {four}")
+
+    # The tar.
+    with tarfile.open(os.path.join(dist, tar_name)) as t:
+        members = {m.name: m for m in t.getmembers()}
+        check(sorted(members) == [folder, folder + "/README.txt", folder + "/quarnel-extract"],
+              f"the tar holds {folder}/ with quarnel-extract and README.txt")
+        modes = {n: (m.mode, m.uid, m.gid, m.type) for n, m in members.items()}
+        check(modes == {folder: (0o755, 0, 0, tarfile.DIRTYPE),
+                        folder + "/README.txt": (0o644, 0, 0, tarfile.REGTYPE),
+                        folder + "/quarnel-extract": (0o755, 0, 0, tarfile.REGTYPE)},
+              "its program is executable, its text not; every owner is 0")
+        cli = t.extractfile(folder + "/quarnel-extract").read()
+        check(t.extractfile(folder + "/README.txt").read().decode("utf-8") == guide,
+              "its README.txt is the player's guide of README.md")
+    segments, sections = elf_facts(cli)
+    check(PT_DYNAMIC not in segments and PT_INTERP not in segments,
+          "quarnel-extract has no dynamic section and no interpreter: fully static")
+    check(SHT_SYMTAB not in sections, "quarnel-extract carries no symbol table: stripped")
+
+    with tempfile.TemporaryDirectory(prefix="quarnel-check-") as work:
+        path = os.path.join(work, "quarnel-extract")
+        with open(path, "wb") as f:
+            f.write(cli)
+        os.chmod(path, 0o755)
+        said = subprocess.run([path, "--version"], capture_output=True, text=True).stdout
+        check(said == f"quarnel-extract {version}\n", f"quarnel-extract --version says {version}")
+        if chroot_possible():
+            extract_in_empty_root(cli, native_build, work)
+        elif os.environ.get("CI"):
+            check(False, "chroot into an empty root is impossible here, and CI must run it (run CI as root)")
+        else:
+            skipped += 1
+            print("SKIP  the run inside an empty root: chroot is impossible here (it needs root); CI runs it")
+
+    print(f"release: {passed} passed, {len(failures)} failed" + (f", {skipped} skipped" if skipped else ""))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
