@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need from Debian's packages.
 #   install-deps.sh native   the native build, its tests and benchmarks
-#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, Wine and
-#                            what the end-to-end tests need around it
+#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, python3,
+#                            Wine and what the end-to-end tests need around it
 set -euo pipefail
 
 what=${1:-all}
@@ -12,6 +12,10 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "$what" = all ]; then
   packages+=(clang libclang-rt-14-dev
              g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+             # The Windows build's load-configuration step and the build
+             # check over Quarnel.exe (cmake/set_load_config.py,
+             # tests/pe/check_exe.py); Debian's smallest images lack it.
+             python3
              wine wine64 fonts-wine xvfb xauth imagemagick
              # A Japanese font, without which Wine under code page 932 draws
              # every label and button caption as boxes in the screenshots.

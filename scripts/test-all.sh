@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine and runs every test: the native unit tests,
-# the same tests under ASan/UBSan, bounded fuzz runs, the Windows cross build
-# and the end-to-end tests of Quarnel.exe under Wine.
+# the same tests under ASan/UBSan, bounded fuzz runs, the Windows cross build,
+# the build check over Quarnel.exe and the end-to-end tests of Quarnel.exe
+# under Wine.
 #   FUZZ_SECONDS=N   time for each fuzz target (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,9 @@ bash fuzz/run_all.sh "${FUZZ_SECONDS:-60}"
 step "Windows build"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
+
+step "Build check of Quarnel.exe: where it loads DLLs from, hardening"
+python3 tests/pe/check_exe.py build/windows/Quarnel.exe
 
 step "End-to-end tests of Quarnel.exe under Wine"
 bash tests/e2e/run.sh build/windows build/native
