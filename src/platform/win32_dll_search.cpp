@@ -46,10 +46,10 @@ namespace quarnel {
 // Without the call, the DLLs that system code loads by bare name later on
 // (uxtheme, dwmapi, propsys, ...) could still be pinned to System32 by loading
 // them from there by full path first. That is not done: it only helps a
-// Windows 7 that never took its updates since 2011, the list could never be
-// complete (the folder dialog alone loads whatever the shell has registered),
-// and the DLLs that the import table pulls in are loaded before WinMain, out
-// of the program's reach, on exactly that Windows.
+// Windows 7 that lacks the 2011 security update that added the call and every
+// later one that replaced it, the list could never be complete (the folder dialog alone loads
+// whatever the shell has registered), and on that Windows the dependencies of
+// the imported DLLs are loaded before WinMain, out of the program's reach.
 void RestrictDllSearchToSystem32() {
     using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
     const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
