@@ -29,3 +29,18 @@ function(quarnel_add_test name)
     QUARNEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# quarnel_set_load_config(TARGET): gives a Windows program the PE
+# load-configuration directory that its `_load_config_used` describes
+# (platform/win32_dll_search.cpp). GNU ld links the structure but leaves the
+# directory empty, so the link writes a map and set_load_config.py points the
+# directory at the structure afterwards; it keeps the link's timestamp.
+function(quarnel_set_load_config target)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
+  target_link_options(${target} PRIVATE "LINKER:-Map=${map}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/cmake/set_load_config.py" "$<TARGET_FILE:${target}>" "${map}"
+    BYPRODUCTS "${map}"
+    VERBATIM)
+endfunction()

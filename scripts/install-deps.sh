@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need from Debian's packages.
 #   install-deps.sh native   the native build, its tests and benchmarks
-#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, Wine,
-#                            what the end-to-end tests need around it, and Python
-#                            for the release scripts
+#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, python3 (the
+#                            Windows build's post-link step, the build check and the
+#                            release scripts), Wine and what the end-to-end tests need
 set -euo pipefail
 
 what=${1:-all}
@@ -13,15 +13,18 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "$what" = all ]; then
   packages+=(clang libclang-rt-14-dev
              g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+             # The Windows build's load-configuration step, the build check
+             # over Quarnel.exe and the release scripts
+             # (cmake/set_load_config.py, tests/pe/check_exe.py,
+             # scripts/release.sh); Debian's smallest images lack it.
+             python3
              wine wine64 fonts-wine xvfb xauth imagemagick
              # A Japanese font, without which Wine under code page 932 draws
              # every label and button caption as boxes in the screenshots.
              fonts-ipafont-gothic
              # The end-to-end conditions: localedef's locale sources, useradd
              # and setpriv for the unprivileged user.
-             locales passwd util-linux
-             # scripts/release.sh packs and describes the release with it.
-             python3)
+             locales passwd util-linux)
 fi
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine and runs every test: the native unit tests,
 # the same tests under ASan/UBSan, bounded fuzz runs, the Windows cross build,
-# the release built twice and checked, and the end-to-end tests of Quarnel.exe
-# under Wine (last, so that their count closes the output).
+# the build check over Quarnel.exe, the release built twice and checked, and
+# the end-to-end tests of Quarnel.exe under Wine (last, so that their count
+# closes the output).
 #   FUZZ_SECONDS=N   time for each fuzz target (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,9 @@ bash fuzz/run_all.sh "${FUZZ_SECONDS:-60}"
 step "Windows build"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
+
+step "Build check of Quarnel.exe: where it loads DLLs from, hardening"
+python3 tests/pe/check_exe.py build/windows/Quarnel.exe
 
 step "Release: built twice, from two clones in other folders, and compared"
 bash scripts/release.sh --verify dist

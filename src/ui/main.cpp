@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forms/application.h"
+#include "platform/win32_dll_search.h"
 #include "platform/win32_wide.h"
 #include "ui/m_extract.h"
 #include "ui/title_list_step.h"
@@ -38,6 +39,8 @@ int SaveTitleListMode(const std::string& folder) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    // Before anything can load a DLL by name (platform/win32_dll_search.h).
+    quarnel::RestrictDllSearchToSystem32();
     const quarnel::ProgramArguments arguments = quarnel::ParseProgramArguments(CommandLineArguments());
     switch (arguments.mode) {
     case quarnel::ProgramArguments::Mode::SaveTitleList:

@@ -23,8 +23,10 @@ exe=$win/Quarnel.exe
 # scenarios of the elevated title-list step (Wine makes every process elevated).
 exe_not_elevated=$win/quarnel-not-elevated.exe
 drv=$win/quarnel-e2e.exe
+# A DLL that leaves a marker where it is loaded, planted beside the program.
+planted=$win/quarnel-planted.dll
 golden=$here/golden/mod.str
-for f in "$exe" "$exe_not_elevated" "$drv" "$golden"; do
+for f in "$exe" "$exe_not_elevated" "$drv" "$planted" "$golden"; do
   [ -f "$f" ] || { echo "missing $f (build the windows preset first)" >&2; exit 1; }
 done
 for t in wine wineserver Xvfb import; do
@@ -117,7 +119,7 @@ ensure_ordinary_user() {
   install -d -o "$ordinary_uid" -g "$ordinary_gid" "$work/home-$ordinary_user" "$work/shots-$ordinary_user"
   # The build folder may be out of the user's reach: it gets copies.
   install -d "$work/in"
-  cp "$exe" "$exe_not_elevated" "$drv" "$golden" "$work/in/"
+  cp "$exe" "$exe_not_elevated" "$drv" "$planted" "$golden" "$work/in/"
 }
 
 # --- Prefixes -----------------------------------------------------------------
@@ -288,12 +290,14 @@ run_scenario() {
   done
   [ -n "${conditions[$s]:-}" ] && echo "   conditions:${conditions[$s]}"
 
-  local in_exe=$exe in_exe_not_elevated=$exe_not_elevated in_drv=$drv in_golden=$golden in_shots=$shots
+  local in_exe=$exe in_exe_not_elevated=$exe_not_elevated in_drv=$drv in_planted=$planted in_golden=$golden
+  local in_shots=$shots
   if [ "$who" = ordinary ]; then
     ensure_ordinary_user || { echo "FAIL $s: $ordinary_error"; return 1; }
     in_exe=$work/in/Quarnel.exe
     in_exe_not_elevated=$work/in/quarnel-not-elevated.exe
     in_drv=$work/in/quarnel-e2e.exe
+    in_planted=$work/in/quarnel-planted.dll
     in_golden=$work/in/mod.str
     in_shots=$work/shots-$ordinary_user
   fi
@@ -318,7 +322,8 @@ run_scenario() {
   fi
 
   local args=(--exe "$(winpath "$in_exe")" --exe-not-elevated "$(winpath "$in_exe_not_elevated")"
-              --golden "$(winpath "$in_golden")" --shots "$(winpath "$in_shots")")
+              --golden "$(winpath "$in_golden")" --shots "$(winpath "$in_shots")"
+              --planted-dll "$(winpath "$in_planted")")
   [ -n "$sample_dir" ] && args+=(--sample "$(winpath "$sample_dir")")
   local rc
   set_runas "$who"

@@ -52,6 +52,7 @@ struct Env {
     std::string golden;     // the expected mod.str
     std::string shotsDir;   // where screenshot requests go; empty: no screenshots
     std::string sampleDir;  // mkbig's sample: MapsCampaign.big and tree\ (expected maps folder)
+    std::string plantedDll; // a DLL that leaves a marker where it is loaded (planted/planted_dll.cpp)
     Conditions conditions;  // what the runner set up for the scenario
 };
 

@@ -118,6 +118,9 @@ void Debuggee::Loop(std::string exe, std::string workDir) {
         case EXCEPTION_DEBUG_EVENT: {
             const auto& x = ev.u.Exception;
             DWORD code = x.ExceptionRecord.ExceptionCode;
+            if (code == EXCEPTION_BREAKPOINT &&
+                exitLoads_.OnBreakpoint(ev.dwProcessId, ev.dwThreadId, x.ExceptionRecord.ExceptionAddress))
+                break;
             if (!IsBreakpoint(code)) {
                 answer = DBG_EXCEPTION_NOT_HANDLED;
                 if (program && !x.dwFirstChance) {
@@ -129,6 +132,7 @@ void Debuggee::Loop(std::string exe, std::string workDir) {
         }
         case CREATE_PROCESS_DEBUG_EVENT: {
             const auto& created = ev.u.CreateProcessInfo;
+            exitLoads_.Attach(ev.dwProcessId, created.hProcess);
             if (!program) {
                 // Its parameters are in place before its first instruction runs.
                 ChildProcess child;

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "exit_loads.h"
+
 namespace e2e {
 
 // A process that the program started.
@@ -32,6 +34,12 @@ public:
     Debuggee(const Debuggee&) = delete;
     Debuggee& operator=(const Debuggee&) = delete;
     ~Debuggee();
+
+    // Each process, the program and those it starts, loads these DLLs by name
+    // as it exits (exit_loads.h). Before Start.
+    void LoadAtExit(std::vector<ExitLoad> loads) { exitLoads_.Set(std::move(loads)); }
+    std::vector<ExitLoadResult> ExitLoadResults() const { return exitLoads_.Results(); }
+    std::vector<std::string> ExitLoadProblems() const { return exitLoads_.Problems(); }
 
     // Starts exe with workDir as its current folder. Returns false (with
     // Error() set) when the process could not be created within 10 s.
@@ -69,6 +77,7 @@ private:
     std::atomic<DWORD> pid_{0};
     std::atomic<DWORD> exitCode_{0};
     HANDLE process_ = nullptr;
+    ExitLoads exitLoads_;
 };
 
 }  // namespace e2e

@@ -2,10 +2,11 @@
 //   quarnel-e2e list      one scenario a line: its name, then the conditions it
 //                         runs under as attributes ("user=ordinary dpi=144")
 //   quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--exe-not-elevated EXE]
-//                        [--shots DIR] [--sample DIR]
+//                        [--shots DIR] [--sample DIR] [--planted-dll DLL]
 // --sample names a folder with mkbig's sample archive and the tree of files
 // that extracting it must produce. --exe-not-elevated names the program the
 // elevation scenarios run: Quarnel.exe with an elevation query that says no.
+// --planted-dll names the DLL that the scenario planted-dll puts beside it.
 // Exit status 0 when every check of the scenario held, 1 otherwise.
 #include <windows.h>
 
@@ -33,7 +34,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: quarnel-e2e list\n"
                  "       quarnel-e2e run NAME --exe QUARNEL_EXE --golden MOD_STR [--exe-not-elevated EXE]\n"
-                 "                           [--shots DIR] [--sample DIR]\n");
+                 "                           [--shots DIR] [--sample DIR] [--planted-dll DLL]\n");
     return 2;
 }
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         else if (opt == "--exe-not-elevated") env.exeNotElevated = argv[i + 1];
         else if (opt == "--shots") env.shotsDir = argv[i + 1];
         else if (opt == "--sample") env.sampleDir = argv[i + 1];
+        else if (opt == "--planted-dll") env.plantedDll = argv[i + 1];
         else return Usage();
     }
     if (env.exe.empty() || env.golden.empty()) return Usage();
