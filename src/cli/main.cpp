@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "archive/extraction_run.h"
+#include "archive/progress_range.h"
 #include "cli/posix_game_search.h"
 #include "discovery/installation.h"
-#include "forms/progress_range.h"
 #include "maplist/mod_strings.h"
 #include "platform/error.h"
 #include "platform/posix_platform.h"
@@ -63,7 +63,8 @@ std::string ToShellPath(std::string path) {
 }
 
 // Answers the run as the window would, without a window: the paths are the
-// arguments, status changes need no display, and there are no messages.
+// arguments, the run's status needs no display (its outcome is reported at the
+// end), and there are no messages.
 class CliHost : public ExtractionHost {
 public:
     CliHost(Platform& platform, std::string archivePath, std::string mapsPath, std::ostream* bar)
@@ -72,7 +73,7 @@ public:
 
     std::string ArchivePath() override { return archivePath_; }
     std::string MapsPath() override { return mapsPath_; }
-    void SetStatus(StatusMode) override {}
+    void ShowStatus(RunStatus) override {}
     void SetProgressMax(std::int32_t max) override { progress_.SetMax(max); }
     void SetProgressMin(std::int32_t min) override { progress_.SetMin(min); }
     void SetProgressPosition(std::int32_t position) override {
@@ -108,7 +109,7 @@ private:
     std::string mapsPath_;
     std::ostream* bar_;
     bool drawn_ = false;
-    forms::ProgressRange progress_;
+    ProgressRange progress_;
     std::string titleListPath_;
 };
 

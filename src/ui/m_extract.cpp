@@ -23,6 +23,16 @@ namespace ids = quarnel::ids;
 constexpr const char* kGameKey = "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3";
 constexpr const char* kInstallDir = "Install Dir";
 
+// The status line's mode for what the run says of itself.
+quarnel::StatusMode StatusModeOf(quarnel::RunStatus status) {
+    switch (status) {
+    case quarnel::RunStatus::ArchiveNotFound: return quarnel::StatusArchiveError;
+    case quarnel::RunStatus::Extracting: return quarnel::StatusExtracting;
+    case quarnel::RunStatus::Done: return quarnel::StatusDone;
+    }
+    return StatusCheck;
+}
+
 // What the extraction run asks of the window, answered at the moment it asks:
 // a path edited in the middle of a run reaches the rest of that run.
 class WindowHost final : public quarnel::ExtractionHost {
@@ -31,7 +41,8 @@ public:
 
     std::string ArchivePath() override { return form_.bigPath.Text(); }
     std::string MapsPath() override { return form_.mapsPath.Text(); }
-    void SetStatus(quarnel::StatusMode mode) override {
+    void ShowStatus(quarnel::RunStatus status) override {
+        const quarnel::StatusMode mode = StatusModeOf(status);
         UpdateStatus(mode);
         form_.Runs().StatusRequested(mode);
     }
@@ -166,7 +177,7 @@ void TMainForm::extractBtnClick() {
         run.Run();
     } catch (...) {
         failed = true;
-        const forms::ProgressRange::Share share = bigProgress.Covered();
+        const quarnel::ProgressRange::Share share = bigProgress.Covered();
         taskbar_.ShowError(Hwnd(), share.done, share.total);
         forms::App().ShowException();
     }
@@ -179,7 +190,7 @@ void TMainForm::RunProgressShown() {
 }
 
 void TMainForm::ShowProgressOnTaskbar() {
-    const forms::ProgressRange::Share share = bigProgress.Covered();
+    const quarnel::ProgressRange::Share share = bigProgress.Covered();
     taskbar_.ShowProgress(Hwnd(), share.done, share.total);
 }
 

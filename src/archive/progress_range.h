@@ -1,8 +1,9 @@
-// The progress bar's range rule, in one place: the window's bar
-// (forms::ProgressBar) keeps it, and so do the hosts that have no window, the
-// command-line tool and the tests. It refuses a range whose maximum would lie
-// below its minimum, as the window's bar does, and keeps the position inside
-// the range. Portable: it builds without <windows.h>.
+// The progress range rule, in one place. The extraction run keeps it for the
+// range it asks its host to show, and relies on it: an archive without
+// entries asks for a maximum of -1, and the refusal is where such a run ends.
+// The window's bar (forms::ProgressBar) keeps the same rule, so it refuses
+// what the run would refuse. It refuses a range whose maximum would lie below
+// its minimum and keeps the position inside the range.
 #pragma once
 
 #include <algorithm>
@@ -10,22 +11,22 @@
 
 #include "platform/error.h"
 
-namespace forms {
+namespace quarnel {
 
 // The text of the range error.
 inline constexpr const char* kProgressRangeError = "TProgressBar property out of range";
 
 class ProgressRange {
 public:
-    // Both raise quarnel::Error(kProgressRangeError) for a maximum below the
+    // Both raise Error(kProgressRangeError) for a maximum below the
     // minimum, and leave the range as it was.
     void SetMax(std::int32_t max) {
-        if (max < min_) throw quarnel::Error(kProgressRangeError);
+        if (max < min_) throw Error(kProgressRangeError);
         max_ = max;
         position_ = std::clamp(position_, min_, max_);
     }
     void SetMin(std::int32_t min) {
-        if (min > max_) throw quarnel::Error(kProgressRangeError);
+        if (min > max_) throw Error(kProgressRangeError);
         min_ = min;
         position_ = std::clamp(position_, min_, max_);
     }
@@ -36,8 +37,8 @@ public:
     std::int32_t Position() const { return position_; }
 
     // How far the position has come, as a count of steps done out of a
-    // total, for a display that shows a share of a whole (the taskbar
-    // button). A range of one value, an archive of one entry, is whole.
+    // total, for a display that shows a share of a whole (the window's
+    // taskbar button). A range of one value, an archive of one entry, is whole.
     struct Share {
         std::uint64_t done = 0;
         std::uint64_t total = 0;
@@ -55,4 +56,4 @@ private:
     std::int32_t position_ = 0;
 };
 
-}  // namespace forms
+}  // namespace quarnel

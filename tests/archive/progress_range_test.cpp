@@ -1,15 +1,13 @@
-// The range rule of the window's progress bar, which the run relies on to end
-// a run over an archive without entries.
-#include "forms/progress_range.h"
+// The progress range rule, which the run relies on to end a run over an
+// archive without entries, and which the window's bar keeps too.
+#include "archive/progress_range.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-namespace forms {
+namespace quarnel {
 namespace {
-
-using quarnel::Error;
 
 TEST(ProgressRangeTest, RefusesAnInvertedRangeAndClampsThePosition) {
     ProgressRange range;
@@ -56,4 +54,4 @@ TEST(ProgressRangeTest, CoveredShareOfTheRange) {
 }
 
 }  // namespace
-}  // namespace forms
+}  // namespace quarnel
