@@ -16,7 +16,7 @@ namespace e2e {
 
 namespace {
 
-// Control ids of the main window (src/ui/control_ids.h).
+// Control ids of the main window (src/win32_ui/control_ids.h).
 constexpr int kExtractBtn = 100;
 constexpr int kMapsPath = 101;
 constexpr int kMapsBrowseBtn = 102;

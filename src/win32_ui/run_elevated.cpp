@@ -1,4 +1,4 @@
-#include "ui/run_elevated.h"
+#include "win32_ui/run_elevated.h"
 
 #include <shellapi.h>
 

@@ -2,7 +2,7 @@
 // in-memory platform. A small spy records which questions the check asks, so
 // the order of the tests (archive, then folder, then free space) is checked
 // as well as the outcome.
-#include "ui/readiness.h"
+#include "app/readiness.h"
 
 #include <gtest/gtest.h>
 

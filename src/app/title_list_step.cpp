@@ -1,4 +1,4 @@
-#include "ui/title_list_step.h"
+#include "app/title_list_step.h"
 
 #include "maplist/mod_strings.h"
 #include "platform/error.h"

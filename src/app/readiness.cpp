@@ -1,4 +1,4 @@
-#include "ui/readiness.h"
+#include "app/readiness.h"
 
 #include "platform/paths.h"
 #include "platform/unicode.h"

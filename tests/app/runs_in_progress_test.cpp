@@ -1,7 +1,7 @@
 // What the window shows when a run of the extract button ends: the check after
 // a failed run, and the state of an outer run that still goes on when the run
 // that failed was started inside it.
-#include "ui/runs_in_progress.h"
+#include "app/runs_in_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/status_mode.h"
 #include "platform/platform.h"
-#include "ui/status_mode.h"
 
 namespace quarnel {
 

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "app/runs_in_progress.h"
 #include "forms/controls.h"
 #include "forms/dialogs.h"
 #include "forms/form.h"
 #include "forms/taskbar.h"
 #include "platform/platform.h"
-#include "ui/runs_in_progress.h"
 
 class TMainForm : public forms::Form {
 public:

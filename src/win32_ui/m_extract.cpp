@@ -1,17 +1,17 @@
-#include "ui/m_extract.h"
+#include "win32_ui/m_extract.h"
 
 #include <vector>
 
+#include "app/install_dir.h"
+#include "app/readiness.h"
+#include "app/title_list_step.h"
 #include "archive/extraction_host.h"
 #include "archive/extraction_run.h"
 #include "forms/application.h"
 #include "maplist/mod_strings.h"
-#include "ui/control_ids.h"
-#include "ui/install_dir.h"
-#include "ui/readiness.h"
-#include "ui/res/resource.h"
-#include "ui/run_elevated.h"
-#include "ui/title_list_step.h"
+#include "win32_ui/control_ids.h"
+#include "win32_ui/res/resource.h"
+#include "win32_ui/run_elevated.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -60,7 +60,7 @@ public:
     }
     void ProcessMessages() override { forms::App().ProcessMessages(); }
     // Where the user may not create mod.str, the program's elevated mode
-    // writes it (ui/title_list_step.h).
+    // writes it (app/title_list_step.h).
     void SaveTitleList(const std::string& archivePath) override {
         WindowElevatedStarter elevated(form_.Hwnd());
         quarnel::SaveTitleListStep(form_.Platform(), archivePath, elevated);

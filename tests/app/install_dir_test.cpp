@@ -1,6 +1,6 @@
 // The archive's default path from the game's "Install Dir" value, which some
 // editions write without the folder's final backslash.
-#include "ui/install_dir.h"
+#include "app/install_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/runs_in_progress.h"
+#include "app/runs_in_progress.h"
 
 namespace quarnel {
 

@@ -1,7 +1,7 @@
 // The title-list step and the program's elevated mode: which command lines
 // select the mode, how the folder is quoted for it, what the mode writes and
 // answers, and what the window's step makes of a denied creation.
-#include "ui/title_list_step.h"
+#include "app/title_list_step.h"
 
 #include <gtest/gtest.h>
 

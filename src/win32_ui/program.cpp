@@ -1,7 +1,5 @@
-// The program entry. Without arguments, and with any the program does not
-// know, it starts its window; the one option it has starts the title-list
-// mode that the window asks for with an administrator's rights
-// (ui/title_list_step.h), which shows nothing.
+#include "win32_ui/program.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -11,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/title_list_step.h"
 #include "forms/application.h"
 #include "platform/win32_wide.h"
-#include "ui/m_extract.h"
-#include "ui/title_list_step.h"
+#include "win32_ui/m_extract.h"
 
 namespace {
 
@@ -30,9 +28,9 @@ std::vector<std::string> CommandLineArguments() {
     return args;
 }
 
-int SaveTitleListMode(const std::string& folder) {
+int SaveTitleListMode(const std::string& folder, quarnel::ElevationQuery isElevated) {
     try {
-        auto platform = quarnel::MakeNativePlatform();
+        auto platform = quarnel::MakeWin32Platform(isElevated);
         return quarnel::SaveTitleListInto(*platform, folder);
     } catch (...) {
         return quarnel::kTitleListStreamWriteError;
@@ -41,11 +39,11 @@ int SaveTitleListMode(const std::string& folder) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+int RunProgram(int showCommand, quarnel::ElevationQuery isElevated) {
     const quarnel::ProgramArguments arguments = quarnel::ParseProgramArguments(CommandLineArguments());
     switch (arguments.mode) {
     case quarnel::ProgramArguments::Mode::SaveTitleList:
-        return SaveTitleListMode(arguments.folder);
+        return SaveTitleListMode(arguments.folder, isElevated);
     case quarnel::ProgramArguments::Mode::Refused:
         return quarnel::kTitleListArgumentsRefused;
     case quarnel::ProgramArguments::Mode::Window:
@@ -61,7 +59,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     app.SetTitle("Quarnel");
     int exitCode = 0;
     try {
-        auto platform = quarnel::MakeNativePlatform();
+        auto platform = quarnel::MakeWin32Platform(isElevated);
         TMainForm form(*platform);
         MainForm = &form;
         app.SetMainForm(form);

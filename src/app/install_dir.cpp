@@ -1,4 +1,4 @@
-#include "ui/install_dir.h"
+#include "app/install_dir.h"
 
 namespace quarnel {
 

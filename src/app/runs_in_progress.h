@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/status_mode.h"
+#include "app/status_mode.h"
 
 namespace quarnel {
 

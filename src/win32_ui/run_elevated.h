@@ -1,5 +1,5 @@
 // The window's way to run this program elevated in its title-list mode
-// (ui/title_list_step.h): ShellExecuteExW with the "runas" verb, and a wait
+// (app/title_list_step.h): ShellExecuteExW with the "runas" verb, and a wait
 // that keeps the window painted while nothing else happens.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ui/title_list_step.h"
+#include "app/title_list_step.h"
 
 class WindowElevatedStarter final : public quarnel::ElevatedStarter {
 public:
