@@ -17,6 +17,7 @@
 
 #include "cli/process.h"
 #include "mkbig/big4_writer.h"
+#include "support/game_files.h"
 
 namespace quarnel::test {
 namespace {
@@ -40,16 +41,6 @@ std::string UnixUser() {
     const passwd* user = ::getpwuid(::getuid());
     return user != nullptr ? user->pw_name : "";
 }
-
-std::string Registry(const std::string& arch, const std::string& key, const std::string& values) {
-    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=" + arch + "\n\n[" + key +
-           "] 1700000000\n#time=1d9f0e2a4b6c8d0\n" + values + "\n[Software\\\\Wine] 1700000000\n\"Version\"=\"8.0\"\n";
-}
-const std::string kKey64 = "Software\\\\Wow6432Node\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3";
-const std::string kKey64Doubled =
-    "Software\\\\Wow6432Node\\\\Wow6432Node\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3";
-const std::string kKey32 = "Software\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3";
-std::string InstallDir(const std::string& escaped) { return "\"Install Dir\"=\"" + escaped + "\"\n"; }
 
 // A home in a temporary folder. Paths and file texts written here may start
 // with "~/" for the home and "@/" for the temporary folder (other "drives").
@@ -96,17 +87,10 @@ public:
     }
 
     void Manifest(const std::string& library, const std::string& installDir) const {
-        File(library + "/steamapps/appmanifest_17480.acf",
-             "\"AppState\"\n{\n\t\"appid\"\t\t\"17480\"\n\t\"name\"\t\t\"Command & Conquer: Red Alert 3\"\n"
-             "\t\"installdir\"\t\t\"" + installDir + "\"\n}\n");
+        File(library + "/steamapps/appmanifest_17480.acf", ManifestText(installDir));
     }
     void Libraries(const std::string& root, const std::vector<std::string>& paths) const {
-        std::string text = "\"libraryfolders\"\n{\n";
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            text += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" + paths[i] +
-                    "\"\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"17480\"\t\t\"7920617264\"\n\t\t}\n\t}\n";
-        }
-        File(root + "/steamapps/libraryfolders.vdf", text + "}\n");
+        File(root + "/steamapps/libraryfolders.vdf", LibraryFoldersText(paths));
     }
     // A prefix as Wine makes it: the registry, drive_c and the drive links.
     void Prefix(const std::string& path, const std::string& systemReg) const {
@@ -123,7 +107,9 @@ public:
     void Set(const std::string& variable, const std::string& value) { environment_[variable] = Expand(value); }
 
     std::map<std::string, std::string> Environment() const {
-        std::map<std::string, std::string> environment = {{"STEAM_DIR", ""}, {"WINEPREFIX", ""}};
+        // Without $USER the program takes the account's name from /etc/passwd,
+        // as UnixUser() does from the account database.
+        std::map<std::string, std::string> environment = {{"STEAM_DIR", ""}, {"WINEPREFIX", ""}, {"USER", ""}};
         for (const auto& [variable, value] : environment_) environment[variable] = value;
         environment["HOME"] = (root_ / "home").string();
         return environment;
