@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/process.h"
+#include "support/process.h"
 #include "support/sha256.h"
 #include "refpack/refpack.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/process.h"
+#include "support/process.h"
 #include "mkbig/big4_writer.h"
 #include "support/game_files.h"
 
