@@ -23,7 +23,7 @@ exe=$win/Quarnel.exe
 # scenarios of the elevated title-list step (Wine makes every process elevated).
 exe_not_elevated=$win/quarnel-not-elevated.exe
 drv=$win/quarnel-e2e.exe
-golden=$here/golden/mod.str
+golden=$(cd "$here/../support/golden" && pwd)/mod.str
 for f in "$exe" "$exe_not_elevated" "$drv" "$golden"; do
   [ -f "$f" ] || { echo "missing $f (build the windows preset first)" >&2; exit 1; }
 done
