@@ -16,9 +16,9 @@ void RunsInProgress::ProgressShown(const ProgressState& progress) {
     runs_.back().progress = progress;
 }
 
-AfterRun RunsInProgress::End(bool failed) {
+AfterRun RunsInProgress::End(RunEnding ending) {
     if (!runs_.empty()) runs_.pop_back();
-    if (!failed) return {};
+    if (ending == RunEnding::Normally) return {};
     // An outer run that has not yet reached its entries has nothing of its
     // own on screen; the check shows the state it started from.
     if (runs_.empty() || !runs_.back().extracting) return {.status = StatusCheck, .progress = std::nullopt};

@@ -19,6 +19,10 @@
 
 namespace quarnel {
 
+// How a run ended: normally (StatusDone, or a quiet ending that has said all
+// it says) or with an error that the user has seen.
+enum class RunEnding { Normally, WithError };
+
 struct ProgressState {
     std::int32_t min = 0;
     std::int32_t max = 0;
@@ -44,9 +48,8 @@ public:
     // What the innermost run asks of the window, as the window then shows it.
     void StatusRequested(StatusMode mode);
     void ProgressShown(const ProgressState& progress);
-    // The innermost run has ended: normally (StatusDone, or a quiet ending
-    // that has said all it says) or with an error that the user has seen.
-    AfterRun End(bool failed);
+    // The innermost run has ended.
+    AfterRun End(RunEnding ending);
 
     bool Running() const { return !runs_.empty(); }
 

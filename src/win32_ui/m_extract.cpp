@@ -172,16 +172,16 @@ void TMainForm::extractBtnClick() {
     WindowHost host(*this);
     quarnel::ExtractionRun run(platform_, host);
     runs_.Begin();
-    bool failed = false;
+    quarnel::RunEnding ending = quarnel::RunEnding::Normally;
     try {
         run.Run();
     } catch (...) {
-        failed = true;
+        ending = quarnel::RunEnding::WithError;
         const quarnel::ProgressRange::Share share = bigProgress.Covered();
         taskbar_.ShowError(Hwnd(), share.done, share.total);
         forms::App().ShowException();
     }
-    RunEnded(failed);
+    RunEnded(ending);
 }
 
 void TMainForm::RunProgressShown() {
@@ -202,8 +202,8 @@ void TMainForm::ShowProgressOnTaskbar() {
 // state comes back. The taskbar button goes back to no progress, unless that
 // outer run goes on. The keyboard gets a place to start from: the extract
 // button when it may be pressed, the first enabled control otherwise.
-void TMainForm::RunEnded(bool failed) {
-    const quarnel::AfterRun after = runs_.End(failed);
+void TMainForm::RunEnded(quarnel::RunEnding ending) {
+    const quarnel::AfterRun after = runs_.End(ending);
     if (after.progress) ShowProgress(bigProgress, *after.progress);
     if (after.status) UpdateStatus(*after.status);
     if (runs_.Running()) {

@@ -55,7 +55,7 @@ protected:
 private:
     // The one place where a run of the extract button ends, however it ended;
     // an error has been shown in the box by then.
-    void RunEnded(bool failed);
+    void RunEnded(quarnel::RunEnding ending);
     void ShowProgressOnTaskbar();
 
     quarnel::Platform& platform_;

@@ -22,7 +22,7 @@ TEST(RunsInProgress, AFailedRunWithNoOtherGoingOnEndsInTheCheck) {
     RunsInProgress runs;
     runs.Begin();
     Extracting(runs, kInnerBar);
-    EXPECT_EQ(runs.End(true), (AfterRun{.status = StatusCheck, .progress = std::nullopt}));
+    EXPECT_EQ(runs.End(RunEnding::WithError), (AfterRun{.status = StatusCheck, .progress = std::nullopt}));
     EXPECT_FALSE(runs.Running());
 }
 
@@ -32,11 +32,11 @@ TEST(RunsInProgress, ARunThatEndsWithoutAnErrorKeepsItsOwnLastStatus) {
     runs.Begin();
     Extracting(runs, kInnerBar);
     runs.StatusRequested(StatusDone);
-    EXPECT_EQ(runs.End(false), AfterRun{});
+    EXPECT_EQ(runs.End(RunEnding::Normally), AfterRun{});
 
     runs.Begin();
     runs.StatusRequested(StatusArchiveError);
-    EXPECT_EQ(runs.End(false), AfterRun{});
+    EXPECT_EQ(runs.End(RunEnding::Normally), AfterRun{});
 }
 
 // The inner run failed; the outer one still writes, so the window must not
@@ -47,11 +47,11 @@ TEST(RunsInProgress, AFailedInnerRunGivesTheOuterRunItsStateBack) {
     Extracting(runs, kOuterBar);
     runs.Begin();
     Extracting(runs, kInnerBar);
-    EXPECT_EQ(runs.End(true), (AfterRun{.status = StatusExtracting, .progress = kOuterBar}));
+    EXPECT_EQ(runs.End(RunEnding::WithError), (AfterRun{.status = StatusExtracting, .progress = kOuterBar}));
     EXPECT_TRUE(runs.Running());
 
     // The outer run then fails in its turn: now nothing goes on.
-    EXPECT_EQ(runs.End(true), (AfterRun{.status = StatusCheck, .progress = std::nullopt}));
+    EXPECT_EQ(runs.End(RunEnding::WithError), (AfterRun{.status = StatusCheck, .progress = std::nullopt}));
 }
 
 TEST(RunsInProgress, OnlyTheRunThatEndsIsForgotten) {
@@ -62,10 +62,10 @@ TEST(RunsInProgress, OnlyTheRunThatEndsIsForgotten) {
     runs.Begin();
     Extracting(runs, kInnerBar);
     runs.StatusRequested(StatusDone);
-    EXPECT_EQ(runs.End(false), AfterRun{});
+    EXPECT_EQ(runs.End(RunEnding::Normally), AfterRun{});
     // A second inner run that fails before its entries (no range of its own).
     runs.Begin();
-    EXPECT_EQ(runs.End(true), (AfterRun{.status = StatusExtracting, .progress = kOuterBar}));
+    EXPECT_EQ(runs.End(RunEnding::WithError), (AfterRun{.status = StatusExtracting, .progress = kOuterBar}));
 }
 
 // An outer run that has not reached its entries shows nothing of its own, so
@@ -74,7 +74,7 @@ TEST(RunsInProgress, TheRunRightOutsideTheFailedOneDecides) {
     RunsInProgress runs;
     runs.Begin();
     runs.Begin();
-    EXPECT_EQ(runs.End(true), (AfterRun{.status = StatusCheck, .progress = std::nullopt}));
+    EXPECT_EQ(runs.End(RunEnding::WithError), (AfterRun{.status = StatusCheck, .progress = std::nullopt}));
 
     Extracting(runs, kOuterBar);
     runs.Begin();
@@ -82,7 +82,7 @@ TEST(RunsInProgress, TheRunRightOutsideTheFailedOneDecides) {
     Extracting(runs, middle);
     runs.Begin();
     Extracting(runs, kInnerBar);
-    EXPECT_EQ(runs.End(true), (AfterRun{.status = StatusExtracting, .progress = middle}));
+    EXPECT_EQ(runs.End(RunEnding::WithError), (AfterRun{.status = StatusExtracting, .progress = middle}));
 }
 
 }  // namespace

@@ -69,18 +69,10 @@ struct Home {
     }
 };
 
-std::string Block(int number, const std::string& kind, const std::string& prefix, const std::string& archive,
-                  bool archiveThere, const std::string& maps, bool mapsThere) {
-    std::string head = "[" + std::to_string(number) + "] " + kind;
-    head.resize(18, ' ');
-    return head + prefix + "\n    archive      " + (archiveThere ? "found  " : "missing") + "  " + archive +
-           "\n    maps folder  " + (mapsThere ? "found  " : "missing") + "  " + maps + "\n";
-}
-
 struct SearchCase {
     const char* name;
     std::function<void(Home&)> build;
-    std::string found;  // as FormatInstallations prints it
+    std::vector<Installation> found;
     // Lines that FormatSearchPlaces prints among the others.
     std::vector<std::string> places;
 };
@@ -94,7 +86,8 @@ TEST_P(GameSearch, FindsTheInstallationsTheRulesLeadTo) {
     Home home;
     c.build(home);
     const SearchResult result = home.Search();
-    EXPECT_EQ(FormatInstallations(result.found), c.found);
+    // Compared as --list prints them, which shows every field.
+    EXPECT_EQ(FormatInstallations(result.found), FormatInstallations(c.found));
     const std::string places = FormatSearchPlaces(result.places);
     for (const std::string& line : c.places) EXPECT_NE(places.find(line + "\n"), std::string::npos) << places;
 }
@@ -112,8 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                        home.ProtonPrefixUsedAt(kNative, 2000);
                        home.tree.AddFolder(ProtonMaps(kNative));
                    },
-                   Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamArchive(kSdCard), true, ProtonMaps(kNative),
-                         true),
+                   {Installation{.kind = InstallationKind::SteamProton,
+                                 .prefix = ProtonPrefix(kNative),
+                                 .archive = SteamArchive(kSdCard),
+                                 .archiveExists = true,
+                                 .mapsFolder = ProtonMaps(kNative),
+                                 .mapsFolderExists = true}},
                    {"  Steam        " + kNative + ": Red Alert 3 found"}},
         SearchCase{"ThePrefixUsedLastWinsWhicheverLibraryIsListedFirst",
                    [](Home& home) {
@@ -122,8 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                        home.ProtonPrefixUsedAt(kSdCard, 3000);
                        home.ProtonPrefixUsedAt(kNative, 2000);
                    },
-                   Block(1, "Steam/Proton", ProtonPrefix(kSdCard), SteamArchive(kSdCard), true, ProtonMaps(kSdCard),
-                         false),
+                   {Installation{.kind = InstallationKind::SteamProton,
+                                 .prefix = ProtonPrefix(kSdCard),
+                                 .archive = SteamArchive(kSdCard),
+                                 .archiveExists = true,
+                                 .mapsFolder = ProtonMaps(kSdCard),
+                                 .mapsFolderExists = false}},
                    {}},
         // Proton's prefix keeps the key of a game folder that has moved: the
         // manifest's folder is taken. ~/.wine keeps one of a game long gone:
@@ -134,11 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
                        home.ProtonPrefixUsedAt(kNative, 1000, InstallDir("C:\\\\Program Files (x86)\\\\RA3\\\\"));
                        home.Prefix(kHome + "/.wine", Registry("win32", kKey32, InstallDir("C:\\\\Games\\\\RA3\\\\")));
                    },
-                   Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamArchive(kNative), true, ProtonMaps(kNative),
-                         false) +
-                       Block(2, "Wine prefix", kHome + "/.wine",
-                             kHome + "/.wine/drive_c/Games/RA3/Data/MapsCampaign.big", false, WineMaps(kHome + "/.wine"),
-                             false),
+                   {Installation{.kind = InstallationKind::SteamProton,
+                                 .prefix = ProtonPrefix(kNative),
+                                 .archive = SteamArchive(kNative),
+                                 .archiveExists = true,
+                                 .mapsFolder = ProtonMaps(kNative),
+                                 .mapsFolderExists = false},
+                    Installation{.kind = InstallationKind::WinePrefix,
+                                 .prefix = kHome + "/.wine",
+                                 .archive = kHome + "/.wine/drive_c/Games/RA3/Data/MapsCampaign.big",
+                                 .archiveExists = false,
+                                 .mapsFolder = WineMaps(kHome + "/.wine"),
+                                 .mapsFolderExists = false}},
                    {"  Wine prefix  " + kHome + "/.wine: Red Alert 3 found"}},
         // Flatpak's Steam writes the paths it sees, its sandbox's home
         // standing for the user's: its own root stands there as
@@ -154,8 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                        home.Libraries(kNative, {kNative});
                        home.ProtonPrefixUsedAt(kNative, 2000);
                    },
-                   Block(1, "Steam/Proton", ProtonPrefix(kFlatpak), SteamArchive(kHome + "/Games/SteamLibrary"), true,
-                         ProtonMaps(kFlatpak), true),
+                   {Installation{.kind = InstallationKind::SteamProton,
+                                 .prefix = ProtonPrefix(kFlatpak),
+                                 .archive = SteamArchive(kHome + "/Games/SteamLibrary"),
+                                 .archiveExists = true,
+                                 .mapsFolder = ProtonMaps(kFlatpak),
+                                 .mapsFolderExists = true}},
                    {"  Steam        " + kNative + ": Red Alert 3 (Steam app 17480) is in none of its 1 library",
                     "  Steam        " + kFlatpak + ": Red Alert 3 found"}},
         // A manifest whose folder would leave steamapps/common names none:
@@ -166,8 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
                        home.tree.AddFile(kHome + "/Games/RA3/Data/MapsCampaign.big", "BIG4");
                        home.ProtonPrefixUsedAt(kNative, 1000);
                    },
-                   Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamArchive(kNative), true, ProtonMaps(kNative),
-                         false),
+                   {Installation{.kind = InstallationKind::SteamProton,
+                                 .prefix = ProtonPrefix(kNative),
+                                 .archive = SteamArchive(kNative),
+                                 .archiveExists = true,
+                                 .mapsFolder = ProtonMaps(kNative),
+                                 .mapsFolderExists = false}},
                    {}},
         // Names as Steam's files write them need not be the names on disk.
         // (A prefix that does not exist yet is shown as the table spells it.)
@@ -176,10 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
                        home.tree.AddFile(kNative + "/SteamApps/appmanifest_17480.acf", ManifestText("RA3"));
                        home.tree.AddFile(kNative + "/SteamApps/common/ra3/data/mapscampaign.big", "BIG4");
                    },
-                   Block(1, "Steam/Proton", ProtonPrefix(kNative),
-                         kNative + "/SteamApps/common/ra3/data/mapscampaign.big", true,
-                         kNative + "/SteamApps/compatdata/17480/pfx/drive_c/users/steamuser/AppData/Roaming/Red Alert 3/Maps",
-                         false),
+                   {Installation{.kind = InstallationKind::SteamProton,
+                                 .prefix = ProtonPrefix(kNative),
+                                 .archive = kNative + "/SteamApps/common/ra3/data/mapscampaign.big",
+                                 .archiveExists = true,
+                                 .mapsFolder = kNative + "/SteamApps/compatdata/17480/pfx/drive_c/users/steamuser/AppData/Roaming/Red Alert 3/Maps",
+                                 .mapsFolderExists = false}},
                    {}}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 

@@ -404,11 +404,15 @@ std::string SystemText(DWORD code) {
     return s;
 }
 
+struct ModStrBoxRun {
+    bool launch = true;  // start the program first; false when it runs already
+};
+
 // Starts the program (unless it runs already) and a run whose title list
 // cannot be created; returns the error box and its text, whose first words it
 // checks.
-HWND RunUntilModStrBox(App& app, Checks& c, std::string& text, bool launch = true) {
-    if (launch) {
+HWND RunUntilModStrBox(App& app, Checks& c, std::string& text, const ModStrBoxRun& how = {}) {
+    if (how.launch) {
         app.Launch(kWorkDir);
         app.WaitStatus(kReady, 5000);
     }
@@ -814,7 +818,7 @@ void ElevateTitleList(Checks& c, const Env& env) {
     c.Check(app.Shield(extract), "the shield once the game folder is an administrator's");
 
     std::string text;
-    HWND box = RunUntilModStrBox(app, c, text, false);
+    HWND box = RunUntilModStrBox(app, c, text, {.launch = false});
     std::vector<ChildProcess> children = app.Debuggee().Children();
     c.ExpectEq("processes the program started", static_cast<long long>(children.size()), 1);
     if (!children.empty()) {
