@@ -154,12 +154,15 @@ std::string Found(int count) {
     return "quarnel-extract: found " + std::to_string(count) + (count == 1 ? " installation" : " installations") +
            " of Red Alert 3\n";
 }
+enum class There { Found, Missing };
+
 std::string Block(int number, const std::string& kind, const std::string& prefix, const std::string& archive,
-                  bool archiveThere, const std::string& maps, bool mapsThere) {
+                  There archiveThere, const std::string& maps, There mapsThere) {
     std::string head = "[" + std::to_string(number) + "] " + kind;
     head.resize(18, ' ');
-    return head + prefix + "\n    archive      " + (archiveThere ? "found  " : "missing") + "  " + archive +
-           "\n    maps folder  " + (mapsThere ? "found  " : "missing") + "  " + maps + "\n";
+    const auto said = [](There there) { return there == There::Found ? "found  " : "missing"; };
+    return head + prefix + "\n    archive      " + said(archiveThere) + "  " + archive + "\n    maps folder  " +
+           said(mapsThere) + "  " + maps + "\n";
 }
 
 class FindGame : public testing::TestWithParam<HomeCase> {};
@@ -208,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HomeCase{"NativeSteamValueMissingFallsBackToTheManifest", NativeSteam, {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big",
-                                  true, SteamMaps(kNative), true),
+                                  There::Found, SteamMaps(kNative), There::Found),
                  "[1]", SteamGame(kNative) + "/Data/MapsCampaign.big", SteamMaps(kNative)},
         HomeCase{"FlatpakSteamsHomePathMeansItsOwnFolder",
                  [](Fixture& home) {
@@ -221,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kFlatpak),
-                                  SteamGame(kFlatpak) + "/data/mapscampaign.big", true, SteamMaps(kFlatpak), true),
+                                  SteamGame(kFlatpak) + "/data/mapscampaign.big", There::Found, SteamMaps(kFlatpak), There::Found),
                  "[1]", SteamGame(kFlatpak) + "/data/mapscampaign.big", SteamMaps(kFlatpak)},
         HomeCase{"DebianSteamThroughTheSteamLinkIsListedOnceAndItsZPathTaken",
                  [](Fixture& home) {
@@ -235,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kDebian), SteamGame(kDebian) + "/Data/MapsCampaign.big",
-                                  true, SteamMaps(kDebian), true),
+                                  There::Found, SteamMaps(kDebian), There::Found),
                  "[1]", SteamGame(kDebian) + "/Data/MapsCampaign.big", SteamMaps(kDebian)},
         HomeCase{"OldLibraryFormGameOnASecondDrivePrefixOnTheFirst",
                  [](Fixture& home) {
@@ -253,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kNative),
-                                  SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", true, SteamMaps(kNative),
-                                  true),
+                                  SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", There::Found, SteamMaps(kNative),
+                                  There::Found),
                  "[1]", SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", SteamMaps(kNative)},
         HomeCase{"SteamDirGameNeverStartedHasNoMapsFolderYet",
                  [](Fixture& home) {
@@ -264,11 +267,11 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/steam"),
-                                  "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", true, SteamMaps("@/steam"), false),
+                                  "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", There::Found, SteamMaps("@/steam"), There::Missing),
                  "[1]", "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", SteamMaps("@/steam")},
         HomeCase{"Wine32BitWithoutTrailingBackslashArchiveInLowerCase", PlainWine, {},
-                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
-                                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[1]", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
         HomeCase{"Wine64BitFromWinePrefixWithEscapesThroughDriveZ",
@@ -282,8 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Wine prefix", "@/prefixes/ra3",
-                                  "@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big", true,
-                                  "@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming, true),
+                                  "@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big", There::Found,
+                                  "@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming, There::Found),
                  "[1]", "@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big",
                  "@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming},
         HomeCase{"LutrisPrefixAmongOtherGames",
@@ -300,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Found(1) + Block(1, "Wine prefix", "~/Games/command-and-conquer-red-alert-3",
                                   "~/Games/command-and-conquer-red-alert-3/drive_c/Program Files (x86)/RA3/Data/"
                                   "MapsCampaign.big",
-                                  true, "~/Games/command-and-conquer-red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming,
-                                  true),
+                                  There::Found, "~/Games/command-and-conquer-red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming,
+                                  There::Found),
                  "[1]", "~/Games/command-and-conquer-red-alert-3/drive_c/Program Files (x86)/RA3/Data/MapsCampaign.big",
                  "~/Games/command-and-conquer-red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming},
         HomeCase{"SeveralInstallationsAndNoChoice",
@@ -311,10 +314,10 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(2) +
-                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", true,
-                           SteamMaps(kNative), true) +
-                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
-                           "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", There::Found,
+                           SteamMaps(kNative), There::Found) +
+                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                           "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "", "", ""},
         HomeCase{"SeveralAndThePrefixChooses",
                  [](Fixture& home) {
@@ -322,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
                      PlainWine(home);
                  },
                  {"--prefix", "home/.wine"},
-                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
-                                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[1]", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
         HomeCase{"SeveralButOnlyOneArchiveIsThere",
@@ -334,10 +337,10 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(2) +
-                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", false,
-                           SteamMaps(kNative), true) +
-                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
-                           "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", There::Missing,
+                           SteamMaps(kNative), There::Found) +
+                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                           "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[2], the only one whose archive is there", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
         HomeCase{"ProtonCompatdataFolderGivenAloneUsesItsLibrarysManifest",
@@ -350,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"--prefix", "lib/steamapps/compatdata/17480"},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/lib"), SteamGame("@/lib") + "/Data/MapsCampaign.big",
-                                  true, SteamMaps("@/lib"), true),
+                                  There::Found, SteamMaps("@/lib"), There::Found),
                  "[1]", SteamGame("@/lib") + "/Data/MapsCampaign.big", SteamMaps("@/lib")},
         HomeCase{"PrefixWithoutTheGame",
                  [](Fixture& home) {
