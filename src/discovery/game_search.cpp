@@ -21,44 +21,35 @@ constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 constexpr std::string_view kNoFolder = "no such folder";
 constexpr std::string_view kFound = "Red Alert 3 found";
 
+// The pieces of `text` between the separators, empty ones included.
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos) end = text.size();
+        pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
 // The fields of the password file's line for `uid`:
 // name:password:uid:gid:comment:home:shell.
 std::optional<std::vector<std::string_view>> PasswdEntry(std::string_view passwd, unsigned uid) {
     const std::string wanted = std::to_string(uid);
-    while (!passwd.empty()) {
-        const std::size_t end = passwd.find('\n');
-        const std::string_view line = passwd.substr(0, end);
-        passwd = end == std::string_view::npos ? std::string_view() : passwd.substr(end + 1);
-        std::vector<std::string_view> fields;
-        for (std::size_t start = 0; start <= line.size();) {
-            std::size_t colon = line.find(':', start);
-            if (colon == std::string_view::npos) colon = line.size();
-            fields.push_back(line.substr(start, colon - start));
-            start = colon + 1;
-        }
+    for (const std::string_view line : Split(passwd, '\n')) {
+        std::vector<std::string_view> fields = Split(line, ':');
         if (fields.size() >= 7 && fields[2] == wanted) return fields;
     }
     return std::nullopt;
 }
 
-// The parts of a native path, "/" between them; an absolute path's first
-// part is "".
-std::vector<std::string> PathParts(std::string_view path) {
-    std::vector<std::string> parts;
-    for (std::size_t start = 0; start <= path.size();) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        parts.emplace_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 // <library>/steamapps/compatdata/<number>/pfx: the library, for a prefix
 // that Proton made.
 std::optional<std::string> LibraryOfProtonPrefix(const std::string& prefix) {
-    const std::vector<std::string> parts = PathParts(NormalizeNativePath(prefix));
-    const std::vector<std::string> compatData = PathParts(kCompatDataFolder);
+    const std::string path = NormalizeNativePath(prefix);
+    const std::vector<std::string_view> parts = Split(path, '/');
+    const std::vector<std::string_view> compatData = Split(kCompatDataFolder, '/');
     const std::size_t n = parts.size();
     const std::size_t tail = compatData.size() + 2;  // compatdata's folders, <number>, pfx
     if (n <= tail || !EqualsIgnoringAsciiCase(parts[n - 1], kProtonPrefixFolder) ||
@@ -69,7 +60,10 @@ std::optional<std::string> LibraryOfProtonPrefix(const std::string& prefix) {
         if (!EqualsIgnoringAsciiCase(parts[n - tail + i], compatData[i])) return std::nullopt;
     }
     std::string library;
-    for (std::size_t i = 0; i + tail < n; ++i) library += (i > 0 ? "/" : "") + parts[i];
+    for (std::size_t i = 0; i + tail < n; ++i) {
+        if (i > 0) library += '/';
+        library += parts[i];
+    }
     return library.empty() ? "/" : library;
 }
 

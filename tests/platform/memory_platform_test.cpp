@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "support/io_code.h"
 
 namespace quarnel {
 namespace {
@@ -24,17 +25,7 @@ static_assert(!std::is_copy_constructible_v<MemoryPlatform> && !std::is_copy_ass
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Runs `action` and returns the I/O code it raised (0 when nothing was raised),
-// checking that the message is the one the code's table gives.
-int IoCodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), IoFailureMessage(e.IoCode()));
-        return e.IoCode();
-    }
-    return 0;
-}
+using test::IoCodeOf;
 
 TEST(MemoryPlatformPaths, CanonicalResolvesDotsSeparatorsDriveCaseAndCurrentFolder) {
     MemoryPlatform fs;  // current folder C:\work

@@ -23,12 +23,14 @@
 #include "platform/error.h"
 #include "platform/memory_platform.h"
 #include "platform/posix_platform.h"
+#include "support/io_code.h"
 
 namespace quarnel {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::IoCodeOf;
 
 // What a backend does as Windows does, where POSIX by nature differs.
 struct Capabilities {
@@ -155,18 +157,6 @@ private:
     std::size_t baseline_ = 0;
     std::vector<int> holders_;
 };
-
-// Runs `action` and returns the I/O code it raised (0 when nothing was raised),
-// checking that the message is the one the code's table gives.
-int IoCodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), IoFailureMessage(e.IoCode()));
-        return e.IoCode();
-    }
-    return 0;
-}
 
 // A file's text as the platform reads it, names found whatever their case.
 std::string ReadBack(Platform& fs, const std::string& path) {
