@@ -20,7 +20,9 @@ protected:
     CliTest() { fs::create_directories(dir_.Path() / "Maps"); }
 
     // Runs the tool in the test's folder.
-    RunResult Run(const std::vector<std::string>& args) { return RunBuiltProgram("quarnel-extract", args, dir_.Path()); }
+    RunResult Run(const std::vector<std::string>& args) {
+        return RunBuiltProgram("quarnel-extract", args, dir_.Path());
+    }
     std::string Text(const std::string& name) {
         const std::vector<std::uint8_t> bytes = ReadBytes(dir_.Path() / name);
         return std::string(bytes.begin(), bytes.end());
