@@ -31,7 +31,7 @@ const SampleSet& Set(const std::string& name) {
         if (name == "map") s.data = quarnel::bench::MapLikeData(kSetSize);
         else if (name == "text") s.data = quarnel::bench::TextData(kSetSize);
         else s.data = quarnel::bench::IncompressibleData(kSetSize);
-        s.stream = quarnel::RefPackCompress(s.data.data(), s.data.size(), {9, false, false});
+        s.stream = quarnel::RefPackCompress(s.data.data(), s.data.size(), {.level = 9});
         it = sets.emplace(name, std::move(s)).first;
     }
     return it->second;
@@ -74,7 +74,7 @@ void EncodeSet(benchmark::State& state, const std::string& name) {
     const int level = int(state.range(0));
     std::size_t size = 0;
     for (auto _ : state) {
-        const Bytes stream = quarnel::RefPackCompress(set.data.data(), set.data.size(), {level, false, false});
+        const Bytes stream = quarnel::RefPackCompress(set.data.data(), set.data.size(), {.level = level});
         size = stream.size();
         benchmark::DoNotOptimize(stream.data());
     }

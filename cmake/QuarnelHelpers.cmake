@@ -16,17 +16,49 @@ function(quarnel_sources out dir)
   set(${out} "${picked}" PARENT_SCOPE)
 endfunction()
 
+# What every test executable compiles with. The precompiled header below is
+# built with the same, so that each test may take it.
+#
+# The tests' own sources are not optimized: what they test, the libraries,
+# is built as the program is, while optimizing GoogleTest's and GoogleMock's
+# expanded macros and matchers took half the build's time and made no test
+# faster that matters.
+function(quarnel_test_settings target)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    QUARNEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QUARNEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT MSVC)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# quarnel_add_test_pch(): GoogleTest's and GoogleMock's headers, and the
+# standard headers most tests include, compiled once for all the test
+# executables instead of once in each of their sources. Where a compiler
+# cannot take it, CMAKE_DISABLE_PRECOMPILE_HEADERS turns it off and every
+# source includes its headers as it names them.
+function(quarnel_add_test_pch)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/quarnel_test_pch.cpp "// The precompiled header's own source.\n")
+  add_library(quarnel_test_pch OBJECT ${CMAKE_CURRENT_BINARY_DIR}/quarnel_test_pch.cpp)
+  quarnel_test_settings(quarnel_test_pch)
+  target_precompile_headers(quarnel_test_pch PRIVATE
+    <gmock/gmock.h> <gtest/gtest.h>
+    <algorithm> <cstdint> <cstring> <filesystem> <fstream> <functional> <map> <optional> <set> <string>
+    <string_view> <vector>)
+endfunction()
+
 # quarnel_add_test(NAME SOURCES src... LIBS lib...)
 # One GoogleTest executable per module; CTest learns every case by discovery.
 function(quarnel_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    QUARNEL_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data"
-    QUARNEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    QUARNEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  quarnel_test_settings(${name})
+  if(TARGET quarnel_test_pch)
+    target_precompile_headers(${name} REUSE_FROM quarnel_test_pch)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -113,7 +113,12 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WatchedPlatform platform;
-    platform.SetPageLimit(64u << 20);
+    // Enough for every entry of the seeds and whatever the mutations make of
+    // them below 1 MiB; an entry that declares more ends in the refusal of
+    // its buffer, a path the run must leave as cleanly as any other. A larger
+    // limit adds no rule to check (sizes are 64-bit all the way), only time:
+    // inputs that declare tens of MiB would each clear that much memory.
+    platform.SetPageLimit(1u << 20);
     // Bounds what the written files may hold, so a run of many large entries
     // ends with a disk-full error instead of exhausting the fuzzer's memory.
     platform.SetDiskCapacity(128u << 20);

@@ -6,9 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/status_mode.h"
-
 namespace quarnel {
+
+// Where a run stands, as it tells its host. The window shows each on its
+// status line; the command-line tool has no status line and reports the
+// run's outcome instead.
+enum class RunStatus {
+    ArchiveNotFound,  // the archive test failed; the run ends without a word more
+    Extracting,       // the archive's header is read and its entries come next
+    Done,             // every entry is written and the title list saved
+};
 
 class ExtractionHost {
 public:
@@ -18,11 +25,10 @@ public:
     virtual std::string ArchivePath() = 0;
     // The text of the maps folder field (mapsPath).
     virtual std::string MapsPath() = 0;
-    // Applies StatusArchiveError, StatusExtracting or StatusDone.
-    virtual void SetStatus(StatusMode mode) = 0;
-    // The progress bar, with the window's range rule (forms/progress_range.h):
-    // SetProgressMax below the current minimum raises
-    // Error("TProgressBar property out of range").
+    virtual void ShowStatus(RunStatus status) = 0;
+    // The progress bar. The run keeps the range rule itself
+    // (archive/progress_range.h) and asks only for what the rule accepts:
+    // the maximum, then the minimum, then positions inside the range.
     virtual void SetProgressMax(std::int32_t max) = 0;
     virtual void SetProgressMin(std::int32_t min) = 0;
     virtual void SetProgressPosition(std::int32_t position) = 0;

@@ -3,6 +3,7 @@
 #include "archive/big4_reader.h"
 #include "archive/output_name.h"
 #include "archive/page_buffer.h"
+#include "archive/progress_range.h"
 #include "archive/trace.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -96,7 +97,7 @@ RunOutcome ExtractionRun::Run() {
     const std::string archivePath = host_.ArchivePath();
     if (!platform_.FileExists(archivePath)) {
         platform_.Trace(trace::ArchiveNotFound());
-        host_.SetStatus(StatusArchiveError);
+        host_.ShowStatus(RunStatus::ArchiveNotFound);
         return RunOutcome::ArchiveNotFound;
     }
 
@@ -110,18 +111,22 @@ RunOutcome ExtractionRun::Run() {
     const std::uint32_t count = reader.ReadArchiveHeader().FileCount;
     platform_.Trace(trace::ProcessingFiles(count));
 
-    // 0 entries give a maximum of -1, which the progress bar refuses: that is
-    // where such a run ends, before any status change.
-    host_.SetProgressMax(static_cast<std::int32_t>(count - 1));
-    host_.SetProgressMin(0);
-    host_.SetProgressPosition(0);
-    host_.SetStatus(StatusExtracting);
+    // 0 entries give a maximum of -1, which the range rule refuses: that is
+    // where such a run ends, before the host is asked to show anything. A
+    // count above 2^31 wraps to a negative maximum and ends there too.
+    ProgressRange progress;
+    progress.SetMax(static_cast<std::int32_t>(count - 1));
+    progress.SetMin(0);
+    host_.SetProgressMax(progress.Max());
+    host_.SetProgressMin(progress.Min());
+    host_.SetProgressPosition(progress.Min());
+    host_.ShowStatus(RunStatus::Extracting);
 
     for (std::uint32_t index = 0; index < count; ++index) ExtractEntry(reader, index);
 
     // Read anew: the field stays editable during the run.
     host_.SaveTitleList(host_.ArchivePath());
-    host_.SetStatus(StatusDone);
+    host_.ShowStatus(RunStatus::Done);
     reader.CloseArchive();
     return RunOutcome::Done;
 }

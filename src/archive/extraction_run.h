@@ -16,7 +16,7 @@ class Big4Reader;
 // endings; the command-line tool reports them.
 enum class RunOutcome {
     Done,             // every entry written and the title list saved
-    ArchiveNotFound,  // the archive test failed; StatusArchiveError was requested
+    ArchiveNotFound,  // the archive test failed; RunStatus::ArchiveNotFound was shown
     NotBig4,          // the file's magic is not "BIG4"; nothing else happened
 };
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -15,9 +16,10 @@
 #include <vector>
 
 #include "archive/extraction_run.h"
-#include "cli/posix_game_search.h"
+#include "archive/progress_range.h"
+#include "cli/posix_folder_tree.h"
+#include "discovery/game_search.h"
 #include "discovery/installation.h"
-#include "forms/progress_range.h"
 #include "maplist/mod_strings.h"
 #include "platform/error.h"
 #include "platform/posix_platform.h"
@@ -63,7 +65,8 @@ std::string ToShellPath(std::string path) {
 }
 
 // Answers the run as the window would, without a window: the paths are the
-// arguments, status changes need no display, and there are no messages.
+// arguments, the run's status needs no display (its outcome is reported at the
+// end), and there are no messages.
 class CliHost : public ExtractionHost {
 public:
     CliHost(Platform& platform, std::string archivePath, std::string mapsPath, std::ostream* bar)
@@ -72,7 +75,7 @@ public:
 
     std::string ArchivePath() override { return archivePath_; }
     std::string MapsPath() override { return mapsPath_; }
-    void SetStatus(StatusMode) override {}
+    void ShowStatus(RunStatus) override {}
     void SetProgressMax(std::int32_t max) override { progress_.SetMax(max); }
     void SetProgressMin(std::int32_t min) override { progress_.SetMin(min); }
     void SetProgressPosition(std::int32_t position) override {
@@ -108,7 +111,7 @@ private:
     std::string mapsPath_;
     std::ostream* bar_;
     bool drawn_ = false;
-    forms::ProgressRange progress_;
+    ProgressRange progress_;
     std::string titleListPath_;
 };
 
@@ -118,8 +121,13 @@ int Fail(const std::string& text) {
     return 1;
 }
 
+struct ExtractOptions {
+    bool trace = false;  // every trace line to stderr, and no progress bar
+};
+
 // The run itself, on two paths as the shell writes them.
-int Extract(const std::string& archiveArg, const std::string& mapsArg, bool trace) {
+int Extract(const std::string& archiveArg, const std::string& mapsArg, const ExtractOptions& options) {
+    const bool trace = options.trace;
     const std::string archivePath = ToCorePath(archiveArg);
     const std::string mapsPath = ToCorePath(mapsArg);
 
@@ -147,17 +155,36 @@ std::string Installations(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " installation" : " installations");
 }
 
+// The search's environment, from this process's.
+SearchEnvironment ProcessEnvironment(FolderTree& tree) {
+    return EnvironmentOf(
+        [](std::string_view name) {
+            const char* value = std::getenv(std::string(name).c_str());
+            return std::string(value != nullptr ? value : "");
+        },
+        [&tree] { return tree.ReadText("/etc/passwd", std::size_t{16} << 20); }, ::getuid());
+}
+
+struct FindOptions {
+    std::optional<std::string> prefix;  // look only in this prefix
+    bool listOnly = false;              // print what is found, and stop
+    bool trace = false;                 // for the run
+};
+
 // Without paths: the installations found, and the run on the one chosen.
-int FindAndExtract(const std::optional<std::string>& prefix, bool listOnly, bool trace) {
-    const SearchEnvironment environment = SearchEnvironment::OfProcess();
-    const SearchResult result = prefix ? SearchPrefix(*prefix, environment) : SearchInstallations(environment);
+int FindAndExtract(const FindOptions& options) {
+    PosixFolderTree tree;
+    const SearchEnvironment environment = ProcessEnvironment(tree);
+    const std::optional<std::string>& prefix = options.prefix;
+    const SearchResult result =
+        prefix ? SearchPrefix(tree, *prefix, environment) : SearchInstallations(tree, environment);
     if (result.found.empty()) {
         return Fail(std::string("no installation of Red Alert 3 found") + (prefix ? " in " + *prefix : "") +
                     ". Looked at:\n" + FormatSearchPlaces(result.places) + kHowToChoose);
     }
     std::cout << kProgram << ": found " << Installations(result.found.size()) << " of Red Alert 3\n"
               << FormatInstallations(result.found);
-    if (listOnly) return 0;
+    if (options.listOnly) return 0;
 
     const InstallationChoice choice = ChooseInstallation(result.found);
     if (choice.outcome != InstallationChoice::Outcome::Chosen) {
@@ -168,7 +195,7 @@ int FindAndExtract(const std::optional<std::string>& prefix, bool listOnly, bool
     std::cout << kProgram << ": using [" << choice.index + 1 << ']'
               << (choice.onlyWithArchive ? ", the only one whose archive is there" : "") << '\n'
               << std::flush;
-    return Extract(chosen.archive, chosen.mapsFolder, trace);
+    return Extract(chosen.archive, chosen.mapsFolder, {.trace = options.trace});
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -199,10 +226,10 @@ int Run(const std::vector<std::string>& args) {
             paths.push_back(arg);
         }
     }
-    if (paths.empty()) return FindAndExtract(prefix, list, trace);
+    if (paths.empty()) return FindAndExtract({.prefix = prefix, .listOnly = list, .trace = trace});
     if (paths.size() != 2) return Fail("expected ARCHIVE and MAPS_FOLDER\n" + std::string(kSynopsis));
     if (list || prefix) return Fail("--list and --prefix take no ARCHIVE and MAPS_FOLDER\n" + std::string(kSynopsis));
-    return Extract(paths[0], paths[1], trace);
+    return Extract(paths[0], paths[1], {.trace = trace});
 }
 
 }  // namespace

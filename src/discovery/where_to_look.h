@@ -38,10 +38,12 @@ inline constexpr std::string_view kSteamAppId = "17480";
 inline constexpr std::string_view kManifestFile = "steamapps/appmanifest_17480.acf";
 inline constexpr std::string_view kGamesFolder = "steamapps/common";
 inline constexpr std::string_view kDefaultInstallDir = "Command and Conquer Red Alert 3";
-// In any library, not necessarily the game's: Proton's prefix, and the file
-// whose time tells which prefix was used last.
-inline constexpr std::string_view kProtonPrefix = "steamapps/compatdata/17480/pfx";
-inline constexpr std::string_view kProtonPrefixLock = "steamapps/compatdata/17480/pfx.lock";
+// In any library, not necessarily the game's: Proton's prefix of each game,
+// <library>/steamapps/compatdata/<app id>/pfx, and beside it the file whose
+// time tells which prefix was used last.
+inline constexpr std::string_view kCompatDataFolder = "steamapps/compatdata";
+inline constexpr std::string_view kProtonPrefixFolder = "pfx";
+inline constexpr std::string_view kProtonPrefixLock = "pfx.lock";
 
 // --- Wine prefixes ---------------------------------------------------------
 

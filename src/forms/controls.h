@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/progress_range.h"
 #include "forms/form.h"
-#include "forms/progress_range.h"
 #include "forms/wnd.h"
 
 namespace forms {
@@ -102,8 +102,8 @@ public:
     void SetShield(bool shield);
 };
 
-// A smooth bar. The range is checked here, as the run relies on it, by the
-// ProgressRange rule: a maximum below the minimum raises
+// A smooth bar. Its range keeps the rule of the run's range
+// (archive/progress_range.h): a maximum below the minimum raises
 // quarnel::Error(kProgressRangeError), and a position outside the range is
 // clamped into it.
 class ProgressBar : public Control {
@@ -117,7 +117,7 @@ public:
     std::int32_t Min() const { return range_.Min(); }
     std::int32_t Max() const { return range_.Max(); }
     std::int32_t Position() const { return range_.Position(); }
-    ProgressRange::Share Covered() const { return range_.Covered(); }
+    quarnel::ProgressRange::Share Covered() const { return range_.Covered(); }
     void SetMin(std::int32_t min);
     void SetMax(std::int32_t max);
     void SetPosition(std::int32_t position);
@@ -126,7 +126,7 @@ private:
     void ShowRange();     // the range, then the position clamped into it
     void ShowPosition();
 
-    ProgressRange range_;
+    quarnel::ProgressRange range_;
 };
 
 // A multi-line text of lines, without word wrap.

@@ -284,13 +284,13 @@ void MemoryPlatform::SetAppDataFolder(const std::string& path) { impl_->appData 
 
 void MemoryPlatform::SetMachineString(const std::string& key, const std::string& name,
                                       const std::string& value) {
-    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::MachineValue{value, false};
+    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::MachineValue{.text = value, .wrongType = false};
 }
 
 void MemoryPlatform::SetMachineKey(const std::string& key) { impl_->machine[UpperCase(key)]; }
 
 void MemoryPlatform::SetMachineValueOfWrongType(const std::string& key, const std::string& name) {
-    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::MachineValue{"", true};
+    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::MachineValue{.text = "", .wrongType = true};
 }
 
 void MemoryPlatform::InjectFault(const Fault& fault) { impl_->faults.push_back({fault, 0}); }
@@ -361,7 +361,8 @@ FileHandle MemoryPlatform::OpenRead(const std::string& path) {
     if (impl_->files.count(key) == 0) throw IoFailure(kFileNotFound);
 
     const FileHandle id = impl_->nextHandle++;
-    impl_->handles[id] = Impl::Handle{key, impl_->files[key].path, 0, false, false};
+    impl_->handles[id] = Impl::Handle{
+        .key = key, .path = impl_->files[key].path, .position = 0, .writable = false, .exclusive = false};
     return id;
 }
 
@@ -382,7 +383,8 @@ FileHandle MemoryPlatform::Create(const std::string& path, ShareMode share) {
     auto [it, added] = impl_->files.try_emplace(key, Impl::File{canonical, {}});
     if (!added) it->second.bytes.clear();  // the name keeps its first letter case, as on Windows
     const FileHandle id = impl_->nextHandle++;
-    impl_->handles[id] = Impl::Handle{key, it->second.path, 0, true, share == ShareMode::None};
+    impl_->handles[id] = Impl::Handle{
+        .key = key, .path = it->second.path, .position = 0, .writable = true, .exclusive = share == ShareMode::None};
     return id;
 }
 

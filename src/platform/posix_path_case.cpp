@@ -24,11 +24,8 @@ struct DirCloser {
 // The entry of `folder` whose name equals `name` ignoring ASCII case, the
 // smallest in byte order when there are several; "" when there is none.
 std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
-    if (!dir) return "";
     std::string best;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view candidate = entry->d_name;
+    for (const std::string& candidate : FolderEntries(folder)) {
         if (!EqualsIgnoringAsciiCase(candidate, name)) continue;
         if (best.empty() || candidate < best) best = candidate;
     }
@@ -43,6 +40,17 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> FolderEntries(const std::string& nativeFolder) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(nativeFolder.empty() ? "." : nativeFolder.c_str()));
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    return names;
+}
 
 std::string MatchExistingCase(const std::string& nativePath) {
     if (nativePath.empty() || EntryExists(nativePath)) return nativePath;

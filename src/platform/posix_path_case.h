@@ -8,8 +8,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quarnel {
+
+// The names of the entries of a native folder ("" for the current one), but
+// "." and "..", in the order the folder gives them; none when it cannot be
+// read.
+std::vector<std::string> FolderEntries(const std::string& nativeFolder);
 
 // The native path ("/" separators) with each component that does not exist
 // with its exact case replaced by an existing entry of its folder whose name

@@ -115,7 +115,8 @@ int PosixPlatform::Descriptor(FileHandle file) const {
 
 // The file is truncated only once the lock is ours: truncating at open() would
 // empty a file that another opener holds without sharing.
-FileHandle PosixPlatform::Open(const std::string& path, int flags, int lock, bool truncate) {
+FileHandle PosixPlatform::Open(const std::string& path, const OpenMode& mode) {
+    const auto [flags, lock, truncate] = mode;
     const std::string native = OnDisk(path);
     int fd;
     do {
@@ -144,11 +145,11 @@ FileHandle PosixPlatform::Open(const std::string& path, int flags, int lock, boo
 }
 
 FileHandle PosixPlatform::OpenRead(const std::string& path) {
-    return Open(path, O_RDONLY, LOCK_SH, false);
+    return Open(path, {.flags = O_RDONLY, .lock = LOCK_SH, .truncate = false});
 }
 
 FileHandle PosixPlatform::Create(const std::string& path, ShareMode share) {
-    return Open(path, O_RDWR | O_CREAT, LockFor(share), true);
+    return Open(path, {.flags = O_RDWR | O_CREAT, .lock = LockFor(share), .truncate = true});
 }
 
 void PosixPlatform::Read(FileHandle file, void* buffer, std::size_t count) {

@@ -1,11 +1,10 @@
-// Whether this process runs elevated, the answer behind Win32's
-// Platform::IsElevated.
+// Whether this process runs elevated: the query behind Win32's
+// Platform::IsElevated in the real program.
 //
-// It lives in a file of its own, outside quarnel_platform, so that each
-// program links its own answer: Quarnel.exe links win32_elevation.cpp, and
-// the end-to-end tests build a second program from the same sources whose
-// answer is "not elevated", the one Wine never gives (it makes every process
-// elevated).
+// A program hands its query to the platform (win32_platform.h), so that one
+// built from Quarnel.exe's sources can answer otherwise: the end-to-end tests'
+// second program says "not elevated", the answer Wine never gives (it makes
+// every process elevated).
 #pragma once
 
 namespace quarnel {

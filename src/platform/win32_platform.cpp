@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/unicode.h"
 #include "platform/win32_elevation.h"
+#include "platform/win32_platform.h"
 #include "platform/win32_wide.h"
 
 namespace quarnel {
@@ -101,6 +102,7 @@ protected:
 
 class Win32Platform final : public Platform {
 public:
+    explicit Win32Platform(ElevationQuery isElevated) : isElevated_(isElevated) {}
     ~Win32Platform() override {
         for (const HANDLE h : open_) ::CloseHandle(h);
     }
@@ -409,7 +411,7 @@ public:
         return false;
     }
 
-    bool IsElevated() override { return ProcessIsElevated(); }
+    bool IsElevated() override { return isElevated_(); }
 
     std::string AppDataFolder() override {
         LPITEMIDLIST list = nullptr;
@@ -483,6 +485,7 @@ private:
         return h;
     }
 
+    ElevationQuery isElevated_;
     std::set<HANDLE> open_;
     unsigned probeSerial_ = 0;  // names the files of MayCreateFilesIn
     Win32Pages pages_;
@@ -490,6 +493,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Platform> MakeNativePlatform() { return std::make_unique<Win32Platform>(); }
+std::unique_ptr<Platform> MakeWin32Platform(ElevationQuery isElevated) {
+    return std::make_unique<Win32Platform>(isElevated);
+}
+
+std::unique_ptr<Platform> MakeNativePlatform() { return MakeWin32Platform(ProcessIsElevated); }
 
 }  // namespace quarnel

@@ -61,20 +61,31 @@ constexpr std::size_t CommandBytes(std::uint8_t c0) {
 inline Command ReadCommand(const std::uint8_t* p) {
     const std::uint8_t c0 = p[0];
     if (!(c0 & 0x80)) {
-        return {2, std::size_t(c0 & 3), std::size_t(((c0 >> 2) & 7) + 3),
-                std::size_t(((c0 >> 5) & 3) * 256 + p[1] + 1), false};
+        return {.commandBytes = 2,
+                .literals = std::size_t(c0 & 3),
+                .length = std::size_t(((c0 >> 2) & 7) + 3),
+                .distance = std::size_t(((c0 >> 5) & 3) * 256 + p[1] + 1),
+                .stop = false};
     }
     if (!(c0 & 0x40)) {
-        return {3, std::size_t(p[1] >> 6), std::size_t((c0 & 0x3F) + 4),
-                std::size_t((p[1] & 0x3F) * 256 + p[2] + 1), false};
+        return {.commandBytes = 3,
+                .literals = std::size_t(p[1] >> 6),
+                .length = std::size_t((c0 & 0x3F) + 4),
+                .distance = std::size_t((p[1] & 0x3F) * 256 + p[2] + 1),
+                .stop = false};
     }
     if (!(c0 & 0x20)) {
-        return {4, std::size_t(c0 & 3), std::size_t(((c0 >> 2) & 3) * 256 + p[3] + 5),
-                std::size_t(((c0 >> 4) & 1) * 65536 + p[1] * 256 + p[2] + 1), false};
+        return {.commandBytes = 4,
+                .literals = std::size_t(c0 & 3),
+                .length = std::size_t(((c0 >> 2) & 3) * 256 + p[3] + 5),
+                .distance = std::size_t(((c0 >> 4) & 1) * 65536 + p[1] * 256 + p[2] + 1),
+                .stop = false};
     }
     const std::size_t run = std::size_t((c0 & 0x1F) + 1) * 4;
-    if (run > kMaxLiteralRun) return {1, std::size_t(c0 & 3), 0, 0, true};
-    return {1, run, 0, 0, false};
+    if (run > kMaxLiteralRun) {
+        return {.commandBytes = 1, .literals = std::size_t(c0 & 3), .length = 0, .distance = 0, .stop = true};
+    }
+    return {.commandBytes = 1, .literals = run, .length = 0, .distance = 0, .stop = false};
 }
 
 }  // namespace quarnel::refpack

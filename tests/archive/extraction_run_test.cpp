@@ -90,10 +90,10 @@ TEST_F(RunTest, GoodArchiveIsTracedStepByStepAndEveryEntryWritten) {
             "BIG4 -> Output File Name: C:\\Maps\\misc\\empty.txt", "BIG4 -> Saving file.",
             "BIG4 -> Freeing memory."));
 
-    EXPECT_THAT(host.events, ElementsAre("max 2", "min 0", "position 0", "status 2",                  //
+    EXPECT_THAT(host.events, ElementsAre("max 2", "min 0", "position 0", "status Extracting",        //
                                          "position 0", "messages", "position 1", "messages",          //
                                          "position 2", "messages",                                    //
-                                         "title list C:\\Data\\MapsCampaign.big", "status 3"));
+                                         "title list C:\\Data\\MapsCampaign.big", "status Done"));
     EXPECT_EQ(host.progress.Max(), 2);
     EXPECT_EQ(host.progress.Position(), 2);
 
@@ -116,7 +116,7 @@ TEST_F(RunTest, MissingArchiveEndsTheRunBeforeAnythingIsOpened) {
         EXPECT_EQ(Run(), RunOutcome::ArchiveNotFound) << path;
         EXPECT_THAT(platform.TraceLines(),
                     ElementsAre("BIG4 -> Initializing Extraction...", "BIG4 -> Error, archive not found."));
-        EXPECT_THAT(host.events, ElementsAre("status 1"));
+        EXPECT_THAT(host.events, ElementsAre("status ArchiveNotFound"));
     }
     EXPECT_TRUE(platform.CreatedPaths().empty());
     EXPECT_EQ(host.progress.Max(), 100);
@@ -131,19 +131,17 @@ TEST_F(RunTest, WrongMagicClosesTheArchiveAndChangesNothing) {
     EXPECT_EQ(platform.OpenFileCount(), 0u);
 }
 
+// The run keeps the range rule itself, so the host is asked for nothing: no
+// range that its bar would refuse, and no status.
 TEST_F(RunTest, EntryCountWithoutAProgressRangeEndsTheRunBeforeExtracting) {
-    const struct {
-        std::uint32_t count;
-        const char* max;
-    } cases[] = {{0, "max -1"}, {0x80000001u, "max -2147483648"}};
-    for (const auto& c : cases) {
+    for (const std::uint32_t count : {0u, 0x80000001u}) {
         Bytes archive = WriteBig4({});
-        archive[8] = static_cast<std::uint8_t>(c.count >> 24);
-        archive[11] = static_cast<std::uint8_t>(c.count);
+        archive[8] = static_cast<std::uint8_t>(count >> 24);
+        archive[11] = static_cast<std::uint8_t>(count);
         platform.AddFile(kArchive, archive);
         host.events.clear();
-        EXPECT_EQ(RunForError(), "TProgressBar property out of range");
-        EXPECT_THAT(host.events, ElementsAre(c.max));
+        EXPECT_EQ(RunForError(), "TProgressBar property out of range") << count;
+        EXPECT_TRUE(host.events.empty()) << count;
     }
     EXPECT_TRUE(platform.CreatedPaths().empty());
     EXPECT_FALSE(platform.HasFile("C:\\Data\\mod.str"));
@@ -306,8 +304,8 @@ TEST_F(RunTest, RunStartedWhileMessagesAreProcessedLeavesTheOuterRunIntact) {
         EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\b.txt"), "bee") << folder;
         EXPECT_EQ(platform.FileText(folder + "MAP_MP_COOP_a\\c.txt"), "sea") << folder;
     }
-    EXPECT_EQ(host.events.back(), "status 3");
-    EXPECT_EQ(innerHost.events.back(), "status 3");
+    EXPECT_EQ(host.events.back(), "status Done");
+    EXPECT_EQ(innerHost.events.back(), "status Done");
     EXPECT_EQ(platform.OpenFileCount(), 0u);
 }
 

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/process.h"
+#include "support/process.h"
+#include "support/real_streams.h"
 #include "support/sha256.h"
 #include "refpack/refpack.h"
 
@@ -164,31 +165,16 @@ TEST(ExtractCli, SampleArchiveExtractsByteForByteAndWritesTheTitleList) {
     EXPECT_EQ(std::string(modStr.begin(), modStr.end()), ExpectedModStr());
 }
 
-TEST(ExtractCli, StreamsOfTheGameEditorsEncoderUnpackToTheirKnownDigests) {
-    const fs::path data = fs::path(QUARNEL_SHARED_DATA_DIR) / "real-refpack";
-    if (!fs::is_directory(data)) {
-        GTEST_SKIP() << "no streams of the real encoder at " << data
-                     << " (they live beside the project, not in it)";
-    }
-    std::ifstream sums(data / "SHA256SUMS.unpacked");
-    std::map<std::string, std::string> digests;
-    std::string digest, file;
-    while (sums >> digest >> file) {
-        digests[file] = digest;
-    }
-    ASSERT_FALSE(digests.empty()) << "SHA256SUMS.unpacked lists no files";
+using ExtractCliRealStreams = RealStreamsTest;
 
+TEST_F(ExtractCliRealStreams, StreamsOfTheGameEditorsEncoderUnpackToTheirKnownDigests) {
     TempDir tmp;
     std::vector<std::string> packArgs = {"pack", (tmp.Path() / "real.big").string()};
-    for (const auto& [name, sum] : digests) {
-        // "EAR\0" and the unpacked size (u32 LE) come before the bare stream.
-        const std::vector<std::uint8_t> wrapped = ReadBytes(data / name);
-        ASSERT_GE(wrapped.size(), 10u) << name;
-        ASSERT_EQ(std::string(wrapped.begin(), wrapped.begin() + 4), std::string("EAR\0", 4)) << name;
-        const fs::path stream = tmp.Path() / name;
-        WriteBytes(stream, std::vector<std::uint8_t>(wrapped.begin() + 8, wrapped.end()));
-        const std::string stem = fs::path(name).stem().string();
-        packArgs.push_back("data\\maps\\official\\camp_" + stem + "\\" + name + "=" + stream.string());
+    for (const RealStream& real : Streams()) {
+        const fs::path stream = tmp.Path() / real.name;
+        WriteBytes(stream, real.stream);
+        const std::string stem = fs::path(real.name).stem().string();
+        packArgs.push_back("data\\maps\\official\\camp_" + stem + "\\" + real.name + "=" + stream.string());
     }
     ASSERT_TRUE(RunsOk("mkbig", packArgs, tmp.Path()));
     fs::create_directory(tmp.Path() / "Maps");
@@ -196,11 +182,12 @@ TEST(ExtractCli, StreamsOfTheGameEditorsEncoderUnpackToTheirKnownDigests) {
                        {(tmp.Path() / "real.big").string(), (tmp.Path() / "Maps").string()},
                        tmp.Path()));
 
-    for (const auto& [name, sum] : digests) {
-        const fs::path out = tmp.Path() / "Maps" / ("MAP_MP_COOP_" + fs::path(name).stem().string()) / name;
+    for (const RealStream& real : Streams()) {
+        const fs::path out =
+            tmp.Path() / "Maps" / ("MAP_MP_COOP_" + fs::path(real.name).stem().string()) / real.name;
         ASSERT_TRUE(fs::is_regular_file(out)) << out;
         const std::vector<std::uint8_t> bytes = ReadBytes(out);
-        EXPECT_EQ(Sha256Hex(bytes.data(), bytes.size()), sum) << name;
+        EXPECT_EQ(Sha256Hex(bytes.data(), bytes.size()), real.digest) << real.name;
     }
 }
 

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/process.h"
+#include "support/process.h"
 #include "mkbig/big4_writer.h"
+#include "support/game_files.h"
 
 namespace quarnel::test {
 namespace {
@@ -40,16 +41,6 @@ std::string UnixUser() {
     const passwd* user = ::getpwuid(::getuid());
     return user != nullptr ? user->pw_name : "";
 }
-
-std::string Registry(const std::string& arch, const std::string& key, const std::string& values) {
-    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=" + arch + "\n\n[" + key +
-           "] 1700000000\n#time=1d9f0e2a4b6c8d0\n" + values + "\n[Software\\\\Wine] 1700000000\n\"Version\"=\"8.0\"\n";
-}
-const std::string kKey64 = "Software\\\\Wow6432Node\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3";
-const std::string kKey64Doubled =
-    "Software\\\\Wow6432Node\\\\Wow6432Node\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3";
-const std::string kKey32 = "Software\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3";
-std::string InstallDir(const std::string& escaped) { return "\"Install Dir\"=\"" + escaped + "\"\n"; }
 
 // A home in a temporary folder. Paths and file texts written here may start
 // with "~/" for the home and "@/" for the temporary folder (other "drives").
@@ -96,17 +87,10 @@ public:
     }
 
     void Manifest(const std::string& library, const std::string& installDir) const {
-        File(library + "/steamapps/appmanifest_17480.acf",
-             "\"AppState\"\n{\n\t\"appid\"\t\t\"17480\"\n\t\"name\"\t\t\"Command & Conquer: Red Alert 3\"\n"
-             "\t\"installdir\"\t\t\"" + installDir + "\"\n}\n");
+        File(library + "/steamapps/appmanifest_17480.acf", ManifestText(installDir));
     }
     void Libraries(const std::string& root, const std::vector<std::string>& paths) const {
-        std::string text = "\"libraryfolders\"\n{\n";
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            text += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" + paths[i] +
-                    "\"\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"17480\"\t\t\"7920617264\"\n\t\t}\n\t}\n";
-        }
-        File(root + "/steamapps/libraryfolders.vdf", text + "}\n");
+        File(root + "/steamapps/libraryfolders.vdf", LibraryFoldersText(paths));
     }
     // A prefix as Wine makes it: the registry, drive_c and the drive links.
     void Prefix(const std::string& path, const std::string& systemReg) const {
@@ -123,7 +107,9 @@ public:
     void Set(const std::string& variable, const std::string& value) { environment_[variable] = Expand(value); }
 
     std::map<std::string, std::string> Environment() const {
-        std::map<std::string, std::string> environment = {{"STEAM_DIR", ""}, {"WINEPREFIX", ""}};
+        // Without $USER the program takes the account's name from /etc/passwd,
+        // as UnixUser() does from the account database.
+        std::map<std::string, std::string> environment = {{"STEAM_DIR", ""}, {"WINEPREFIX", ""}, {"USER", ""}};
         for (const auto& [variable, value] : environment_) environment[variable] = value;
         environment["HOME"] = (root_ / "home").string();
         return environment;
@@ -168,12 +154,15 @@ std::string Found(int count) {
     return "quarnel-extract: found " + std::to_string(count) + (count == 1 ? " installation" : " installations") +
            " of Red Alert 3\n";
 }
+enum class There { Found, Missing };
+
 std::string Block(int number, const std::string& kind, const std::string& prefix, const std::string& archive,
-                  bool archiveThere, const std::string& maps, bool mapsThere) {
+                  There archiveThere, const std::string& maps, There mapsThere) {
     std::string head = "[" + std::to_string(number) + "] " + kind;
     head.resize(18, ' ');
-    return head + prefix + "\n    archive      " + (archiveThere ? "found  " : "missing") + "  " + archive +
-           "\n    maps folder  " + (mapsThere ? "found  " : "missing") + "  " + maps + "\n";
+    const auto said = [](There there) { return there == There::Found ? "found  " : "missing"; };
+    return head + prefix + "\n    archive      " + said(archiveThere) + "  " + archive + "\n    maps folder  " +
+           said(mapsThere) + "  " + maps + "\n";
 }
 
 class FindGame : public testing::TestWithParam<HomeCase> {};
@@ -222,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HomeCase{"NativeSteamValueMissingFallsBackToTheManifest", NativeSteam, {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big",
-                                  true, SteamMaps(kNative), true),
+                                  There::Found, SteamMaps(kNative), There::Found),
                  "[1]", SteamGame(kNative) + "/Data/MapsCampaign.big", SteamMaps(kNative)},
         HomeCase{"FlatpakSteamsHomePathMeansItsOwnFolder",
                  [](Fixture& home) {
@@ -235,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kFlatpak),
-                                  SteamGame(kFlatpak) + "/data/mapscampaign.big", true, SteamMaps(kFlatpak), true),
+                                  SteamGame(kFlatpak) + "/data/mapscampaign.big", There::Found, SteamMaps(kFlatpak), There::Found),
                  "[1]", SteamGame(kFlatpak) + "/data/mapscampaign.big", SteamMaps(kFlatpak)},
         HomeCase{"DebianSteamThroughTheSteamLinkIsListedOnceAndItsZPathTaken",
                  [](Fixture& home) {
@@ -249,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kDebian), SteamGame(kDebian) + "/Data/MapsCampaign.big",
-                                  true, SteamMaps(kDebian), true),
+                                  There::Found, SteamMaps(kDebian), There::Found),
                  "[1]", SteamGame(kDebian) + "/Data/MapsCampaign.big", SteamMaps(kDebian)},
         HomeCase{"OldLibraryFormGameOnASecondDrivePrefixOnTheFirst",
                  [](Fixture& home) {
@@ -267,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kNative),
-                                  SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", true, SteamMaps(kNative),
-                                  true),
+                                  SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", There::Found, SteamMaps(kNative),
+                                  There::Found),
                  "[1]", SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", SteamMaps(kNative)},
         HomeCase{"SteamDirGameNeverStartedHasNoMapsFolderYet",
                  [](Fixture& home) {
@@ -278,11 +267,11 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/steam"),
-                                  "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", true, SteamMaps("@/steam"), false),
+                                  "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", There::Found, SteamMaps("@/steam"), There::Missing),
                  "[1]", "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", SteamMaps("@/steam")},
         HomeCase{"Wine32BitWithoutTrailingBackslashArchiveInLowerCase", PlainWine, {},
-                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
-                                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[1]", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
         HomeCase{"Wine64BitFromWinePrefixWithEscapesThroughDriveZ",
@@ -296,8 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Wine prefix", "@/prefixes/ra3",
-                                  "@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big", true,
-                                  "@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming, true),
+                                  "@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big", There::Found,
+                                  "@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming, There::Found),
                  "[1]", "@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big",
                  "@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming},
         HomeCase{"LutrisPrefixAmongOtherGames",
@@ -314,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Found(1) + Block(1, "Wine prefix", "~/Games/command-and-conquer-red-alert-3",
                                   "~/Games/command-and-conquer-red-alert-3/drive_c/Program Files (x86)/RA3/Data/"
                                   "MapsCampaign.big",
-                                  true, "~/Games/command-and-conquer-red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming,
-                                  true),
+                                  There::Found, "~/Games/command-and-conquer-red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming,
+                                  There::Found),
                  "[1]", "~/Games/command-and-conquer-red-alert-3/drive_c/Program Files (x86)/RA3/Data/MapsCampaign.big",
                  "~/Games/command-and-conquer-red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming},
         HomeCase{"SeveralInstallationsAndNoChoice",
@@ -325,10 +314,10 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(2) +
-                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", true,
-                           SteamMaps(kNative), true) +
-                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
-                           "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", There::Found,
+                           SteamMaps(kNative), There::Found) +
+                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                           "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "", "", ""},
         HomeCase{"SeveralAndThePrefixChooses",
                  [](Fixture& home) {
@@ -336,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
                      PlainWine(home);
                  },
                  {"--prefix", "home/.wine"},
-                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
-                                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[1]", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
         HomeCase{"SeveralButOnlyOneArchiveIsThere",
@@ -348,10 +337,10 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(2) +
-                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", false,
-                           SteamMaps(kNative), true) +
-                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", true,
-                           "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", true),
+                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", There::Missing,
+                           SteamMaps(kNative), There::Found) +
+                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                           "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[2], the only one whose archive is there", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
         HomeCase{"ProtonCompatdataFolderGivenAloneUsesItsLibrarysManifest",
@@ -364,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"--prefix", "lib/steamapps/compatdata/17480"},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/lib"), SteamGame("@/lib") + "/Data/MapsCampaign.big",
-                                  true, SteamMaps("@/lib"), true),
+                                  There::Found, SteamMaps("@/lib"), There::Found),
                  "[1]", SteamGame("@/lib") + "/Data/MapsCampaign.big", SteamMaps("@/lib")},
         HomeCase{"PrefixWithoutTheGame",
                  [](Fixture& home) {

@@ -25,7 +25,7 @@ exe_not_elevated=$win/quarnel-not-elevated.exe
 drv=$win/quarnel-e2e.exe
 # A DLL that leaves a marker where it is loaded, planted beside the program.
 planted=$win/quarnel-planted.dll
-golden=$here/golden/mod.str
+golden=$(cd "$here/../support/golden" && pwd)/mod.str
 for f in "$exe" "$exe_not_elevated" "$drv" "$planted" "$golden"; do
   [ -f "$f" ] || { echo "missing $f (build the windows preset first)" >&2; exit 1; }
 done

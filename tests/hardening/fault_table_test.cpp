@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archive/extraction_run.h"
-#include "forms/progress_range.h"
+#include "archive/progress_range.h"
 #include "maplist/mod_strings.h"
 #include "mkbig/big4_writer.h"
 #include "platform/error.h"
@@ -457,8 +457,8 @@ TEST_P(HostileArchive, EndsCleanlyWithoutHugeBuffers) {
         }
         EXPECT_EQ(DescribeTitleList(scene.platform), "old");
     }
-    if (c.message == forms::kProgressRangeError) {
-        EXPECT_THAT(scene.host.events, testing::Not(testing::Contains("status " + std::to_string(StatusExtracting))));
+    if (c.message == kProgressRangeError) {
+        EXPECT_THAT(scene.host.events, testing::Not(testing::Contains("status Extracting")));
     }
 
     std::vector<std::string> created;
@@ -540,10 +540,10 @@ const std::string kName260 = std::string(33, 'f') + ".map";
 INSTANTIATE_TEST_SUITE_P(
     Hardening, HostileArchive,
     testing::Values(
-        HostileCase{"NoEntries", [] { return WriteBig4({}); }, forms::kProgressRangeError, false, {}},
-        HostileCase{"CountAboveSignedRange", [] { return SampleWithCount(0x80000001u); }, forms::kProgressRangeError,
+        HostileCase{"NoEntries", [] { return WriteBig4({}); }, kProgressRangeError, false, {}},
+        HostileCase{"CountAboveSignedRange", [] { return SampleWithCount(0x80000001u); }, kProgressRangeError,
                     false, {}},
-        HostileCase{"CountAllOnes", [] { return SampleWithCount(0xFFFFFFFFu); }, forms::kProgressRangeError, false, {}},
+        HostileCase{"CountAllOnes", [] { return SampleWithCount(0xFFFFFFFFu); }, kProgressRangeError, false, {}},
         HostileCase{"CountAtSignedLimit", [] { return SelfNamed(0x80000000u); }, "Read beyond end of file", false,
                     kSelfNamedWritten},
         HostileCase{"CountBeyondFile", [] { return SelfNamed(1000); }, "Read beyond end of file", false,

@@ -26,9 +26,10 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The golden file was made from the table of titles, independently of the
-// list in the code, so a typo in either shows here.
+// list in the code, so a typo in either shows here. The end-to-end tests
+// compare the program's mod.str with the same file.
 TEST(ModStringsTest, TextIsTheGoldenFileByteForByte) {
-    std::ifstream golden(QUARNEL_SOURCE_DIR "/tests/maplist/mod.str.golden", std::ios::binary);
+    std::ifstream golden(QUARNEL_SOURCE_DIR "/tests/support/golden/mod.str", std::ios::binary);
     ASSERT_TRUE(golden) << "golden file missing";
     const std::string expected((std::istreambuf_iterator<char>(golden)), std::istreambuf_iterator<char>());
     EXPECT_EQ(ModStringsText(), expected);

@@ -1,5 +1,7 @@
 // The in-memory platform is what every core test stands on: when it is more
-// forgiving than Windows, faults in the core pass unnoticed.
+// forgiving than Windows, faults in the core pass unnoticed. Here is what it
+// alone has (paths as Windows spells them, its limits, faults, accounting);
+// the contract it shares with the POSIX platform is platform_contract_test.cpp.
 #include "platform/memory_platform.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "support/io_code.h"
 
 namespace quarnel {
 namespace {
@@ -22,17 +25,7 @@ static_assert(!std::is_copy_constructible_v<MemoryPlatform> && !std::is_copy_ass
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Runs `action` and returns the I/O code it raised (0 when nothing was raised),
-// checking that the message is the one the code's table gives.
-int IoCodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), IoFailureMessage(e.IoCode()));
-        return e.IoCode();
-    }
-    return 0;
-}
+using test::IoCodeOf;
 
 TEST(MemoryPlatformPaths, CanonicalResolvesDotsSeparatorsDriveCaseAndCurrentFolder) {
     MemoryPlatform fs;  // current folder C:\work
@@ -74,45 +67,6 @@ TEST(MemoryPlatformPaths, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling
     EXPECT_EQ(fs.CreatedPaths(), std::vector<std::string>{"C:\\data\\MAPSCAMPAIGN.BIG"});
 }
 
-TEST(MemoryPlatformFiles, OpeningFailsWithTheCodeWindowsGives) {
-    const struct {
-        const char* what;
-        bool create;
-        std::string path;
-        int code;
-    } cases[] = {
-        {"missing file", false, "C:\\data\\none.big", 2},
-        {"missing folder, read", false, "C:\\nowhere\\x.big", 3},
-        {"missing folder, create", true, "C:\\nowhere\\x.map", 3},
-        {"parent is a file", true, "C:\\data\\held.big\\x", 3},
-        {"folder, read", false, "C:\\data", 5},
-        {"folder, create", true, "C:\\data\\", 5},
-        {"held by another program, read", false, "c:\\DATA\\held.big", 32},
-        {"held by another program, create", true, "C:\\data\\held.big", 32},
-        {"character Windows refuses", true, "C:\\data\\a|b", 123},
-        {"name ends in a separator", true, "C:\\data\\new\\", 123},
-        {"empty path", false, "", 3},
-        {"full path of 260 characters", true, "C:\\data\\" + std::string(252, 'n'), 206},
-    };
-    for (const auto& c : cases) {
-        MemoryPlatform fs;
-        fs.AddFile("C:\\data\\held.big", "old");
-        fs.LockFile("C:\\data\\held.big");
-        const int code = IoCodeOf([&] {
-            c.create ? fs.Create(c.path, ShareMode::ReadWrite) : fs.OpenRead(c.path);
-        });
-        EXPECT_EQ(code, c.code) << c.what;
-        EXPECT_EQ(fs.OpenFileCount(), 0u) << c.what;
-        EXPECT_EQ(fs.FileText("C:\\data\\held.big"), "old") << c.what;
-        EXPECT_EQ(fs.FilePaths().size(), 1u) << c.what;
-    }
-    // One character less fits.
-    MemoryPlatform fs;
-    fs.AddFolder("C:\\data");
-    fs.Close(fs.Create("C:\\data\\" + std::string(251, 'n'), ShareMode::ReadWrite));
-    EXPECT_EQ(fs.FilePaths().size(), 1u);
-}
-
 // Windows counts a path's length in UTF-16 units: a Cyrillic or Japanese
 // character is one however many bytes it takes, and one beyond U+FFFF is two.
 TEST(MemoryPlatformFiles, FullPathLimitCountsUtf16UnitsNotBytes) {
@@ -143,33 +97,6 @@ TEST(MemoryPlatformFiles, FullPathLimitCountsUtf16UnitsNotBytes) {
     }
 }
 
-TEST(MemoryPlatformFiles, CreateEmptiesAnExistingFile) {
-    MemoryPlatform fs;
-    fs.AddFile("C:\\work\\mod.str", "a much longer old content");
-    const FileHandle f = fs.Create("mod.str", ShareMode::None);
-    EXPECT_EQ(fs.Size(f), 0u);
-    fs.Write(f, "new", 3);
-    fs.Close(f);
-    EXPECT_EQ(fs.FileText("C:\\work\\mod.str"), "new");
-}
-
-TEST(MemoryPlatformFiles, ShortReadMovesWhatIsThereThenFailsWith100) {
-    MemoryPlatform fs;
-    fs.AddFile("C:\\a.bin", Bytes{1, 2, 3, 4, 5});
-    const FileHandle f = fs.OpenRead("C:\\a.bin");
-    fs.Seek(f, 2);
-    std::uint8_t buffer[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-    try {
-        fs.Read(f, buffer, 5);
-        FAIL() << "a read past the end must fail";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.IoCode(), 100);
-        EXPECT_EQ(e.Message(), "Read beyond end of file");
-    }
-    EXPECT_EQ(Bytes(buffer, buffer + 6), (Bytes{3, 4, 5, 0xEE, 0xEE, 0xEE}));
-    EXPECT_EQ(fs.Position(f), 5);
-}
-
 TEST(MemoryPlatformFiles, WriteBeyondDiskCapacityWritesWhatFitsThenFailsWith101) {
     MemoryPlatform fs;
     fs.AddFile("C:\\work\\other.map", "1234");  // 4 of the 10 bytes
@@ -191,133 +118,12 @@ TEST(MemoryPlatformFiles, WriteBeyondDiskCapacityWritesWhatFitsThenFailsWith101)
     EXPECT_EQ(fs.FileText("new.map"), "abcdef");
 }
 
-TEST(MemoryPlatformFiles, SeekAtOrBeyondTwoGigabytesFailsWith131AndKeepsPosition) {
-    MemoryPlatform fs;
-    fs.AddFile("C:\\a.bin", "x");
-    const FileHandle f = fs.OpenRead("C:\\a.bin");
-    fs.Seek(f, 0x7FFFFFFFu);
-    EXPECT_EQ(fs.Position(f), 0x7FFFFFFF);
-    for (const std::uint32_t position : {0x80000000u, 0xFFFFFFFFu}) {
-        try {
-            fs.Seek(f, position);
-            FAIL() << position;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.IoCode(), 131);
-            EXPECT_EQ(e.Message(), "I/O error 131");
-        }
-        EXPECT_EQ(fs.Position(f), 0x7FFFFFFF);
-    }
-}
-
-TEST(MemoryPlatformFiles, NoSharingRefusesEveryOtherOpenUntilClosed) {
-    MemoryPlatform fs;
-    const FileHandle f = fs.Create("C:\\work\\mod.str", ShareMode::None);
-    EXPECT_EQ(IoCodeOf([&] { fs.OpenRead("C:\\WORK\\MOD.STR"); }), 32);
-    EXPECT_EQ(IoCodeOf([&] { fs.Create("mod.str", ShareMode::ReadWrite); }), 32);
-    fs.Close(f);
-
-    const FileHandle reader = fs.OpenRead("mod.str");
-    EXPECT_EQ(IoCodeOf([&] { fs.Create("mod.str", ShareMode::None); }), 32);
-    const FileHandle shared = fs.Create("mod.str", ShareMode::ReadWrite);
-    EXPECT_EQ(fs.OpenFileCount(), 2u);
-    fs.Close(reader);
-    fs.Close(shared);
-    EXPECT_EQ(fs.OpenFileCount(), 0u);
-}
-
-// As MoveFileEx with MOVEFILE_REPLACE_EXISTING gives them, after the Win32
-// layer has turned the move's 5 for an open target into what creating it
-// would have said.
-TEST(MemoryPlatformFiles, ReplaceRefusesWhatCreateRefusesWithTheSameCodes) {
-    const struct {
-        const char* what;
-        std::function<void(MemoryPlatform&)> arrange;
-        std::string to;
-        ShareMode share;
-        int code;
-    } cases[] = {
-        {"missing target", [](MemoryPlatform&) {}, "C:\\data\\new.map", ShareMode::ReadWrite, 0},
-        {"existing target", [](MemoryPlatform&) {}, "C:\\data\\old.map", ShareMode::ReadWrite, 0},
-        {"target in another case", [](MemoryPlatform&) {}, "c:\\DATA\\OLD.MAP", ShareMode::None, 0},
-        {"locked target", [](MemoryPlatform& fs) { fs.LockFile("C:\\data\\old.map"); }, "C:\\data\\old.map",
-         ShareMode::ReadWrite, 32},
-        {"read-only target", [](MemoryPlatform& fs) { fs.SetReadOnly("C:\\data\\old.map"); }, "C:\\data\\old.map",
-         ShareMode::ReadWrite, 5},
-        {"target open shared, sharing asked", [](MemoryPlatform& fs) { fs.OpenRead("C:\\data\\old.map"); },
-         "C:\\data\\old.map", ShareMode::ReadWrite, 5},
-        {"target open shared, none asked", [](MemoryPlatform& fs) { fs.OpenRead("C:\\data\\old.map"); },
-         "C:\\data\\old.map", ShareMode::None, 32},
-        {"target is a folder", [](MemoryPlatform& fs) { fs.AddFolder("C:\\data\\sub"); }, "C:\\data\\sub",
-         ShareMode::ReadWrite, 5},
-        {"target's folder missing", [](MemoryPlatform&) {}, "C:\\nowhere\\x.map", ShareMode::ReadWrite, 3},
-        {"source still open", [](MemoryPlatform& fs) { fs.OpenRead("C:\\data\\tmp"); }, "C:\\data\\old.map",
-         ShareMode::ReadWrite, 32},
-        {"injected", [](MemoryPlatform& fs) { fs.InjectFault(Fault{.op = Op::Replace, .pathContains = "old.map"}); },
-         "C:\\data\\old.map", ShareMode::ReadWrite, 5},
-    };
-    for (const auto& c : cases) {
-        MemoryPlatform fs;
-        fs.AddFile("C:\\data\\old.map", "old");
-        fs.AddFile("C:\\data\\tmp", "new");
-        c.arrange(fs);
-        const int code = IoCodeOf([&] { fs.Replace("C:\\data\\tmp", c.to, c.share); });
-        EXPECT_EQ(code, c.code) << c.what;
-        if (code == 0) {
-            EXPECT_EQ(fs.FileText(c.to), "new") << c.what;
-            EXPECT_FALSE(fs.HasFile("C:\\data\\tmp")) << c.what;
-            EXPECT_EQ(fs.ReplacedPaths(), std::vector<std::string>{fs.Canonical(c.to)}) << c.what;
-        } else {
-            EXPECT_EQ(fs.FileText("C:\\data\\old.map"), "old") << c.what;
-            EXPECT_EQ(fs.FileText("C:\\data\\tmp"), "new") << c.what;
-            EXPECT_TRUE(fs.ReplacedPaths().empty()) << c.what;
-        }
-    }
-}
-
-TEST(MemoryPlatformFiles, ReadOnlyFilesOpenForReadingOnlyAndRemoveRefusesWhatDeleteFileRefuses) {
-    MemoryPlatform fs;
-    fs.AddFile("C:\\data\\ro.map", "kept");
-    fs.SetReadOnly("C:\\data\\ro.map");
-    EXPECT_EQ(IoCodeOf([&] { fs.Create("C:\\data\\ro.map", ShareMode::ReadWrite); }), 5);
-    fs.Close(fs.OpenRead("C:\\data\\ro.map"));
-    EXPECT_FALSE(fs.Remove("C:\\data\\ro.map"));
-    EXPECT_EQ(fs.FileText("C:\\data\\ro.map"), "kept");
-
-    fs.AddFile("C:\\data\\open.map", "x");
-    const FileHandle open = fs.OpenRead("C:\\data\\open.map");
-    EXPECT_FALSE(fs.Remove("C:\\data\\open.map"));
-    fs.Close(open);
-    EXPECT_FALSE(fs.Remove("C:\\data\\missing.map"));
-    EXPECT_TRUE(fs.Remove("c:\\DATA\\open.MAP"));
-    EXPECT_FALSE(fs.HasFile("C:\\data\\open.map"));
-}
-
 TEST(MemoryPlatformFiles, WriteThroughAReadOnlyHandleIsRefused) {
     MemoryPlatform fs;
     fs.AddFile("C:\\a.bin", "abc");
     const FileHandle f = fs.OpenRead("C:\\a.bin");
     EXPECT_EQ(IoCodeOf([&] { fs.Write(f, "x", 1); }), 5);
     EXPECT_EQ(fs.FileText("C:\\a.bin"), "abc");
-}
-
-TEST(MemoryPlatformFiles, OperationsOnAHandleThatIsNotOpenFailWith103) {
-    MemoryPlatform fs;
-    fs.AddFile("C:\\a.bin", "abc");
-    const FileHandle closed = fs.OpenRead("C:\\a.bin");
-    fs.Close(closed);
-    char byte = 0;
-    const std::function<void(FileHandle)> ops[] = {
-        [&](FileHandle f) { fs.Read(f, &byte, 1); },
-        [&](FileHandle f) { fs.Write(f, &byte, 1); },
-        [&](FileHandle f) { fs.Size(f); },
-        [&](FileHandle f) { fs.Position(f); },
-        [&](FileHandle f) { fs.Seek(f, 0); },
-        [&](FileHandle f) { fs.Close(f); },
-    };
-    for (const auto& op : ops) {
-        EXPECT_EQ(IoCodeOf([&] { op(closed); }), 103);
-        EXPECT_EQ(IoCodeOf([&] { op(kNoFile); }), 103);
-    }
 }
 
 TEST(MemoryPlatformFaults, FireOnTheNthMatchingCallOnly) {
@@ -428,30 +234,6 @@ TEST(MemoryPlatformPages, TheBytesLeftToTheCallerHoldGarbageTheRestZeros) {
     EXPECT_EQ(block[4999], 0xA5);
     for (std::size_t i = 5000; i < 8192; ++i) ASSERT_EQ(block[i], 0) << i;
     fs.ReleasePages(block);
-}
-
-TEST(MemoryPlatformPagesDeathTest, ReleasingABlockItDidNotHandOutIsABug) {
-    MemoryPlatform fs;
-    int notPages = 0;
-    EXPECT_DEATH(fs.ReleasePages(&notPages), "ReleasePages");
-}
-
-TEST(MemoryPlatformQueries, FilesAndFoldersAreTellApartAndCreateFolderMakesOneLevel) {
-    MemoryPlatform fs;
-    fs.AddFile("C:\\games\\ra3\\MapsCampaign.big", "BIG4");
-    EXPECT_TRUE(fs.FolderExists("c:\\GAMES\\ra3\\"));
-    EXPECT_TRUE(fs.FolderExists("C:\\games\\ra3"));
-    EXPECT_FALSE(fs.FolderExists("C:\\games\\ra3\\MapsCampaign.big"));
-    EXPECT_FALSE(fs.FileExists("C:\\games\\ra3"));
-    EXPECT_FALSE(fs.FileExists(""));
-    EXPECT_FALSE(fs.FolderExists(""));
-
-    EXPECT_FALSE(fs.CreateFolder("C:\\maps\\official"));  // its parent is missing
-    EXPECT_TRUE(fs.CreateFolder("C:\\maps"));
-    EXPECT_FALSE(fs.CreateFolder("c:\\MAPS\\"));  // exists already
-    EXPECT_TRUE(fs.CreateFolder("C:\\maps\\official\\"));
-    EXPECT_FALSE(fs.CreateFolder("C:\\games\\ra3\\MapsCampaign.big"));  // a file has the name
-    EXPECT_TRUE(fs.HasFolder("C:\\maps\\official"));
 }
 
 // A game under Program Files: the user reads it, but creates and replaces

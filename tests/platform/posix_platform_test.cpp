@@ -1,5 +1,6 @@
-// The POSIX platform against a real temporary folder. The core's paths use
-// "\", so most paths here do too.
+// What the POSIX platform alone does, against a real temporary folder; the
+// contract it shares with the other backends is platform_contract_test.cpp.
+// The core's paths use "\", so most paths here do too.
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
@@ -23,16 +24,6 @@ namespace quarnel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-int IoCodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), IoFailureMessage(e.IoCode()));
-        return e.IoCode();
-    }
-    return 0;
-}
 
 class PosixPlatformTest : public ::testing::Test {
 protected:
@@ -64,176 +55,24 @@ protected:
     PosixPlatform fs_;
 };
 
-TEST_F(PosixPlatformTest, BackslashPathsReachTheFileSystemAndBytesComeBackExactly) {
+// The core's "\" is "/" on disk, either way round. (The contract of every
+// backend is in platform_contract_test.cpp.)
+TEST_F(PosixPlatformTest, BackslashPathsReachTheFileSystem) {
     ASSERT_TRUE(fs_.CreateFolder(At("MAP_MP_COOP_1\\")));
-    const Bytes data = {0x42, 0x49, 0x47, 0x34, 0x00, 0xFF, 0x0A, 0x0D};
     FileHandle f = fs_.Create(At("MAP_MP_COOP_1\\a.map"), ShareMode::ReadWrite);
-    fs_.Write(f, data.data(), data.size());
-    EXPECT_EQ(fs_.Position(f), 8);
+    fs_.Write(f, "BIG4", 4);
     fs_.Close(f);
     EXPECT_TRUE(std::filesystem::is_regular_file(dir_ + "/MAP_MP_COOP_1/a.map"));
 
     f = fs_.OpenRead(dir_ + "/MAP_MP_COOP_1/a.map");
-    EXPECT_EQ(fs_.Size(f), 8u);
-    fs_.Seek(f, 4);
-    Bytes back(4);
-    fs_.Read(f, back.data(), back.size());
-    EXPECT_EQ(back, Bytes(data.begin() + 4, data.end()));
+    EXPECT_EQ(fs_.Size(f), 4u);
     fs_.Close(f);
-}
-
-TEST_F(PosixPlatformTest, OpeningFailsWithTheCodeWindowsGives) {
-    WriteFile("file.big", "BIG4");
-    ASSERT_TRUE(fs_.CreateFolder(At("folder")));
-    const struct {
-        const char* what;
-        bool create;
-        const char* path;
-        int code;
-    } cases[] = {
-        {"missing file", false, "none.big", 2},
-        {"missing folder, read", false, "nowhere\\x.big", 3},
-        {"missing folder, create", true, "nowhere\\x.map", 3},
-        {"parent is a file", true, "file.big\\x.map", 3},
-        {"folder, read", false, "folder", 5},
-        {"folder, create", true, "folder", 5},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(IoCodeOf([&] {
-                      c.create ? fs_.Create(At(c.path), ShareMode::ReadWrite) : fs_.OpenRead(At(c.path));
-                  }),
-                  c.code)
-            << c.what;
-    }
-    EXPECT_EQ(ReadFile("file.big"), "BIG4");
-}
-
-TEST_F(PosixPlatformTest, ShortReadMovesWhatIsThereThenFailsWith100) {
-    WriteFile("a.bin", "12345");
-    const FileHandle f = fs_.OpenRead(At("a.bin"));
-    fs_.Seek(f, 2);
-    char buffer[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
-    EXPECT_EQ(IoCodeOf([&] { fs_.Read(f, buffer, 5); }), 100);
-    EXPECT_EQ(std::string(buffer, 6), "345xxx");
-    fs_.Seek(f, 1000);  // beyond the end is allowed; reading there is not
-    EXPECT_EQ(IoCodeOf([&] { fs_.Read(f, buffer, 1); }), 100);
-    fs_.Close(f);
-}
-
-TEST_F(PosixPlatformTest, PositionsAtOrBeyondTwoGigabytesFailWith131) {
-    const FileHandle f = fs_.Create(At("sparse.bin"), ShareMode::None);
-    EXPECT_EQ(IoCodeOf([&] { fs_.Seek(f, 0x80000000u); }), 131);
-    fs_.Seek(f, 0x7FFFFFFFu);
-    EXPECT_EQ(fs_.Position(f), 0x7FFFFFFF);
-    // The write leaves a sparse file and the position at 2^31 + 1, which a
-    // signed 32-bit position cannot report.
-    fs_.Write(f, "ab", 2);
-    EXPECT_EQ(fs_.Size(f), 0x80000001u);
-    EXPECT_EQ(IoCodeOf([&] { fs_.Position(f); }), 131);
-    fs_.Close(f);
-}
-
-TEST_F(PosixPlatformTest, CreateReplacesAnExistingFile) {
-    WriteFile("mod.str", "a much longer old content");
-    WriteFile("mod.str", "new");
-    EXPECT_EQ(ReadFile("mod.str"), "new");
-}
-
-TEST_F(PosixPlatformTest, NoSharingRefusesOtherOpenersAndARefusedCreateKeepsTheContent) {
-    const FileHandle held = fs_.Create(At("mod.str"), ShareMode::None);
-    fs_.Write(held, "held", 4);
-    EXPECT_EQ(IoCodeOf([&] { fs_.OpenRead(At("mod.str")); }), 32);
-    EXPECT_EQ(IoCodeOf([&] { fs_.Create(At("mod.str"), ShareMode::ReadWrite); }), 32);
-    EXPECT_EQ(std::filesystem::file_size(dir_ + "/mod.str"), 4u);
-    fs_.Close(held);
-
-    const FileHandle reader = fs_.OpenRead(At("mod.str"));
-    EXPECT_EQ(IoCodeOf([&] { fs_.Create(At("mod.str"), ShareMode::None); }), 32);
-    fs_.Close(reader);
-    EXPECT_EQ(ReadFile("mod.str"), "held");
-}
-
-// rename() alone ignores locks and modes: Replace must refuse what Create
-// refuses, with Create's codes, and leave both files as they were.
-TEST_F(PosixPlatformTest, ReplaceMovesOverTheTargetOrRefusesAsCreateWould) {
-    const struct {
-        const char* what;
-        int holderLock;  // another program's flock() on the target; 0 for none
-        ShareMode share;
-        const char* target;
-        int code;
-    } cases[] = {
-        {"free target", 0, ShareMode::ReadWrite, "old.map", 0},
-        {"target in another letter case", 0, ShareMode::None, "OLD.MAP", 0},
-        {"new target", 0, ShareMode::ReadWrite, "new.map", 0},
-        {"target held without sharing", LOCK_EX, ShareMode::ReadWrite, "old.map", 32},
-        {"target held shared, sharing asked", LOCK_SH, ShareMode::ReadWrite, "old.map", 0},
-        {"target held shared, none asked", LOCK_SH, ShareMode::None, "old.map", 32},
-        {"target is a folder", 0, ShareMode::ReadWrite, "folder", 5},
-        {"target's folder missing", 0, ShareMode::ReadWrite, "nowhere\\x.map", 3},
-    };
-    for (const auto& c : cases) {
-        WriteFile("old.map", "old");
-        WriteFile("tmp", "new");
-        std::filesystem::create_directories(dir_ + "/folder");
-        const int holder = ::open((dir_ + "/old.map").c_str(), O_RDONLY);
-        ASSERT_GE(holder, 0);
-        if (c.holderLock != 0) {
-            ASSERT_EQ(::flock(holder, c.holderLock), 0);
-        }
-
-        EXPECT_EQ(IoCodeOf([&] { fs_.Replace(At("tmp"), At(c.target), c.share); }), c.code) << c.what;
-        ::close(holder);
-        if (c.code == 0) {
-            EXPECT_EQ(ReadFile(c.target), "new") << c.what;
-            EXPECT_FALSE(std::filesystem::exists(dir_ + "/tmp")) << c.what;
-        } else {
-            EXPECT_EQ(ReadFile("old.map"), "old") << c.what;
-            EXPECT_EQ(ReadFile("tmp"), "new") << c.what;
-        }
-        EXPECT_FALSE(std::filesystem::exists(dir_ + "/OLD.MAP")) << c.what << ": a second file beside the target";
-        std::filesystem::remove(dir_ + "/new.map");
-    }
-}
-
-TEST_F(PosixPlatformTest, RemoveDeletesAFileAndReportsWhatItCouldNot) {
-    WriteFile("Temp.map", "x");
-    EXPECT_TRUE(fs_.Remove(At("temp.MAP")));
-    EXPECT_FALSE(std::filesystem::exists(dir_ + "/Temp.map"));
-    EXPECT_FALSE(fs_.Remove(At("temp.map")));
-    EXPECT_FALSE(fs_.Remove(""));
-}
-
-TEST_F(PosixPlatformTest, HandlesItDidNotOpenFailWith103AndStayUntouched) {
-    WriteFile("a.bin", "abc");
-    const FileHandle closed = fs_.OpenRead(At("a.bin"));
-    fs_.Close(closed);
-    char byte = 0;
-    // 0 is standard input: open in the process, but not through this platform.
-    for (const FileHandle f : {closed, FileHandle{0}, kNoFile}) {
-        EXPECT_EQ(IoCodeOf([&] { fs_.Read(f, &byte, 1); }), 103);
-        EXPECT_EQ(IoCodeOf([&] { fs_.Write(f, &byte, 1); }), 103);
-        EXPECT_EQ(IoCodeOf([&] { fs_.Seek(f, 0); }), 103);
-        EXPECT_EQ(IoCodeOf([&] { fs_.Close(f); }), 103);
-    }
-}
-
-TEST_F(PosixPlatformTest, QueriesTellFilesFromFoldersAndCreateFolderMakesOneLevel) {
-    WriteFile("MapsCampaign.big", "BIG4");
-    EXPECT_TRUE(fs_.FileExists(At("MapsCampaign.big")));
-    EXPECT_FALSE(fs_.FileExists(dir_));
-    EXPECT_FALSE(fs_.FileExists(""));
     EXPECT_TRUE(fs_.FolderExists(dir_ + "\\"));
     EXPECT_TRUE(fs_.FolderExists(dir_ + "/"));
-    EXPECT_FALSE(fs_.FolderExists(At("MapsCampaign.big")));
-    EXPECT_FALSE(fs_.FolderExists(""));
+}
 
-    EXPECT_FALSE(fs_.CreateFolder(At("maps\\official")));  // its parent is missing
-    EXPECT_TRUE(fs_.CreateFolder(At("maps")));
-    EXPECT_FALSE(fs_.CreateFolder(At("maps\\")));  // exists already
-    EXPECT_TRUE(fs_.CreateFolder(At("maps\\official\\")));
-    EXPECT_TRUE(fs_.FolderExists(At("maps\\official")));
-
+// There are no drive roots: any folder stands for its file system.
+TEST_F(PosixPlatformTest, FreeBytesOfTheFileSystemThatHoldsAFolder) {
     EXPECT_GT(fs_.FreeBytes(dir_), 0);
     EXPECT_EQ(fs_.FreeBytes(At("missing\\")), -1);
 }
@@ -279,20 +118,6 @@ TEST_F(PosixPlatformTest, AbsolutePathJoinsTheCurrentFolderAndResolvesDots) {
     EXPECT_EQ(fs_.AbsolutePath("a\\.\\b\\..\\mod.str"), cwd + "/a/mod.str");
     EXPECT_EQ(fs_.AbsolutePath("..\\x\\"), (parent == "/" ? "" : parent) + "/x/");
     EXPECT_EQ(fs_.AbsolutePath("/a/../../b"), "/b");
-}
-
-TEST(PosixPlatformPages, WholeZeroFilledWritablePagesAndRefusals) {
-    PosixPlatform fs;
-    EXPECT_EQ(fs.AllocatePages(0, 0), nullptr);
-    EXPECT_EQ(fs.AllocatePages(0xFFFFFFFFFFFFFFFFull, 0), nullptr);
-    auto* block = static_cast<std::uint8_t*>(fs.AllocatePages(4097, 0));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block[0] | block[4096] | block[8191], 0);
-    block[8191] = 0xAB;  // the second page is whole
-    fs.ReleasePages(block);
-    fs.ReleasePages(nullptr);
-    int notPages = 0;
-    EXPECT_DEATH(fs.ReleasePages(&notPages), "ReleasePages");
 }
 
 TEST(PosixPlatformText, TraceGoesToTheSinkAndErrorTextsComeFromTheOs) {

@@ -64,7 +64,8 @@ TEST(RefPackEncodeTest, RoundTripsAtEveryLevelAndHeaderOption) {
     for (const int level : {0, 1, 5, 9}) {
         for (const bool fourByteSizes : {false, true}) {
             for (const bool compressedSizeField : {false, true}) {
-                const RefPackEncodeOptions options{level, fourByteSizes, compressedSizeField};
+                const RefPackEncodeOptions options{
+                    .level = level, .fourByteSizes = fourByteSizes, .compressedSizeField = compressedSizeField};
                 for (const DataCase& c : cases) {
                     SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level) +
                                  (fourByteSizes ? " 4-byte" : "") + (compressedSizeField ? " +csize" : ""));
@@ -130,14 +131,14 @@ TEST(RefPackEncodeTest, MatchingLevelsUseEveryCommandClassAndLevelZeroOnlyLitera
                                {'e', 'n', 'd'}});
     for (const int level : {1, 9}) {
         SCOPED_TRACE(level);
-        const Bytes stream = RefPackCompress(data.data(), data.size(), {level, false, false});
+        const Bytes stream = RefPackCompress(data.data(), data.size(), {.level = level});
         const auto tally = CommandClasses(stream);
         for (const char* cls : {"short", "medium", "long", "long past 64K", "literal run", "stop"})
             EXPECT_GT(tally.count(cls), 0u) << "no " << cls << " command";
         // The far repeat and the run must come out as matches.
         EXPECT_LT(stream.size(), data.size() / 2 + 1000);
     }
-    const Bytes literalsOnly = RefPackCompress(data.data(), data.size(), {0, false, false});
+    const Bytes literalsOnly = RefPackCompress(data.data(), data.size(), {.level = 0});
     const auto tally = CommandClasses(literalsOnly);
     EXPECT_EQ(tally.size(), 2u) << "level 0 must emit literal runs and the stop command only";
     EXPECT_EQ(tally.count("literal run"), 1u);
@@ -150,7 +151,7 @@ TEST(RefPackEncodeTest, DataOf16MiBGetsFourByteHeader) {
     const Bytes noise = NoiseBytes(4096, 31);
     for (std::size_t i = 0; i < data.size(); i += 4096 * 4)
         std::copy(noise.begin(), noise.end(), data.begin() + std::ptrdiff_t(i));
-    const Bytes stream = RefPackCompress(data.data(), data.size(), {1, false, false});
+    const Bytes stream = RefPackCompress(data.data(), data.size(), {.level = 1});
     ASSERT_GE(stream.size(), 6u);
     EXPECT_EQ(stream[0], 0x90);
     EXPECT_EQ(RefPackUnpackedSize(stream.data(), stream.size()), data.size());

@@ -17,7 +17,13 @@ std::string RecordingHost::MapsPath() {
     return mapsPath;
 }
 
-void RecordingHost::SetStatus(StatusMode mode) { events.push_back("status " + std::to_string(mode)); }
+void RecordingHost::ShowStatus(RunStatus status) {
+    switch (status) {
+    case RunStatus::ArchiveNotFound: events.push_back("status ArchiveNotFound"); return;
+    case RunStatus::Extracting: events.push_back("status Extracting"); return;
+    case RunStatus::Done: events.push_back("status Done"); return;
+    }
+}
 
 void RecordingHost::SetProgressMax(std::int32_t max) {
     events.push_back("max " + std::to_string(max));

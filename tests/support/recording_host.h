@@ -1,7 +1,8 @@
 // A host for the extraction run that answers like the window and writes down
 // what it was asked, in order: fixed path texts (which a test may change in
-// the middle of a run, as a user's edit would), the window's progress-bar
-// rule, and the title list saved with SaveModStrings, as the window saves it.
+// the middle of a run, as a user's edit would), a progress range that keeps
+// the rule, as the window's bar does, and the title list saved with
+// SaveModStrings, as the window saves it.
 #pragma once
 
 #include <functional>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "archive/extraction_host.h"
-#include "forms/progress_range.h"
+#include "archive/progress_range.h"
 #include "platform/platform.h"
 
 namespace quarnel::test {
@@ -20,7 +21,7 @@ public:
 
     std::string ArchivePath() override;
     std::string MapsPath() override;
-    void SetStatus(StatusMode mode) override;
+    void ShowStatus(RunStatus status) override;
     void SetProgressMax(std::int32_t max) override;
     void SetProgressMin(std::int32_t min) override;
     void SetProgressPosition(std::int32_t position) override;
@@ -33,12 +34,12 @@ public:
     // Runs inside ProcessMessages, as a handler of a pending message would.
     std::function<void()> onMessages;
 
-    // Every request in order: "status 2", "max 5", "min 0", "position 3",
-    // "messages", "title list <path>".
+    // Every request in order: "status Extracting", "max 5", "min 0",
+    // "position 3", "messages", "title list <path>".
     std::vector<std::string> events;
     int archivePathReads = 0;
     int mapsPathReads = 0;
-    forms::ProgressRange progress;
+    ProgressRange progress;
 
 private:
     Platform& platform_;

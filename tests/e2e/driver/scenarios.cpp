@@ -16,7 +16,7 @@ namespace e2e {
 
 namespace {
 
-// Control ids of the main window (src/ui/control_ids.h).
+// Control ids of the main window (src/win32_ui/control_ids.h).
 constexpr int kExtractBtn = 100;
 constexpr int kMapsPath = 101;
 constexpr int kMapsBrowseBtn = 102;
@@ -406,11 +406,15 @@ std::string SystemText(DWORD code) {
     return s;
 }
 
+struct ModStrBoxRun {
+    bool launch = true;  // start the program first; false when it runs already
+};
+
 // Starts the program (unless it runs already) and a run whose title list
 // cannot be created; returns the error box and its text, whose first words it
 // checks.
-HWND RunUntilModStrBox(App& app, Checks& c, std::string& text, bool launch = true) {
-    if (launch) {
+HWND RunUntilModStrBox(App& app, Checks& c, std::string& text, const ModStrBoxRun& how = {}) {
+    if (how.launch) {
         app.Launch(kWorkDir);
         app.WaitStatus(kReady, 5000);
     }
@@ -816,7 +820,7 @@ void ElevateTitleList(Checks& c, const Env& env) {
     c.Check(app.Shield(extract), "the shield once the game folder is an administrator's");
 
     std::string text;
-    HWND box = RunUntilModStrBox(app, c, text, false);
+    HWND box = RunUntilModStrBox(app, c, text, {.launch = false});
     std::vector<ChildProcess> children = app.Debuggee().Children();
     c.ExpectEq("processes the program started", static_cast<long long>(children.size()), 1);
     if (!children.empty()) {
@@ -917,7 +921,7 @@ void PlantedDll(Checks& c, const Env& env) {
     app.SetText(app.Control(kBigPath), kArchive);
     app.WaitStatus(kReady, 5000);
     std::string text;
-    app.PressOk(RunUntilModStrBox(app, c, text, false));
+    app.PressOk(RunUntilModStrBox(app, c, text, {.launch = false}));
     app.WaitStatus(kReady, 5000);
     app.Close();
 

@@ -1,0 +1,84 @@
+#include "app/readiness.h"
+
+#include "platform/paths.h"
+#include "platform/unicode.h"
+
+namespace quarnel {
+namespace {
+
+constexpr const char* kAwaiting = "Status: Awaiting proper pathes...";
+constexpr const char* kReady = "Status: Ready to go!";
+constexpr const char* kArchiveError =
+    "Status: Archive processing error! Check output debug strings for more detailed information.";
+constexpr const char* kExtracting = "Status: Extracting Maps...";
+constexpr const char* kDone = "Status: All Done!";
+
+std::string NotEnoughSpace(const std::string& drive) {
+    return "Status: Not enough free space on the " + drive + " partition! (600mb required)";
+}
+
+// As a finished run or a passing check leaves the controls.
+ControlStates Unlocked(ControlStates controls) {
+    controls.extractEnabled = controls.mapsBrowseEnabled = controls.bigBrowseEnabled = true;
+    controls.mapsPathReadOnly = false;
+    return controls;
+}
+
+// As a run leaves them while it goes on: only the archive field stays editable.
+ControlStates Locked(ControlStates controls) {
+    controls.extractEnabled = controls.mapsBrowseEnabled = controls.bigBrowseEnabled = false;
+    controls.mapsPathReadOnly = true;
+    return controls;
+}
+
+// The title list goes into the archive's folder (its folder part, as the
+// writer takes it). An elevated process is not asked about the folder: it
+// would never ask for more rights, so it creates no probe there either.
+bool NeedsElevation(const std::string& bigPath, Platform& platform) {
+    return !platform.IsElevated() && !platform.MayCreateFilesIn(FolderPart(bigPath));
+}
+
+StatusDecision Check(const std::string& bigPath, const std::string& mapsPath,
+                     ControlStates controls, Platform& platform) {
+    // The folder is examined only for a present archive, and the free space
+    // only for a present folder: a maps folder on a slow share costs nothing
+    // while the archive field is still being typed.
+    const bool archivePresent = platform.FileExists(bigPath);
+    controls.extractShield = archivePresent && NeedsElevation(bigPath, platform);
+    if (!archivePresent || !platform.FolderExists(mapsPath)) {
+        controls.extractEnabled = false;
+        return {controls, kAwaiting};
+    }
+    // An empty text never names a folder, so there is a first character. For a
+    // network path it is a backslash, which names no drive: the query fails.
+    // The character is taken whole, all its bytes, and only a to z change.
+    std::string drive(FirstCharacter(mapsPath));
+    for (char& c : drive) c = AsciiUpper(c);
+    const std::int64_t freeBytes = platform.FreeBytes(drive + ":\\");
+    // Signed division: a failed query (-1) gives 0 units, not a huge count.
+    if (freeBytes / kFreeSpaceUnit >= kRequiredFreeUnits) return {Unlocked(controls), kReady};
+    controls.extractEnabled = false;
+    return {controls, NotEnoughSpace(drive)};
+}
+
+}  // namespace
+
+StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
+                            const std::string& mapsPath, const ControlStates& current,
+                            Platform& platform) {
+    switch (mode) {
+    case StatusArchiveError: {
+        ControlStates controls = current;
+        controls.extractEnabled = false;
+        return {controls, kArchiveError};
+    }
+    case StatusExtracting:
+        return {Locked(current), kExtracting};
+    case StatusDone:
+        return {Unlocked(current), kDone};
+    default:
+        return Check(bigPath, mapsPath, current, platform);
+    }
+}
+
+}  // namespace quarnel

@@ -1,0 +1,46 @@
+// The decision of UpdateStatus, kept apart from the window so that it can be
+// tested natively: given the mode, the two path texts and the controls' current
+// states, it asks the platform its questions and returns the new control
+// states and the status text. The window applies the result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/status_mode.h"
+#include "platform/platform.h"
+
+namespace quarnel {
+
+// The states that UpdateStatus reads and writes. The window keeps no status of
+// its own: these flags on the controls are the state.
+struct ControlStates {
+    bool extractEnabled = false;
+    bool mapsBrowseEnabled = true;
+    bool bigBrowseEnabled = true;
+    bool mapsPathReadOnly = false;
+    // The UAC shield on the extract button: the run's last step, the title
+    // list beside the archive, will ask for an administrator's rights.
+    bool extractShield = false;
+
+    bool operator==(const ControlStates&) const = default;
+};
+
+struct StatusDecision {
+    ControlStates controls;
+    std::string statusText;
+};
+
+// The maps folder's drive must have this many free units of 1 MiB.
+inline constexpr std::int64_t kFreeSpaceUnit = 1048576;
+inline constexpr std::int64_t kRequiredFreeUnits = 600;
+
+// Any mode other than StatusArchiveError, StatusExtracting and StatusDone is
+// the readiness check. Only the check decides the shield: it shows when the
+// archive test passes, this process is not elevated, and it may not create
+// files in the archive's folder. The other modes keep it. Never raises.
+StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
+                            const std::string& mapsPath, const ControlStates& current,
+                            Platform& platform);
+
+}  // namespace quarnel

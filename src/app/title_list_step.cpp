@@ -1,0 +1,126 @@
+#include "app/title_list_step.h"
+
+#include <new>
+
+#include "maplist/mod_strings.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+
+namespace quarnel {
+namespace {
+
+bool IsAsciiLetter(char c) { return AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z'; }
+
+// "C:\", then plain names each followed by a backslash, the last one's
+// optional.
+bool IsPlainLocalFolder(std::string_view folder) {
+    if (folder.size() < 3 || !IsAsciiLetter(folder[0]) || folder[1] != ':' || folder[2] != '\\') return false;
+    std::string_view rest = folder.substr(3);
+    while (!rest.empty()) {
+        const std::size_t cut = rest.find('\\');
+        if (!IsPlainName(rest.substr(0, cut))) return false;
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    }
+    return true;
+}
+
+// Whether the file at `path` is the title list, byte for byte.
+bool HoldsTitleList(Platform& platform, const std::string& path) {
+    const std::string expected = ModStringsText();
+    try {
+        File file = File::OpenRead(platform, path);
+        if (file.Size() != expected.size()) return false;
+        std::string actual(expected.size(), '\0');
+        file.Read(actual.data(), actual.size());
+        return actual == expected;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+ProgramArguments ParseProgramArguments(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] != kSaveTitleListOption) return {};
+    if (args.size() != 2 || !IsPlainLocalFolder(args[1]))
+        return {.mode = ProgramArguments::Mode::Refused, .folder = {}};
+    return {.mode = ProgramArguments::Mode::SaveTitleList, .folder = args[1]};
+}
+
+int TitleListExitCode(const ModStringsWrite& write) {
+    switch (write.outcome) {
+    case ModStringsWrite::Outcome::Written: return kTitleListWritten;
+    case ModStringsWrite::Outcome::NotWritten: return kTitleListStreamWriteError;
+    case ModStringsWrite::Outcome::NotCreated: break;
+    }
+    // A code of 0 would read as success.
+    return write.code != kTitleListWritten ? write.code : kGeneralFailure;
+}
+
+ModStringsWrite TitleListWriteOf(int exitCode, const ModStringsWrite& refused) {
+    switch (exitCode) {
+    case kTitleListWritten: return {};
+    case kTitleListStreamWriteError: return {.outcome = ModStringsWrite::Outcome::NotWritten, .code = 0};
+    case kTitleListArgumentsRefused: return refused;
+    default: return {.outcome = ModStringsWrite::Outcome::NotCreated, .code = exitCode};
+    }
+}
+
+// https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-commandlinetoargvw
+// Backslashes are literal except before a quotation mark: there 2n of them
+// give n and the mark ends the quoted part, 2n + 1 give n and a literal mark.
+std::string QuoteArgument(std::string_view argument) {
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            quoted.append(2 * backslashes + 1, '\\');
+        } else {
+            quoted.append(backslashes, '\\');
+        }
+        quoted += c;
+        backslashes = 0;
+    }
+    quoted.append(2 * backslashes, '\\');
+    quoted += '"';
+    return quoted;
+}
+
+std::string SaveTitleListParameters(const std::string& folder) {
+    return std::string(kSaveTitleListOption) + " " + QuoteArgument(folder);
+}
+
+int SaveTitleListInto(Platform& platform, const std::string& folder) {
+    std::string target = folder;
+    if (!target.empty() && !IsSeparator(target.back())) target += '\\';
+    target += "mod.str";
+    try {
+        return TitleListExitCode(WriteModStrings(platform, target));
+    } catch (const std::bad_alloc&) {
+        return TitleListExitCode({.outcome = ModStringsWrite::Outcome::NotCreated, .code = kNotEnoughMemory});
+    }
+}
+
+void SaveTitleListStep(Platform& platform, const std::string& archivePath, ElevatedStarter& starter) {
+    const std::string target = ModStringsPath(archivePath);
+    const ModStringsWrite denied = WriteModStrings(platform, target);
+    if (denied.outcome == ModStringsWrite::Outcome::Written) return;
+    if (denied.outcome != ModStringsWrite::Outcome::NotCreated || denied.code != kAccessDenied ||
+        platform.IsElevated())
+        throw ModStringsError(platform, target, denied);
+
+    // The elevated process starts in a folder of its own: it gets the folder
+    // made absolute here. One that it cannot take (a network share, say) is
+    // refused there; the reason the list is missing is then still the denial.
+    const int exitCode = starter.RunElevated(SaveTitleListParameters(FolderPart(platform.AbsolutePath(target))));
+    const ModStringsWrite elevated = TitleListWriteOf(exitCode, denied);
+    if (elevated.outcome != ModStringsWrite::Outcome::Written) throw ModStringsError(platform, target, elevated);
+    if (!HoldsTitleList(platform, target)) throw ModStringsError(platform, target, denied);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,233 @@
+#include "win32_ui/m_extract.h"
+
+#include <vector>
+
+#include "app/install_dir.h"
+#include "app/readiness.h"
+#include "app/title_list_step.h"
+#include "archive/extraction_host.h"
+#include "archive/extraction_run.h"
+#include "forms/application.h"
+#include "maplist/mod_strings.h"
+#include "win32_ui/control_ids.h"
+#include "win32_ui/res/resource.h"
+#include "win32_ui/run_elevated.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+using quarnel::StatusCheck;
+namespace ids = quarnel::ids;
+
+constexpr const char* kGameKey = "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3";
+constexpr const char* kInstallDir = "Install Dir";
+
+// The status line's mode for what the run says of itself.
+quarnel::StatusMode StatusModeOf(quarnel::RunStatus status) {
+    switch (status) {
+    case quarnel::RunStatus::ArchiveNotFound: return quarnel::StatusArchiveError;
+    case quarnel::RunStatus::Extracting: return quarnel::StatusExtracting;
+    case quarnel::RunStatus::Done: return quarnel::StatusDone;
+    }
+    return StatusCheck;
+}
+
+// What the extraction run asks of the window, answered at the moment it asks:
+// a path edited in the middle of a run reaches the rest of that run.
+class WindowHost final : public quarnel::ExtractionHost {
+public:
+    explicit WindowHost(TMainForm& form) : form_(form) {}
+
+    std::string ArchivePath() override { return form_.bigPath.Text(); }
+    std::string MapsPath() override { return form_.mapsPath.Text(); }
+    void ShowStatus(quarnel::RunStatus status) override {
+        const quarnel::StatusMode mode = StatusModeOf(status);
+        UpdateStatus(mode);
+        form_.Runs().StatusRequested(mode);
+    }
+    void SetProgressMax(std::int32_t max) override {
+        form_.bigProgress.SetMax(max);
+        form_.RunProgressShown();
+    }
+    void SetProgressMin(std::int32_t min) override {
+        form_.bigProgress.SetMin(min);
+        form_.RunProgressShown();
+    }
+    void SetProgressPosition(std::int32_t position) override {
+        form_.bigProgress.SetPosition(position);
+        form_.RunProgressShown();
+    }
+    void ProcessMessages() override { forms::App().ProcessMessages(); }
+    // Where the user may not create mod.str, the program's elevated mode
+    // writes it (app/title_list_step.h).
+    void SaveTitleList(const std::string& archivePath) override {
+        WindowElevatedStarter elevated(form_.Hwnd());
+        quarnel::SaveTitleListStep(form_.Platform(), archivePath, elevated);
+    }
+
+private:
+    TMainForm& form_;
+};
+
+// Shows a range and position that the bar took before. Each bound is checked
+// against the other, so the one that makes room moves first.
+void ShowProgress(forms::ProgressBar& bar, const quarnel::ProgressState& progress) {
+    if (progress.min > bar.Max()) {
+        bar.SetMax(progress.max);
+        bar.SetMin(progress.min);
+    } else {
+        bar.SetMin(progress.min);
+        bar.SetMax(progress.max);
+    }
+    bar.SetPosition(progress.position);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(quarnel::Platform& platform) : platform_(platform) {}
+
+void TMainForm::Create() {
+    // The caption is the application title, so that the taskbar button (this
+    // window's own) names the program "Quarnel".
+    forms::Form::Create(
+        {.className = "TMainForm", .caption = "Quarnel", .width = 617, .height = 215, .iconId = IDI_QUARNEL});
+}
+
+// In tab order; each field's label comes just before the field, so that a
+// screen reader names the field after it (labels are no tab stops).
+void TMainForm::CreateControls() {
+    extractBtn.Create(*this, {.id = ids::kExtractBtn,
+                              .bounds = {200, 148, 209, 25},
+                              .caption = "Extract && Rebuild Campaign Maps!",
+                              .enabled = false});
+    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = "Custom Maps Folder Path:"});
+    mapsPath.Create(*this, {.id = ids::kMapsPath, .bounds = {24, 35, 481, 21}});
+    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = "Browse"});
+    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = "Browse"});
+    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = "\"MapsCampaign.big\"  File Path:"});
+    bigPath.Create(*this, {.id = ids::kBigPath, .bounds = {24, 83, 481, 21}});
+    bigProgress.Create(*this, {.id = ids::kBigProgress, .bounds = {24, 126, 562, 11}});
+    modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143, 113, 34}, .visible = false});
+    modStrings.SetLines(std::vector<std::string>(quarnel::modStrings.begin(),
+                                                 quarnel::modStrings.end()));
+    lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
+    lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110, .text = ""});
+
+    bigOpenDialog.title = "Select \"MapsCampaign.big\" file...";
+    bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {"Big4 Files", "*.big"}};
+
+    extractBtn.onClick = [this] { extractBtnClick(); };
+    mapsPath.onChange = [this] { mapsPathChange(); };
+    mapsBrowseBtn.onClick = [this] { mapsBrowseBtnClick(); };
+    bigBrowseBtn.onClick = [this] { bigBrowseBtnClick(); };
+    bigPath.onChange = [this] { bigPathChange(); };
+}
+
+// Each change of a path below runs the check at once; only the outcome of the
+// last call is ever seen, as the window is shown afterwards.
+void TMainForm::FormCreate() {
+    const std::string appData = platform_.AppDataFolder();
+    if (!appData.empty() && platform_.FolderExists(appData)) {
+        mapsPath.SetText(appData + "\\Red Alert 3\\Maps\\");
+    }
+    std::string installDir;
+    if (platform_.ReadMachineString(kGameKey, kInstallDir, installDir)) {
+        bigPath.SetText(quarnel::ArchivePathInInstallDir(installDir));
+        if (!platform_.FileExists(bigPath.Text())) bigPath.SetText("");
+        // The dialog starts in the folder as the value names it.
+        std::string dialogFolder;
+        platform_.ReadMachineString(kGameKey, kInstallDir, dialogFolder);
+        bigOpenDialog.initialDir = dialogFolder;
+    }
+    UpdateStatus(StatusCheck);
+}
+
+void TMainForm::mapsPathChange() { UpdateStatus(StatusCheck); }
+
+void TMainForm::bigPathChange() { UpdateStatus(StatusCheck); }
+
+// The check runs even when the chosen path equals the text already there, so
+// the status is refreshed though no change event fired.
+void TMainForm::mapsBrowseBtnClick() {
+    const auto folder = forms::BrowseForFolder(Hwnd(), "Select Custom Maps Folder");
+    if (!folder) return;
+    mapsPath.SetText(*folder);
+    UpdateStatus(StatusCheck);
+}
+
+void TMainForm::bigBrowseBtnClick() {
+    HWND owner = GetActiveWindow();
+    if (!bigOpenDialog.Execute(owner != nullptr ? owner : Hwnd())) return;
+    bigPath.SetText(bigOpenDialog.fileName);
+    UpdateStatus(StatusCheck);
+}
+
+// The run asks the window for everything through the host. Its quiet endings
+// (archive not found, not a BIG4 file) have already said all the window says.
+// An error it raises ends it here: the box shows it, with the taskbar button
+// red while the box is up, and then the window is set to what the user can do
+// next.
+void TMainForm::extractBtnClick() {
+    WindowHost host(*this);
+    quarnel::ExtractionRun run(platform_, host);
+    runs_.Begin();
+    quarnel::RunEnding ending = quarnel::RunEnding::Normally;
+    try {
+        run.Run();
+    } catch (...) {
+        ending = quarnel::RunEnding::WithError;
+        const quarnel::ProgressRange::Share share = bigProgress.Covered();
+        taskbar_.ShowError(Hwnd(), share.done, share.total);
+        forms::App().ShowException();
+    }
+    RunEnded(ending);
+}
+
+void TMainForm::RunProgressShown() {
+    runs_.ProgressShown({.min = bigProgress.Min(), .max = bigProgress.Max(), .position = bigProgress.Position()});
+    ShowProgressOnTaskbar();
+}
+
+void TMainForm::ShowProgressOnTaskbar() {
+    const quarnel::ProgressRange::Share share = bigProgress.Covered();
+    taskbar_.ShowProgress(Hwnd(), share.done, share.total);
+}
+
+// The one place where a run of the extract button ends, however it ended.
+// After an error the status line and the controls would still say what the
+// run last set, "Status: Extracting Maps..." with everything locked, for a run
+// that has stopped. When no other run goes on, the check shows the real state;
+// when this run was started inside another, that one still writes, and its
+// state comes back. The taskbar button goes back to no progress, unless that
+// outer run goes on. The keyboard gets a place to start from: the extract
+// button when it may be pressed, the first enabled control otherwise.
+void TMainForm::RunEnded(quarnel::RunEnding ending) {
+    const quarnel::AfterRun after = runs_.End(ending);
+    if (after.progress) ShowProgress(bigProgress, *after.progress);
+    if (after.status) UpdateStatus(*after.status);
+    if (runs_.Running()) {
+        ShowProgressOnTaskbar();
+    } else {
+        taskbar_.Clear(Hwnd());
+    }
+    FocusControl(extractBtn.Enabled() ? extractBtn.Hwnd() : nullptr);
+}
+
+void UpdateStatus(std::int32_t mode) {
+    if (MainForm == nullptr) return;
+    TMainForm& form = *MainForm;
+    const quarnel::ControlStates current{.extractEnabled = form.extractBtn.Enabled(),
+                                         .mapsBrowseEnabled = form.mapsBrowseBtn.Enabled(),
+                                         .bigBrowseEnabled = form.bigBrowseBtn.Enabled(),
+                                         .mapsPathReadOnly = form.mapsPath.ReadOnly(),
+                                         .extractShield = form.extractBtn.Shield()};
+    const quarnel::StatusDecision decision = quarnel::DecideStatus(
+        mode, form.bigPath.Text(), form.mapsPath.Text(), current, form.Platform());
+    form.extractBtn.SetEnabled(decision.controls.extractEnabled);
+    form.extractBtn.SetShield(decision.controls.extractShield);
+    form.mapsBrowseBtn.SetEnabled(decision.controls.mapsBrowseEnabled);
+    form.bigBrowseBtn.SetEnabled(decision.controls.bigBrowseEnabled);
+    form.mapsPath.SetReadOnly(decision.controls.mapsPathReadOnly);
+    form.lblStatus.SetText(decision.statusText);
+}

@@ -1,0 +1,73 @@
+// The main window: the two paths, the status line, the extract button and the
+// progress bar; and UpdateStatus, the routine that writes the status line.
+#pragma once
+
+#include <cstdint>
+
+#include "app/runs_in_progress.h"
+#include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/form.h"
+#include "forms/taskbar.h"
+#include "platform/platform.h"
+
+class TMainForm : public forms::Form {
+public:
+    explicit TMainForm(quarnel::Platform& platform);
+
+    // Makes the window (hidden), its controls, and runs FormCreate.
+    void Create();
+    quarnel::Platform& Platform() { return platform_; }
+    // The extract button's runs that are going on; a run can start inside
+    // another while messages are processed.
+    quarnel::RunsInProgress& Runs() { return runs_; }
+
+    // Declared in the order of creation: tab order, with each field's label
+    // just before the field.
+    forms::Button extractBtn;
+    forms::Label lblMaps;
+    forms::Edit mapsPath;
+    forms::Button mapsBrowseBtn;
+    forms::Button bigBrowseBtn;
+    forms::Label lblBig;
+    forms::Edit bigPath;
+    forms::ProgressBar bigProgress;
+    forms::Memo modStrings;
+    forms::Label lblAuthor;
+    forms::Label lblStatus;
+    forms::OpenDialog bigOpenDialog;
+
+    void FormCreate();
+    void mapsPathChange();
+    void bigPathChange();
+    void mapsBrowseBtnClick();
+    void bigBrowseBtnClick();
+    void extractBtnClick();
+
+    // The run that goes on has set bigProgress: the run remembers it, and the
+    // taskbar button's bar follows it.
+    void RunProgressShown();
+
+protected:
+    void CreateControls() override;
+    void OnCreate() override { FormCreate(); }
+
+private:
+    // The one place where a run of the extract button ends, however it ended;
+    // an error has been shown in the box by then.
+    void RunEnded(quarnel::RunEnding ending);
+    void ShowProgressOnTaskbar();
+
+    quarnel::Platform& platform_;
+    quarnel::RunsInProgress runs_;
+    forms::TaskbarProgress taskbar_;
+};
+
+// The one main window. It is set before the window's creation handler runs,
+// since UpdateStatus reaches the window through it from inside that handler.
+extern TMainForm* MainForm;
+
+// Applies a status mode (StatusCheck, StatusArchiveError, StatusExtracting or
+// StatusDone; any other value acts as StatusCheck) to MainForm's controls and
+// status line. Raises nothing.
+void UpdateStatus(std::int32_t mode);

@@ -1,0 +1,71 @@
+#include "win32_ui/program.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "app/title_list_step.h"
+#include "forms/application.h"
+#include "platform/win32_wide.h"
+#include "win32_ui/m_extract.h"
+
+namespace {
+
+// The arguments after the program's name, split as CommandLineToArgvW splits
+// them, in UTF-8.
+std::vector<std::string> CommandLineArguments() {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (words == nullptr) return {};
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) args.push_back(quarnel::Narrow(words[i]));
+    LocalFree(words);
+    return args;
+}
+
+int SaveTitleListMode(const std::string& folder, quarnel::ElevationQuery isElevated) {
+    const auto platform = quarnel::MakeWin32Platform(isElevated);
+    return quarnel::SaveTitleListInto(*platform, folder);
+}
+
+}  // namespace
+
+int RunProgram(int showCommand, quarnel::ElevationQuery isElevated) {
+    const quarnel::ProgramArguments arguments = quarnel::ParseProgramArguments(CommandLineArguments());
+    switch (arguments.mode) {
+    case quarnel::ProgramArguments::Mode::SaveTitleList:
+        return SaveTitleListMode(arguments.folder, isElevated);
+    case quarnel::ProgramArguments::Mode::Refused:
+        return quarnel::kTitleListArgumentsRefused;
+    case quarnel::ProgramArguments::Mode::Window:
+        break;
+    }
+
+    // The folder dialog's new style needs OLE on this thread.
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    forms::Application& app = forms::App();
+    app.SetTitle("Quarnel");
+    int exitCode = 0;
+    try {
+        auto platform = quarnel::MakeWin32Platform(isElevated);
+        TMainForm form(*platform);
+        MainForm = &form;
+        app.SetMainForm(form);
+        form.Create();
+        app.Run(showCommand);
+        MainForm = nullptr;
+    } catch (...) {
+        app.ShowException();
+        exitCode = 1;
+    }
+    OleUninitialize();
+    return exitCode;
+}

@@ -1,0 +1,21 @@
+// The window's way to run this program elevated in its title-list mode
+// (app/title_list_step.h): ShellExecuteExW with the "runas" verb, and a wait
+// that keeps the window painted while nothing else happens.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/title_list_step.h"
+
+class WindowElevatedStarter final : public quarnel::ElevatedStarter {
+public:
+    // The prompt and any trouble belong to this window.
+    explicit WindowElevatedStarter(HWND owner) : owner_(owner) {}
+
+    int RunElevated(const std::string& parameters) override;
+
+private:
+    HWND owner_;
+};

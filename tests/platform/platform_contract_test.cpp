@@ -1,0 +1,472 @@
+// The platform contract (platform/platform.h), one suite over the backends
+// that run natively: the in-memory platform, which every core test stands on,
+// and the POSIX platform against a real temporary folder. A row that needs
+// what a backend cannot do, or does otherwise by design, names it and runs
+// only where it applies. What one backend alone has is tested in its own file.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/memory_platform.h"
+#include "platform/posix_platform.h"
+#include "support/io_code.h"
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using test::IoCodeOf;
+
+// What a backend does as Windows does, where POSIX by nature differs.
+struct Capabilities {
+    // Windows' name rules: characters it refuses, a name that ends in a
+    // separator, the 259-character path, the empty path as a missing folder.
+    bool windowsNames = false;
+    // A file that is open stays where it is: it is neither removed nor
+    // replaced while another opener holds it.
+    bool openFilesStay = false;
+    // A read-only file refuses writers. (POSIX's root ignores the mode.)
+    bool readOnlyFiles = false;
+    // Positions up to 2 GiB can be written without holding the bytes.
+    bool sparseFiles = false;
+    // Failures can be injected.
+    bool faults = false;
+};
+
+// The in-memory platform, in "C:\data".
+class MemoryBackend {
+public:
+    MemoryBackend() { fs_.AddFolder("C:\\data"); }
+    Capabilities Can() const {
+        return {.windowsNames = true, .openFilesStay = true, .readOnlyFiles = true, .sparseFiles = false, .faults = true};
+    }
+    Platform& Fs() { return fs_; }
+    std::string At(const std::string& relative) const { return "C:\\data\\" + relative; }
+
+    void Put(const std::string& relative, const std::string& text) { fs_.AddFile(At(relative), text); }
+    void MakeFolder(const std::string& relative) { fs_.AddFolder(At(relative)); }
+    std::string Text(const std::string& relative) const { return fs_.FileText(At(relative)); }
+    // The files under the folder, by their names there.
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const std::string& path : fs_.FilePaths()) names.insert(path.substr(std::string("C:\\data\\").size()));
+        return names;
+    }
+    std::size_t OpenFiles() const { return fs_.OpenFileCount(); }
+
+    // Another program holds the file open without sharing it.
+    void HoldExclusively(const std::string& relative) { fs_.LockFile(At(relative)); }
+    // Another opener holds it open, sharing reading and writing.
+    void HoldShared(const std::string& relative) { fs_.OpenRead(At(relative)); }
+    void MakeReadOnly(const std::string& relative) { fs_.SetReadOnly(At(relative)); }
+    void FailNextReplace(const std::string& relative) {
+        fs_.InjectFault(Fault{.op = Op::Replace, .pathContains = relative});
+    }
+    // The targets Replace moved files over, as the memory platform notes them.
+    std::vector<std::string> Replaced() const { return fs_.ReplacedPaths(); }
+    std::string Canonical(const std::string& relative) const { return fs_.Canonical(At(relative)); }
+
+private:
+    MemoryPlatform fs_;
+};
+
+// The POSIX platform in a fresh temporary folder. The core writes "\".
+class PosixBackend {
+public:
+    PosixBackend() {
+        std::string pattern = ::testing::TempDir() + "quarnel-contract-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir_ = pattern;
+        baseline_ = DescriptorCount();
+    }
+    ~PosixBackend() {
+        for (const int fd : holders_) ::close(fd);
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+    PosixBackend(const PosixBackend&) = delete;
+    PosixBackend& operator=(const PosixBackend&) = delete;
+
+    Capabilities Can() const {
+        return {.windowsNames = false, .openFilesStay = false, .readOnlyFiles = ::geteuid() != 0, .sparseFiles = true,
+                .faults = false};
+    }
+    Platform& Fs() { return fs_; }
+    std::string At(const std::string& relative) const { return dir_ + "\\" + relative; }
+
+    void Put(const std::string& relative, const std::string& text) {
+        std::ofstream(Native(relative), std::ios::binary) << text;
+    }
+    void MakeFolder(const std::string& relative) { fs::create_directories(Native(relative)); }
+    std::string Text(const std::string& relative) const {
+        std::ifstream in(Native(relative), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& item : fs::recursive_directory_iterator(dir_)) {
+            if (item.is_regular_file()) names.insert(item.path().lexically_relative(dir_).string());
+        }
+        return names;
+    }
+    // What the platform holds open: the process's descriptors but those
+    // that were open before and those of the other "programs" here.
+    std::size_t OpenFiles() const { return DescriptorCount() - baseline_ - holders_.size(); }
+
+    // Another program: a descriptor of its own with an flock() lock, which
+    // is what the platform's locks see.
+    void HoldExclusively(const std::string& relative) { Hold(relative, LOCK_EX); }
+    void HoldShared(const std::string& relative) { Hold(relative, LOCK_SH); }
+    void MakeReadOnly(const std::string& relative) { ::chmod(Native(relative).c_str(), 0444); }
+    void FailNextReplace(const std::string&) { ADD_FAILURE() << "the POSIX platform injects no failures"; }
+
+private:
+    std::string Native(const std::string& relative) const {
+        std::string native = dir_ + "/" + relative;
+        for (char& c : native) c = c == '\\' ? '/' : c;
+        return native;
+    }
+    void Hold(const std::string& relative, int lock) {
+        const int fd = ::open(Native(relative).c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0) << relative;
+        ASSERT_EQ(::flock(fd, lock), 0) << relative;
+        holders_.push_back(fd);
+    }
+    static std::size_t DescriptorCount() {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+    }
+
+    std::string dir_;
+    PosixPlatform fs_;
+    std::size_t baseline_ = 0;
+    std::vector<int> holders_;
+};
+
+// A file's text as the platform reads it, names found whatever their case.
+std::string ReadBack(Platform& fs, const std::string& path) {
+    const FileHandle f = fs.OpenRead(path);
+    std::string text(fs.Size(f), '\0');
+    fs.Read(f, text.data(), text.size());
+    fs.Close(f);
+    return text;
+}
+
+template <class Backend>
+class PlatformContract : public ::testing::Test {
+protected:
+    Backend backend;
+    Platform& fs = backend.Fs();
+    const Capabilities can = backend.Can();
+};
+
+using Backends = ::testing::Types<MemoryBackend, PosixBackend>;
+class BackendNames {
+public:
+    template <class Backend>
+    static std::string GetName(int) {
+        return std::is_same_v<Backend, MemoryBackend> ? "Memory" : "Posix";
+    }
+};
+TYPED_TEST_SUITE(PlatformContract, Backends, BackendNames);
+
+TYPED_TEST(PlatformContract, OpeningFailsWithTheCodeWindowsGives) {
+    struct Row {
+        const char* what;
+        bool create;
+        std::string path;  // under the folder
+        int code;
+        bool Capabilities::*needs = nullptr;
+    };
+    const Row rows[] = {
+        {"missing file", false, "none.big", 2},
+        {"missing folder, read", false, "nowhere\\x.big", 3},
+        {"missing folder, create", true, "nowhere\\x.map", 3},
+        {"parent is a file", true, "held.big\\x", 3},
+        {"folder, read", false, "folder", 5},
+        {"folder, create", true, "folder", 5},
+        {"folder with its separator, create", true, "", 5},
+        {"held by another program, read", false, "HELD.big", 32},
+        {"held by another program, create", true, "held.big", 32},
+        {"character Windows refuses", true, "a|b", 123, &Capabilities::windowsNames},
+        {"name ends in a separator", true, "new\\", 123, &Capabilities::windowsNames},
+        {"full path of 260 characters", true, std::string(252, 'n'), 206, &Capabilities::windowsNames},
+    };
+    this->backend.Put("held.big", "old");
+    this->backend.MakeFolder("folder");
+    this->backend.HoldExclusively("held.big");
+    for (const Row& r : rows) {
+        if (r.needs != nullptr && !(this->can.*r.needs)) continue;
+        const std::string path = this->backend.At(r.path);
+        const int code = IoCodeOf([&] {
+            r.create ? this->fs.Create(path, ShareMode::ReadWrite) : this->fs.OpenRead(path);
+        });
+        EXPECT_EQ(code, r.code) << r.what;
+        EXPECT_EQ(this->backend.OpenFiles(), 0u) << r.what;
+        EXPECT_EQ(this->backend.Text("held.big"), "old") << r.what;
+        EXPECT_EQ(this->backend.Files(), std::set<std::string>{"held.big"}) << r.what;
+    }
+    if (this->can.windowsNames) {
+        EXPECT_EQ(IoCodeOf([&] { this->fs.OpenRead(""); }), 3) << "empty path";
+        // One character less fits.
+        this->fs.Close(this->fs.Create(this->backend.At(std::string(251, 'n')), ShareMode::ReadWrite));
+        EXPECT_EQ(this->backend.Files().size(), 2u);
+    }
+}
+
+TYPED_TEST(PlatformContract, BytesComeBackExactlyAndCreateEmptiesAnExistingFile) {
+    const Bytes data = {0x42, 0x49, 0x47, 0x34, 0x00, 0xFF, 0x0A, 0x0D};
+    FileHandle f = this->fs.Create(this->backend.At("a.map"), ShareMode::ReadWrite);
+    this->fs.Write(f, data.data(), data.size());
+    EXPECT_EQ(this->fs.Position(f), 8);
+    this->fs.Close(f);
+
+    f = this->fs.OpenRead(this->backend.At("a.map"));
+    EXPECT_EQ(this->fs.Size(f), 8u);
+    this->fs.Seek(f, 4);
+    Bytes back(4);
+    this->fs.Read(f, back.data(), back.size());
+    EXPECT_EQ(back, Bytes(data.begin() + 4, data.end()));
+    this->fs.Close(f);
+
+    this->backend.Put("mod.str", "a much longer old content");
+    f = this->fs.Create(this->backend.At("mod.str"), ShareMode::None);
+    EXPECT_EQ(this->fs.Size(f), 0u);
+    this->fs.Write(f, "new", 3);
+    this->fs.Close(f);
+    EXPECT_EQ(this->backend.Text("mod.str"), "new");
+}
+
+TYPED_TEST(PlatformContract, ShortReadMovesWhatIsThereThenFailsWith100) {
+    this->backend.Put("a.bin", "12345");
+    const FileHandle f = this->fs.OpenRead(this->backend.At("a.bin"));
+    this->fs.Seek(f, 2);
+    char buffer[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
+    try {
+        this->fs.Read(f, buffer, 5);
+        FAIL() << "a read past the end must fail";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.IoCode(), 100);
+        EXPECT_EQ(e.Message(), "Read beyond end of file");
+    }
+    EXPECT_EQ(std::string(buffer, 6), "345xxx");
+    EXPECT_EQ(this->fs.Position(f), 5);
+    this->fs.Seek(f, 1000);  // beyond the end is allowed; reading there is not
+    EXPECT_EQ(IoCodeOf([&] { this->fs.Read(f, buffer, 1); }), 100);
+    this->fs.Close(f);
+}
+
+TYPED_TEST(PlatformContract, PositionsAtOrBeyondTwoGigabytesFailWith131AndKeepThePosition) {
+    this->backend.Put("a.bin", "x");
+    const FileHandle f = this->fs.Create(this->backend.At("a.bin"), ShareMode::None);
+    this->fs.Seek(f, 0x7FFFFFFFu);
+    EXPECT_EQ(this->fs.Position(f), 0x7FFFFFFF);
+    for (const std::uint32_t position : {0x80000000u, 0xFFFFFFFFu}) {
+        try {
+            this->fs.Seek(f, position);
+            FAIL() << position;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.IoCode(), 131);
+            EXPECT_EQ(e.Message(), "I/O error 131");
+        }
+        EXPECT_EQ(this->fs.Position(f), 0x7FFFFFFF);
+    }
+    if (this->can.sparseFiles) {
+        // The write leaves the position at 2^31 + 1, which a signed 32-bit
+        // position cannot report.
+        this->fs.Write(f, "ab", 2);
+        EXPECT_EQ(this->fs.Size(f), 0x80000001u);
+        EXPECT_EQ(IoCodeOf([&] { this->fs.Position(f); }), 131);
+    }
+    this->fs.Close(f);
+}
+
+TYPED_TEST(PlatformContract, NoSharingRefusesEveryOtherOpenUntilClosedAndARefusedCreateKeepsTheContent) {
+    const FileHandle held = this->fs.Create(this->backend.At("mod.str"), ShareMode::None);
+    this->fs.Write(held, "held", 4);
+    EXPECT_EQ(IoCodeOf([&] { this->fs.OpenRead(this->backend.At("MOD.STR")); }), 32);
+    EXPECT_EQ(IoCodeOf([&] { this->fs.Create(this->backend.At("mod.str"), ShareMode::ReadWrite); }), 32);
+    this->fs.Close(held);
+    EXPECT_EQ(this->backend.Text("mod.str"), "held");
+
+    const FileHandle reader = this->fs.OpenRead(this->backend.At("mod.str"));
+    EXPECT_EQ(IoCodeOf([&] { this->fs.Create(this->backend.At("mod.str"), ShareMode::None); }), 32);
+    const FileHandle shared = this->fs.Create(this->backend.At("mod.str"), ShareMode::ReadWrite);
+    EXPECT_EQ(this->backend.OpenFiles(), 2u);
+    this->fs.Close(reader);
+    this->fs.Close(shared);
+    EXPECT_EQ(this->backend.OpenFiles(), 0u);
+}
+
+// Replace moves a closed file over its target in one step, and refuses
+// what Create would refuse there, with Create's codes, leaving both files as
+// they were: Windows' MoveFileEx after the Win32 layer has turned its 5 for
+// an open target into what creating it would have said, and POSIX's rename(),
+// which ignores locks and modes by itself.
+TYPED_TEST(PlatformContract, ReplaceMovesOverTheTargetOrRefusesAsCreateWould) {
+    struct Row {
+        const char* what;
+        std::function<void(TypeParam&)> arrange;
+        std::string to;
+        ShareMode share;
+        int code;
+        // The code where open files do not stay (POSIX moves a file over an
+        // open one, and an open one away); -1 where it is the same.
+        int codeWhereOpenFilesMove = -1;
+        bool Capabilities::*needs = nullptr;
+    };
+    const auto nothing = [](TypeParam&) {};
+    const Row rows[] = {
+        {"missing target", nothing, "new.map", ShareMode::ReadWrite, 0},
+        {"existing target", nothing, "old.map", ShareMode::ReadWrite, 0},
+        {"target in another case", nothing, "OLD.MAP", ShareMode::None, 0},
+        {"target held without sharing", [](TypeParam& b) { b.HoldExclusively("old.map"); }, "old.map",
+         ShareMode::ReadWrite, 32},
+        {"target held shared, none asked", [](TypeParam& b) { b.HoldShared("old.map"); }, "old.map", ShareMode::None,
+         32},
+        {"target held shared, sharing asked", [](TypeParam& b) { b.HoldShared("old.map"); }, "old.map",
+         ShareMode::ReadWrite, 5, 0},
+        {"read-only target", [](TypeParam& b) { b.MakeReadOnly("old.map"); }, "old.map", ShareMode::ReadWrite, 5, -1,
+         &Capabilities::readOnlyFiles},
+        {"target is a folder", [](TypeParam& b) { b.MakeFolder("sub"); }, "sub", ShareMode::ReadWrite, 5},
+        {"target's folder missing", nothing, "nowhere\\x.map", ShareMode::ReadWrite, 3},
+        {"source still open", [](TypeParam& b) { b.HoldShared("tmp"); }, "old.map", ShareMode::ReadWrite, 32, 0},
+        {"injected", [](TypeParam& b) { b.FailNextReplace("old.map"); }, "old.map", ShareMode::ReadWrite, 5, -1,
+         &Capabilities::faults},
+    };
+    for (const Row& r : rows) {
+        if (r.needs != nullptr && !(this->can.*r.needs)) continue;
+        const int expected = !this->can.openFilesStay && r.codeWhereOpenFilesMove >= 0 ? r.codeWhereOpenFilesMove : r.code;
+        TypeParam backend;
+        Platform& fs = backend.Fs();
+        backend.Put("old.map", "old");
+        backend.Put("tmp", "new");
+        r.arrange(backend);
+        const int code = IoCodeOf([&] { fs.Replace(backend.At("tmp"), backend.At(r.to), r.share); });
+        EXPECT_EQ(code, expected) << r.what;
+        const std::set<std::string> files = backend.Files();
+        if (code == 0) {
+            EXPECT_EQ(ReadBack(fs, backend.At(r.to)), "new") << r.what;
+            EXPECT_EQ(files.count("tmp"), 0u) << r.what;
+        } else {
+            EXPECT_EQ(backend.Text("old.map"), "old") << r.what;
+            EXPECT_EQ(backend.Text("tmp"), "new") << r.what;
+        }
+        EXPECT_FALSE(files.count("old.map") != 0 && files.count("OLD.MAP") != 0)
+            << r.what << ": a second file beside the target";
+        if constexpr (std::is_same_v<TypeParam, MemoryBackend>) {
+            const std::vector<std::string> replaced =
+                code == 0 ? std::vector<std::string>{backend.Canonical(r.to)} : std::vector<std::string>{};
+            EXPECT_EQ(backend.Replaced(), replaced) << r.what;
+        }
+    }
+}
+
+TYPED_TEST(PlatformContract, RemoveDeletesAClosedFileAndReportsWhatItCouldNot) {
+    this->backend.Put("Temp.map", "x");
+    EXPECT_TRUE(this->fs.Remove(this->backend.At("temp.MAP")));
+    EXPECT_EQ(this->backend.Files().count("Temp.map"), 0u);
+    EXPECT_FALSE(this->fs.Remove(this->backend.At("temp.map")));
+    EXPECT_FALSE(this->fs.Remove(""));
+
+    if (this->can.openFilesStay) {
+        this->backend.Put("open.map", "x");
+        const FileHandle open = this->fs.OpenRead(this->backend.At("open.map"));
+        EXPECT_FALSE(this->fs.Remove(this->backend.At("open.map")));
+        this->fs.Close(open);
+        EXPECT_TRUE(this->fs.Remove(this->backend.At("OPEN.map")));
+        EXPECT_EQ(this->backend.Files().count("open.map"), 0u);
+    }
+}
+
+// Read-only files open for reading only; they are neither emptied nor removed.
+TYPED_TEST(PlatformContract, ReadOnlyFilesOpenForReadingOnly) {
+    if (!this->can.readOnlyFiles) GTEST_SKIP() << "this backend writes read-only files (root)";
+    this->backend.Put("ro.map", "kept");
+    this->backend.MakeReadOnly("ro.map");
+    EXPECT_EQ(IoCodeOf([&] { this->fs.Create(this->backend.At("ro.map"), ShareMode::ReadWrite); }), 5);
+    this->fs.Close(this->fs.OpenRead(this->backend.At("ro.map")));
+    if (this->can.openFilesStay) {
+        EXPECT_FALSE(this->fs.Remove(this->backend.At("ro.map")));
+    }
+    EXPECT_EQ(this->backend.Text("ro.map"), "kept");
+}
+
+TYPED_TEST(PlatformContract, OperationsOnAHandleThatIsNotOpenFailWith103) {
+    this->backend.Put("a.bin", "abc");
+    const FileHandle closed = this->fs.OpenRead(this->backend.At("a.bin"));
+    this->fs.Close(closed);
+    char byte = 0;
+    Platform& fs = this->fs;
+    const std::function<void(FileHandle)> ops[] = {
+        [&](FileHandle f) { fs.Read(f, &byte, 1); },
+        [&](FileHandle f) { fs.Write(f, &byte, 1); },
+        [&](FileHandle f) { fs.Size(f); },
+        [&](FileHandle f) { fs.Position(f); },
+        [&](FileHandle f) { fs.Seek(f, 0); },
+        [&](FileHandle f) { fs.Close(f); },
+    };
+    // 0 is standard input: open in the process, but not through the platform.
+    for (const FileHandle f : {closed, FileHandle{0}, kNoFile}) {
+        for (const auto& op : ops) EXPECT_EQ(IoCodeOf([&] { op(f); }), 103) << f;
+    }
+    EXPECT_EQ(this->backend.Text("a.bin"), "abc");
+}
+
+TYPED_TEST(PlatformContract, QueriesTellFilesFromFoldersAndCreateFolderMakesOneLevel) {
+    this->backend.Put("MapsCampaign.big", "BIG4");
+    const std::string folder = this->backend.At("");
+    EXPECT_TRUE(this->fs.FileExists(this->backend.At("mapscampaign.BIG")));
+    EXPECT_FALSE(this->fs.FileExists(folder));
+    EXPECT_FALSE(this->fs.FileExists(""));
+    EXPECT_TRUE(this->fs.FolderExists(folder));
+    EXPECT_TRUE(this->fs.FolderExists(folder.substr(0, folder.size() - 1)));
+    EXPECT_FALSE(this->fs.FolderExists(this->backend.At("MapsCampaign.big")));
+    EXPECT_FALSE(this->fs.FolderExists(""));
+
+    EXPECT_FALSE(this->fs.CreateFolder(this->backend.At("maps\\official")));  // its parent is missing
+    EXPECT_TRUE(this->fs.CreateFolder(this->backend.At("maps")));
+    EXPECT_FALSE(this->fs.CreateFolder(this->backend.At("MAPS\\")));  // exists already
+    EXPECT_TRUE(this->fs.CreateFolder(this->backend.At("maps\\official\\")));
+    EXPECT_FALSE(this->fs.CreateFolder(this->backend.At("MapsCampaign.big")));  // a file has the name
+    EXPECT_TRUE(this->fs.FolderExists(this->backend.At("MAPS\\official")));
+}
+
+TYPED_TEST(PlatformContract, PagesAreWholeZeroFilledAndWritableAndRefusalsAreNull) {
+    EXPECT_EQ(this->fs.AllocatePages(0, 0), nullptr);
+    EXPECT_EQ(this->fs.AllocatePages(0xFFFFFFFFFFFFFFFFull, 0), nullptr);  // rounding up must not wrap
+    auto* block = static_cast<std::uint8_t*>(this->fs.AllocatePages(4097, 0));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0] | block[4096] | block[8191], 0);
+    block[8191] = 0xAB;  // the second page is whole
+    this->fs.ReleasePages(block);
+    this->fs.ReleasePages(nullptr);
+    this->fs.ReleaseKeptPages();
+}
+
+template <class Backend>
+using PlatformContractDeathTest = PlatformContract<Backend>;
+TYPED_TEST_SUITE(PlatformContractDeathTest, Backends, BackendNames);
+
+TYPED_TEST(PlatformContractDeathTest, ReleasingABlockItDidNotHandOutIsABug) {
+    int notPages = 0;
+    EXPECT_DEATH(this->fs.ReleasePages(&notPages), "ReleasePages");
+}
+
+}  // namespace
+}  // namespace quarnel

@@ -1,0 +1,24 @@
+// The I/O code an operation raises, for the tests of the platforms.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/error.h"
+
+namespace quarnel::test {
+
+// Runs `action` and returns the I/O code it raised (0 when nothing was
+// raised), checking that the message is the one the code's table gives.
+inline int IoCodeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), IoFailureMessage(e.IoCode()));
+        return e.IoCode();
+    }
+    return 0;
+}
+
+}  // namespace quarnel::test
