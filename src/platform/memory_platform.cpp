@@ -545,7 +545,24 @@ std::vector<std::string> MemoryPlatform::NamesIn(const std::string& folder, std:
     return names;
 }
 
-bool MemoryPlatform::RemoveLeftover(const std::string& path) { return Remove(path); }
+bool MemoryPlatform::RemovePlainFile(const std::string& path) { return Remove(path); }
+
+bool MemoryPlatform::RemoveEmptyFolder(const std::string& path) {
+    const std::string canonical = Canonical(path);
+    const std::string key = UpperCase(canonical);
+    if (impl_->Fires(Op::Remove, canonical) != nullptr) return false;
+    if (path.empty() || key.size() <= 3 || impl_->folders.count(key) == 0) return false;
+    if (impl_->IsProtected(Impl::ParentKey(key))) return false;
+    const auto holds = [&key](const std::string& other) { return Impl::ParentKey(other) == key; };
+    for (const auto& [other, file] : impl_->files)
+        if (holds(other)) return false;
+    for (const auto& [other, folder] : impl_->folders)
+        if (other.size() > 3 && holds(other)) return false;
+    impl_->folders.erase(key);
+    return true;
+}
+
+bool MemoryPlatform::IsLink(const std::string&) { return false; }
 
 std::uint64_t MemoryPlatform::RandomNumber() {
     if (impl_->nextRandom.empty()) return kFixedRandom;

@@ -140,7 +140,11 @@ public:
     void Discard(FileHandle file) noexcept override;
     std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
     // As Remove, and fires Op::Remove too.
-    bool RemoveLeftover(const std::string& path) override;
+    bool RemovePlainFile(const std::string& path) override;
+    // Fires Op::Remove too.
+    bool RemoveEmptyFolder(const std::string& path) override;
+    // No links are modelled: always false.
+    bool IsLink(const std::string& path) override;
     std::uint64_t RandomNumber() override;
     void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override;
     void ReleasePages(void* pages) override;

@@ -105,10 +105,17 @@ public:
     // byte): files, folders and links alike, in no particular order. None
     // when the folder cannot be read.
     virtual std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) = 0;
-    // Deletes a file that a process which was killed left behind. Only a
-    // plain file that nobody holds open goes: a link (not followed), a
-    // folder and a file in use stay. Reports whether it deleted.
-    virtual bool RemoveLeftover(const std::string& path) = 0;
+    // Deletes a file that a process which was killed left behind, or one the
+    // program wrote and is asked to take back. Only a plain file that nobody
+    // holds open goes: a link (not followed), a folder and a file in use
+    // stay. Reports whether it deleted.
+    virtual bool RemovePlainFile(const std::string& path) = 0;
+    // Deletes an empty folder; a folder that holds anything, and a link to
+    // one, stay. Reports whether it deleted.
+    virtual bool RemoveEmptyFolder(const std::string& path) = 0;
+    // Whether the last part of the path is a symbolic link or another
+    // reparse point (a junction), which is then not to be followed.
+    virtual bool IsLink(const std::string& path) = 0;
     // A number no one can predict, from the system's cryptographic
     // generator. Raises the I/O failure where the system gives none.
     virtual std::uint64_t RandomNumber() = 0;

@@ -281,7 +281,7 @@ public:
     // without following a link. Wine follows it all the same, and deleting
     // through such a handle would delete what the link points to: a handle
     // whose file is not named as the path says is let go untouched.
-    bool RemoveLeftover(const std::string& path) override {
+    bool RemovePlainFile(const std::string& path) override {
         const std::wstring wide = Widen(path);
         const HANDLE h = ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                        kNoLinkFollowed | kIdentifyOnly, nullptr);
@@ -294,6 +294,23 @@ public:
         const bool removed = plainFile && DeleteOpenFile(h);
         ::CloseHandle(h);
         return removed;
+    }
+
+    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-removedirectoryw
+    // RemoveDirectory refuses a folder that holds anything; a junction would
+    // go itself, but is left like any link.
+    bool RemoveEmptyFolder(const std::string& path) override {
+        const std::wstring wide = Widen(path);
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY &&
+               ::RemoveDirectoryW(wide.c_str()) != 0;
+    }
+
+    // Wine shows a link as what it points to: there this is always false.
+    bool IsLink(const std::string& path) override {
+        const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     }
 
     // https://learn.microsoft.com/windows/win32/api/ntsecapi/nf-ntsecapi-rtlgenrandom
