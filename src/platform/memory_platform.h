@@ -68,6 +68,7 @@ public:
     void SetMachineString(const std::string& key, const std::string& name, const std::string& value);
     void SetMachineKey(const std::string& key);  // a key that exists, without values
     void SetMachineValueOfWrongType(const std::string& key, const std::string& name);
+    void SetMachineNumber(const std::string& key, const std::string& name, std::uint32_t number);
     void InjectFault(const Fault& fault);
     // Holds a file open without sharing, as another program might: opening or
     // creating it fails with 32 (the sharing violation), and so does moving a
@@ -164,6 +165,7 @@ public:
     std::string AppDataFolder() override;
     bool ReadMachineString(const std::string& key, const std::string& name,
                            std::string& value) override;
+    std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:
     struct Impl;

@@ -504,6 +504,10 @@ bool PosixPlatform::ReadMachineString(const std::string&, const std::string&, st
     return false;
 }
 
+std::optional<MachineValue> PosixPlatform::ReadMachineValue(const std::string&, const std::string&) {
+    return std::nullopt;
+}
+
 std::unique_ptr<Platform> MakeNativePlatform() { return std::make_unique<PosixPlatform>(); }
 
 }  // namespace quarnel

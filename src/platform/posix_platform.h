@@ -105,9 +105,10 @@ public:
     bool IsElevated() override;
     // $XDG_CONFIG_HOME, else $HOME/.config, when the folder exists; else "".
     std::string AppDataFolder() override;
-    // There is no registry: always false.
+    // There is no registry: always false, and nothing.
     bool ReadMachineString(const std::string& key, const std::string& name,
                            std::string& value) override;
+    std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:
     int Descriptor(FileHandle file) const;  // raises 103 for a file that is not open
