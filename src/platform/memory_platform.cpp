@@ -285,17 +285,20 @@ void MemoryPlatform::SetAppDataFolder(const std::string& path) { impl_->appData 
 
 void MemoryPlatform::SetMachineString(const std::string& key, const std::string& name,
                                       const std::string& value) {
-    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::StoredValue{.text = value, .wrongType = false, .number = {}};
+    impl_->machine[UpperCase(key)][UpperCase(name)] =
+        Impl::StoredValue{.text = value, .wrongType = false, .number = {}};
 }
 
 void MemoryPlatform::SetMachineKey(const std::string& key) { impl_->machine[UpperCase(key)]; }
 
 void MemoryPlatform::SetMachineValueOfWrongType(const std::string& key, const std::string& name) {
-    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::StoredValue{.text = "", .wrongType = true, .number = {}};
+    impl_->machine[UpperCase(key)][UpperCase(name)] =
+        Impl::StoredValue{.text = "", .wrongType = true, .number = {}};
 }
 
 void MemoryPlatform::SetMachineNumber(const std::string& key, const std::string& name, std::uint32_t number) {
-    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::StoredValue{.text = "", .wrongType = true, .number = number};
+    impl_->machine[UpperCase(key)][UpperCase(name)] =
+        Impl::StoredValue{.text = "", .wrongType = true, .number = number};
 }
 
 void MemoryPlatform::InjectFault(const Fault& fault) { impl_->faults.push_back({fault, 0}); }
@@ -688,7 +691,8 @@ std::optional<MachineValue> MemoryPlatform::ReadMachineValue(const std::string& 
     if (k == impl_->machine.end()) return std::nullopt;
     const auto v = k->second.find(UpperCase(name));
     if (v == k->second.end()) return MachineValue{};
-    if (v->second.number) return MachineValue{.type = MachineValue::Type::Number, .text = {}, .number = *v->second.number};
+    if (v->second.number)
+        return MachineValue{.type = MachineValue::Type::Number, .text = {}, .number = *v->second.number};
     if (v->second.wrongType) return MachineValue{.type = MachineValue::Type::Other, .text = {}, .number = 0};
     return MachineValue{.type = MachineValue::Type::Text, .text = v->second.text, .number = 0};
 }
