@@ -65,6 +65,34 @@ TEST(FindInstallDir, TheGamesKeyOfThePrefixsArchitecture) {
     }
 }
 
+// UserDataLeafName and UseLocalUserMaps come from the key that holds
+// "Install Dir", or, where none does, from the first key there is.
+TEST(FindInstallDir, TheUserMapsValuesOfTheSameKey) {
+    const std::string wow = "[Software\\\\Wow6432Node\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3] 1\n";
+    const std::string doubled =
+        "[Software\\\\Wow6432Node\\\\Wow6432Node\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3] 1\n";
+    const std::string installDir = "\"Install Dir\"=\"C:\\\\RA3\\\\\"\n";
+    const InstallDirLookup second = FindInstallDir(ParseWineRegistry(Registry(
+        "win64", wow + "\"UseLocalUserMaps\"=dword:00000000\n\n" + doubled + installDir +
+                     "\"UserDataLeafName\"=\"RA3 Uprising\"\n\"UseLocalUserMaps\"=dword:00000001\n"
+                     "\"UseLocalUserMap\"=dword:00000000\n")));
+    EXPECT_EQ(second.userDataLeafName.type, MachineValue::Type::Text);
+    EXPECT_EQ(second.userDataLeafName.text, "RA3 Uprising");
+    EXPECT_EQ(second.useLocalUserMaps.type, MachineValue::Type::Number);
+    EXPECT_EQ(second.useLocalUserMaps.number, 1u);
+    EXPECT_EQ(second.useLocalUserMap.type, MachineValue::Type::Number);
+    EXPECT_EQ(second.useLocalUserMap.number, 0u);
+
+    const InstallDirLookup first = FindInstallDir(
+        ParseWineRegistry(Registry("win64", wow + "\"UserDataLeafName\"=hex:00\n\n" + doubled)));
+    EXPECT_FALSE(first.installDir);
+    EXPECT_EQ(first.userDataLeafName.type, MachineValue::Type::Other);
+    EXPECT_EQ(first.useLocalUserMaps.type, MachineValue::Type::Missing);
+
+    EXPECT_EQ(FindInstallDir(ParseWineRegistry(Registry("win64", ""))).userDataLeafName.type,
+              MachineValue::Type::Missing);
+}
+
 TEST(WineRegistry, StringEscapesGiveUtf8) {
     const struct {
         const char* what;
