@@ -22,6 +22,11 @@ namespace {
 using Kind = RemovalItem::Kind;
 using State = RemovalItem::State;
 
+std::string Trimmed(std::string path) {
+    while (!path.empty() && IsSeparator(path.back())) path.pop_back();
+    return path;
+}
+
 // Paths compared as the file system compares them here: without regard to
 // ASCII case, either separator, no trailing one.
 std::string Key(const std::string& path) {
@@ -77,7 +82,7 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
         return;
     }
     const std::uint32_t count = reader.ReadArchiveHeader().FileCount;
-    const std::string mapsKey = Key(mapsPath);
+    mapsKey_ = Key(mapsPath);
     std::vector<std::string> folders;
     for (std::uint32_t index = 0; index < count; ++index) {
         ArchivedFile record;
@@ -93,7 +98,7 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
         AddFile(Kind::OutputFile, path, OutputBytes(record, stored, unpacked),
                 static_cast<std::size_t>(OutputSize(record)));
         const std::string folder = FolderPart(path);
-        if (!Key(folder).empty() && Key(folder) != mapsKey) folders.push_back(folder);
+        if (!Key(folder).empty() && Key(folder) != mapsKey_) folders.push_back(folder);
     }
     reader.CloseArchive();
 
@@ -104,6 +109,7 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
     const std::size_t files = items_.size();
     std::map<std::string, bool> seen;
     for (std::size_t i = 0; i < files; ++i) {
+        if (items_[i].state == State::NotPlain && BehindALink(items_[i].path)) continue;
         for (const std::string& leftover : LeftoversFor(platform_, items_[i].path)) {
             if (!seen.emplace(Key(leftover), true).second) continue;
             const State state = platform_.IsLink(leftover) ? State::NotPlain : State::Removable;
@@ -113,10 +119,22 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
     AddFolders(folders);
 }
 
+// Whether a folder between the maps folder and the path is a link: what is
+// below it is somewhere else, and is not looked at.
+bool Removal::BehindALink(const std::string& path) {
+    std::string folder = path;
+    for (;;) {
+        const std::string parent = Trimmed(FolderPart(Trimmed(folder)));
+        if (parent.empty() || parent == Trimmed(folder) || Key(parent) == mapsKey_) return false;
+        if (platform_.IsLink(parent)) return true;
+        folder = parent;
+    }
+}
+
 // The last entry with a path decides, as in a run, where it is written last.
 void Removal::AddFile(Kind kind, const std::string& path, const std::uint8_t* data, std::size_t size) {
     State state;
-    if (platform_.IsLink(path) || platform_.FolderExists(path)) {
+    if (BehindALink(path) || platform_.IsLink(path) || platform_.FolderExists(path)) {
         state = State::NotPlain;
     } else if (platform_.FileExists(path)) {
         const std::optional<bool> holds = Holds(platform_, path, data, size);
@@ -146,6 +164,7 @@ void Removal::AddFolders(const std::vector<std::string>& folders) {
     std::map<std::string, bool> goes;
     for (const RemovalItem& item : items_) goes[Key(item.path)] = item.state == State::Removable;
     for (const std::string& folder : deepestFirst) {
+        if (BehindALink(folder)) continue;
         if (platform_.IsLink(folder)) {
             items_.push_back({Kind::Folder, folder, State::NotPlain});
             continue;

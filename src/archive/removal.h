@@ -7,8 +7,10 @@
 // the run creates for each (never the maps folder itself), and mod.str
 // beside the archive. A file goes only when it is a plain file that holds
 // byte for byte what the run writes; a map the player edited, a link, a
-// folder where a file would be, stay and are reported. No link is followed:
-// neither read through nor deleted. A folder goes only when it is then empty.
+// folder where a file would be, stay and are reported. No link is followed,
+// at a file's name or at a folder between it and the maps folder: nothing
+// is read through one, and nothing deleted. A folder goes only when it is
+// then empty.
 //
 // The whole archive is read and every file compared before anything is
 // deleted, so an archive that cannot be read changes nothing.
@@ -66,11 +68,13 @@ private:
     void Find(const std::string& archivePath, const std::string& mapsPath);
     void AddFile(RemovalItem::Kind kind, const std::string& path, const std::uint8_t* data, std::size_t size);
     void AddFolders(const std::vector<std::string>& folders);
+    bool BehindALink(const std::string& path);
 
     Platform& platform_;
     RunOutcome outcome_ = RunOutcome::Done;
     std::vector<RemovalItem> items_;
     std::map<std::string, std::size_t> fileIndex_;  // the file items by Key(path)
+    std::string mapsKey_;                            // the maps folder, as Key() gives it
 };
 
 }  // namespace quarnel
