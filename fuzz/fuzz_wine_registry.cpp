@@ -75,7 +75,13 @@ std::string Write(const quarnel::WineRegistry& registry) {
             case quarnel::RegistryValueType::ExpandString:
                 text += "=str(2):\"" + Escaped(value.text, '"') + "\"\n";
                 break;
-            case quarnel::RegistryValueType::Other: text += "=dword:00000000\n"; break;
+            case quarnel::RegistryValueType::Dword: {
+                char number[16];
+                std::snprintf(number, sizeof number, "%08x", static_cast<unsigned>(value.number));
+                text += std::string("=dword:") + number + "\n";
+                break;
+            }
+            case quarnel::RegistryValueType::Other: text += "=hex:00\n"; break;
             }
         }
     }
@@ -94,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(ForEachCodePoint(value.name, [](std::uint32_t) {}));
             FUZZ_CHECK(ForEachCodePoint(value.text, [](std::uint32_t) {}));
             FUZZ_CHECK(value.type != quarnel::RegistryValueType::Other || value.text.empty());
+            FUZZ_CHECK(value.type == quarnel::RegistryValueType::Dword || value.number == 0);
         }
     }
     if (registry.recognised) FUZZ_CHECK(quarnel::ParseWineRegistry(Write(registry)) == registry);

@@ -63,6 +63,7 @@ WINE REGISTRY Version 2
 [Software\\Wow6432Node\\Electronic Arts\\Electronic Arts\\Red Alert 3] 1700000000
 #time=1d9f0e2a4b6c8d0
 "Install Dir"="Z:\\run\\media\\mmcblk0p1\\steamapps\\common\\Command and Conquer Red Alert 3\\"
+"UserDataLeafName"="Red Alert 3"
 EOF
 
 cp "$cli" "$root/quarnel-extract"

@@ -5,6 +5,7 @@
 #include "archive/page_buffer.h"
 #include "archive/progress_range.h"
 #include "archive/trace.h"
+#include "archive/unpack.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
@@ -14,13 +15,6 @@
 namespace quarnel {
 
 namespace {
-
-// Room behind the declared size. The decoder never writes past the buffer it
-// is given, so this is not room for an overrun: a stream that produces more
-// than it declares may go on into it (the file still gets the declared size,
-// and the difference is warned about), and the decoder's fast loop, which
-// needs room ahead of its output, keeps going up to the declared end.
-constexpr std::uint64_t kUnpackSpare = 4096;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -34,26 +28,6 @@ void TraceRecord(Platform& platform, const ArchivedFile& record, const std::stri
     platform.Trace(trace::EntrySize(record.Size));
     if (record.USize != 0) platform.Trace(trace::EntryUSize(record.USize));
     platform.Trace(trace::Decompressing());
-}
-
-// The unpacked bytes of a RefPack entry; an empty buffer for one stored plain.
-// A stream that produces fewer or more bytes than it declares is a warning,
-// not an error.
-PageBuffer Unpack(Platform& platform, const ArchivedFile& record, const std::string& name,
-                  const PageBuffer& stored) {
-    if (record.USize == 0) return {};
-    // 64-bit, so a declared size near 4 GiB cannot wrap into a small buffer.
-    PageBuffer unpacked = PageBuffer::Obtain(platform, record.USize, kUnpackSpare);
-    if (!unpacked.Ok())
-        throw Error("Not enough memory to unpack archived file " + Quoted(name) + " (" +
-                    std::to_string(unpacked.capacity()) + " bytes)");
-    const std::size_t produced = RefPackDecompress(unpacked.data(), static_cast<std::size_t>(unpacked.capacity()),
-                                                   stored.data(), record.Size);
-    // The decoder leaves what lies behind its output as it was: pages an
-    // earlier entry used. A stream that stops short must still end in zeros.
-    unpacked.ClearFrom(produced);
-    if (produced != record.USize) platform.Trace(trace::DecompressedSizeMismatch(produced, record.USize));
-    return unpacked;
 }
 
 // The entry's output path, traced whether or not the entry is written. The
@@ -141,10 +115,7 @@ void ExtractionRun::ExtractEntry(Big4Reader& reader, std::uint32_t index) {
 
     const std::string outputPath = NameOutput(platform_, host_, name);
     if (IsPlainRelativePath(name)) {
-        if (record.USize != 0)
-            Save(platform_, name, outputPath, unpacked.data(), record.USize);
-        else
-            Save(platform_, name, outputPath, stored.data(), record.Size);
+        Save(platform_, name, outputPath, OutputBytes(record, stored, unpacked), OutputSize(record));
         ++written_;
     } else {
         ++skipped_;

@@ -3,8 +3,11 @@
 //   quarnel-extract [--trace] ARCHIVE MAPS_FOLDER
 //   quarnel-extract [--trace] [--prefix DIR]     finds the game itself
 //   quarnel-extract --list [--prefix DIR]
+//   quarnel-extract --remove [--dry-run] [ARCHIVE MAPS_FOLDER | --prefix DIR]
 //
-// Exit status 0 when every entry and the title list are written, 1 otherwise.
+// Exit status 0 when every entry and the title list are written (or, with
+// --remove, when what a run wrote has been looked at and deleted where it
+// was still that), 1 otherwise.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 
 #include "archive/extraction_run.h"
 #include "archive/progress_range.h"
+#include "archive/removal.h"
 #include "cli/posix_folder_tree.h"
 #include "discovery/game_search.h"
 #include "discovery/installation.h"
@@ -32,6 +36,7 @@ constexpr const char* kSynopsis =
     "Usage: quarnel-extract [--trace] ARCHIVE MAPS_FOLDER\n"
     "       quarnel-extract [--trace] [--prefix DIR]\n"
     "       quarnel-extract --list [--prefix DIR]\n"
+    "       quarnel-extract --remove [--dry-run] [ARCHIVE MAPS_FOLDER | --prefix DIR]\n"
     "       quarnel-extract --help | --version\n";
 constexpr const char* kDescription =
     "\n"
@@ -45,6 +50,11 @@ constexpr const char* kDescription =
     "\n"
     "  --list        print every installation found, and stop\n"
     "  --prefix DIR  look only in the Wine or Proton prefix DIR\n"
+    "  --remove      take back what a run over the archive wrote: delete each file\n"
+    "                that is still byte for byte what the run writes (and mod.str\n"
+    "                beside the archive), the temporary files of killed runs and the\n"
+    "                folders the run made that are then empty; keep and list the rest\n"
+    "  --dry-run     with --remove: only list what it would delete and keep\n"
     "  --trace       print every trace line of the run to stderr\n"
     "  --help        print this text\n"
     "  --version     print the version\n";
@@ -151,6 +161,67 @@ int Extract(const std::string& archiveArg, const std::string& mapsArg, const Ext
     return 0;
 }
 
+struct RemoveOptions {
+    bool dryRun = false;  // delete nothing, only tell
+    bool trace = false;   // every trace line of the reader to stderr
+};
+
+// What became of one item, as the report lists it: "removed  PATH", or
+// "kept     PATH  (why)".
+std::string ReportLine(const RemovalItem& item, const RemoveOptions& options) {
+    using State = RemovalItem::State;
+    const bool folder = item.kind == RemovalItem::Kind::Folder;
+    const std::string path = ToShellPath(item.path);
+    switch (item.state) {
+    case State::Removable: return (options.dryRun ? "would remove  " : "removed       ") + path;
+    case State::Removed: return "removed       " + path;
+    case State::Differs: return "kept          " + path + "  (not what a run writes)";
+    case State::NotPlain:
+        return "kept          " + path + (folder ? "  (a link, not followed)" : "  (a link or a folder, not followed)");
+    case State::Refused:
+        return "kept          " + path + (folder ? "  (holds what no run writes)" : "  (in use or unreadable)");
+    }
+    return "kept          " + path;
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The way back, on two paths as the shell writes them.
+int Remove(const std::string& archiveArg, const std::string& mapsArg, const RemoveOptions& options) {
+    PosixPlatform platform;
+    if (options.trace) platform.SetTraceSink([](const std::string& line) { std::cerr << line << '\n' << std::flush; });
+    Removal removal(platform, ToCorePath(archiveArg), ToCorePath(mapsArg));
+    switch (removal.Outcome()) {
+    case RunOutcome::ArchiveNotFound: return Fail("archive not found: " + archiveArg);
+    case RunOutcome::NotBig4: return Fail(archiveArg + " is not a BIG4 archive");
+    case RunOutcome::Done: break;
+    }
+    if (!options.dryRun) removal.CarryOut();
+
+    std::size_t files = 0, leftovers = 0, folders = 0, kept = 0;
+    for (const RemovalItem& item : removal.Items()) {
+        const bool goes = item.state == RemovalItem::State::Removed || item.state == RemovalItem::State::Removable;
+        if (!goes) {
+            ++kept;
+        } else if (item.kind == RemovalItem::Kind::Folder) {
+            ++folders;
+        } else if (item.kind == RemovalItem::Kind::Leftover) {
+            ++leftovers;
+        } else {
+            ++files;
+        }
+    }
+    std::cout << kProgram << ": " << (options.dryRun ? "would remove " : "removed ")
+              << Counted(files, "file", "files") << ", " << Counted(leftovers, "temporary file", "temporary files")
+              << " and " << Counted(folders, "folder", "folders") << "; kept " << Counted(kept, "item", "items")
+              << (options.dryRun ? " (--dry-run: nothing was deleted)" : "") << '\n';
+    for (const RemovalItem& item : removal.Items())
+        std::cout << "  " << ReportLine(item, options) << '\n';
+    return 0;
+}
+
 std::string Installations(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " installation" : " installations");
 }
@@ -165,17 +236,31 @@ SearchEnvironment ProcessEnvironment(FolderTree& tree) {
         [&tree] { return tree.ReadText("/etc/passwd", std::size_t{16} << 20); }, ::getuid());
 }
 
-struct FindOptions {
-    std::optional<std::string> prefix;  // look only in this prefix
-    bool listOnly = false;              // print what is found, and stop
-    bool trace = false;                 // for the run
+// What the tool is asked to do with an installation.
+enum class Action {
+    Extract,  // the run
+    List,     // print what is found, and stop
+    Remove,   // take back what a run wrote
 };
 
-// Without paths: the installations found, and the run on the one chosen.
-int FindAndExtract(const FindOptions& options) {
+struct Request {
+    Action action = Action::Extract;
+    std::optional<std::string> prefix;  // look only in this prefix
+    bool dryRun = false;                // for Remove
+    bool trace = false;
+};
+
+int Act(const Request& request, const std::string& archiveArg, const std::string& mapsArg) {
+    if (request.action == Action::Remove)
+        return Remove(archiveArg, mapsArg, {.dryRun = request.dryRun, .trace = request.trace});
+    return Extract(archiveArg, mapsArg, {.trace = request.trace});
+}
+
+// Without paths: the installations found, and the action on the one chosen.
+int FindAndAct(const Request& request) {
+    const std::optional<std::string>& prefix = request.prefix;
     PosixFolderTree tree;
     const SearchEnvironment environment = ProcessEnvironment(tree);
-    const std::optional<std::string>& prefix = options.prefix;
     const SearchResult result =
         prefix ? SearchPrefix(tree, *prefix, environment) : SearchInstallations(tree, environment);
     if (result.found.empty()) {
@@ -184,7 +269,7 @@ int FindAndExtract(const FindOptions& options) {
     }
     std::cout << kProgram << ": found " << Installations(result.found.size()) << " of Red Alert 3\n"
               << FormatInstallations(result.found);
-    if (options.listOnly) return 0;
+    if (request.action == Action::List) return 0;
 
     const InstallationChoice choice = ChooseInstallation(result.found);
     if (choice.outcome != InstallationChoice::Outcome::Chosen) {
@@ -195,13 +280,13 @@ int FindAndExtract(const FindOptions& options) {
     std::cout << kProgram << ": using [" << choice.index + 1 << ']'
               << (choice.onlyWithArchive ? ", the only one whose archive is there" : "") << '\n'
               << std::flush;
-    return Extract(chosen.archive, chosen.mapsFolder, {.trace = options.trace});
+    return Act(request, chosen.archive, chosen.mapsFolder);
 }
 
 int Run(const std::vector<std::string>& args) {
-    bool trace = false;
+    Request request;
     bool list = false;
-    std::optional<std::string> prefix;
+    bool remove = false;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -214,22 +299,30 @@ int Run(const std::vector<std::string>& args) {
             return 0;
         }
         if (arg == "--trace") {
-            trace = true;
+            request.trace = true;
         } else if (arg == "--list") {
             list = true;
+        } else if (arg == "--remove") {
+            remove = true;
+        } else if (arg == "--dry-run") {
+            request.dryRun = true;
         } else if (arg == "--prefix") {
             if (i + 1 == args.size()) return Fail("--prefix needs a folder\n" + std::string(kSynopsis));
-            prefix = args[++i];
+            request.prefix = args[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             return Fail("unknown option " + arg + "\n" + kSynopsis);
         } else {
             paths.push_back(arg);
         }
     }
-    if (paths.empty()) return FindAndExtract({.prefix = prefix, .listOnly = list, .trace = trace});
+    if (list && remove) return Fail("--list and --remove do not go together\n" + std::string(kSynopsis));
+    if (request.dryRun && !remove) return Fail("--dry-run goes with --remove\n" + std::string(kSynopsis));
+    request.action = list ? Action::List : remove ? Action::Remove : Action::Extract;
+    if (paths.empty()) return FindAndAct(request);
     if (paths.size() != 2) return Fail("expected ARCHIVE and MAPS_FOLDER\n" + std::string(kSynopsis));
-    if (list || prefix) return Fail("--list and --prefix take no ARCHIVE and MAPS_FOLDER\n" + std::string(kSynopsis));
-    return Extract(paths[0], paths[1], {.trace = trace});
+    if (list || request.prefix)
+        return Fail("--list and --prefix take no ARCHIVE and MAPS_FOLDER\n" + std::string(kSynopsis));
+    return Act(request, paths[0], paths[1]);
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ public:
         found.kind = library ? InstallationKind::SteamProton : InstallationKind::WinePrefix;
         found.prefix = prefix;
         found.archive = PickArchive(registry.archive, fromManifest);
+        TakeUserMaps(found, registry.lookup);
         Add(std::move(found), library ? PrefixKind::Proton : PrefixKind::Wine);
         Place(what, given, std::string(kFound));
     }
@@ -235,9 +236,10 @@ private:
             found.kind = InstallationKind::SteamProton;
             found.prefix = newestPrefix.empty() ? ProtonPrefixIn(game.library) : newestPrefix;
             seenPrefixes_.insert(tree_.Identity(found.prefix));
-            const std::optional<std::string> fromRegistry =
-                tree_.IsFolder(found.prefix) ? ReadPrefixRegistry(found.prefix).archive : std::nullopt;
-            found.archive = PickArchive(fromRegistry, tree_.OnDisk(ArchiveInGameFolder(game.folder)));
+            const RegistryFinding registry =
+                tree_.IsFolder(found.prefix) ? ReadPrefixRegistry(found.prefix) : RegistryFinding{};
+            found.archive = PickArchive(registry.archive, tree_.OnDisk(ArchiveInGameFolder(game.folder)));
+            TakeUserMaps(found, registry.lookup);
             Add(std::move(found), PrefixKind::Proton);
             ++added;
         }
@@ -283,10 +285,16 @@ private:
         return fromRegistry.value_or("");
     }
 
+    static void TakeUserMaps(Installation& found, const InstallDirLookup& lookup) {
+        found.userData = ChooseUserDataFolder(lookup.userDataLeafName);
+        found.useLocalUserMaps = lookup.useLocalUserMaps;
+        found.useLocalUserMap = lookup.useLocalUserMap;
+    }
+
     void Add(Installation found, PrefixKind kind) {
         found.archiveExists = tree_.IsFile(found.archive);
         found.mapsFolder = tree_.OnDisk(MapsFolderInPrefix(
-            found.prefix, kind, env_.unixUser,
+            found.prefix, kind, env_.unixUser, found.userData.name,
             [this](const std::string& path) { return tree_.IsFolder(tree_.OnDisk(path)); }));
         found.mapsFolderExists = tree_.IsFolder(found.mapsFolder);
         result_.found.push_back(std::move(found));

@@ -50,6 +50,8 @@ std::string FormatInstallations(const std::vector<Installation>& found) {
         text += Padded(std::move(head), 18) + one.prefix + "\n";
         text += std::string("    archive      ") + Presence(one.archiveExists) + "  " + one.archive + "\n";
         text += std::string("    maps folder  ") + Presence(one.mapsFolderExists) + "  " + one.mapsFolder + "\n";
+        text += "    " + UserDataFolderLine(one.userData) + "\n";
+        text += "    " + UseLocalUserMapsLine(one.useLocalUserMaps, one.useLocalUserMap) + "\n";
     }
     return text;
 }

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "discovery/user_maps.h"
+#include "platform/platform.h"
+
 namespace quarnel {
 
 enum class InstallationKind { SteamProton, WinePrefix };
@@ -17,6 +20,10 @@ struct Installation {
     bool archiveExists = false;
     std::string mapsFolder;
     bool mapsFolderExists = false;
+    // What the game's key in the prefix says of the user maps (user_maps.h).
+    UserDataFolder userData = ChooseUserDataFolder({});
+    MachineValue useLocalUserMaps;
+    MachineValue useLocalUserMap;
 };
 
 // A place that the search looked at, and what it found there.
@@ -43,6 +50,8 @@ InstallationChoice ChooseInstallation(const std::vector<Installation>& found);
 //   [1] Steam/Proton  /home/deck/.local/share/Steam/steamapps/compatdata/17480/pfx
 //       archive      found    /home/deck/.local/share/Steam/steamapps/common/.../Data/MapsCampaign.big
 //       maps folder  missing  /home/deck/.../pfx/drive_c/users/steamuser/AppData/Roaming/Red Alert 3/Maps
+//       User data folder: "Red Alert 3" (no UserDataLeafName)
+//       UseLocalUserMaps: missing
 std::string FormatInstallations(const std::vector<Installation>& found);
 
 // The places looked at, one line each: "  Steam        PATH: OUTCOME".

@@ -2,22 +2,41 @@
 
 #include <vector>
 
+#include "discovery/user_maps.h"
 #include "discovery/where_to_look.h"
 #include "platform/paths.h"
 
 namespace quarnel {
 
+MachineValue AsMachineValue(const RegistryValue* value) {
+    if (value == nullptr) return {};
+    switch (value->type) {
+    case RegistryValueType::String:
+    case RegistryValueType::ExpandString: return {.type = MachineValue::Type::Text, .text = value->text, .number = 0};
+    case RegistryValueType::Dword: return {.type = MachineValue::Type::Number, .text = {}, .number = value->number};
+    case RegistryValueType::Other: break;
+    }
+    return {.type = MachineValue::Type::Other, .text = {}, .number = 0};
+}
+
 InstallDirLookup FindInstallDir(const WineRegistry& systemRegistry) {
     InstallDirLookup lookup;
+    const auto take = [&lookup](const RegistryKey& key) {
+        lookup.userDataLeafName = AsMachineValue(key.FindValue(kUserDataLeafNameValue));
+        lookup.useLocalUserMaps = AsMachineValue(key.FindValue(kUseLocalUserMapsValue));
+        lookup.useLocalUserMap = AsMachineValue(key.FindValue(kUseLocalUserMapTypo));
+    };
     for (const GameKeyRow& row : kGameKeys) {
         if (systemRegistry.arch != RegistryArch::Unknown && row.arch != systemRegistry.arch) continue;
         const RegistryKey* key = systemRegistry.FindKey(row.path);
         if (key == nullptr) continue;
+        if (!lookup.keyFound) take(*key);
         lookup.keyFound = true;
         const RegistryValue* value = key->FindValue(kInstallDirValue);
         if (value != nullptr &&
             (value->type == RegistryValueType::String || value->type == RegistryValueType::ExpandString)) {
             lookup.installDir = value->text;
+            take(*key);
             return lookup;
         }
     }
@@ -66,7 +85,9 @@ std::string UnixPathInPrefix(const std::string& prefix, const WindowsPath& path,
 std::string ArchiveInGameFolder(const std::string& gameFolder) { return JoinNativePath(gameFolder, kArchiveInGame); }
 
 std::string MapsFolderInPrefix(const std::string& prefix, PrefixKind kind, const std::string& unixUser,
+                               std::string_view userDataFolder,
                                const std::function<bool(const std::string&)>& isFolder) {
+    const std::string mapsUnderAppData = JoinNativePath(userDataFolder, kMapsInUserData);
     std::vector<std::string> users;
     if (kind == PrefixKind::Proton) users.emplace_back(kProtonUser);
     if (!unixUser.empty() && unixUser != kProtonUser) users.push_back(unixUser);
@@ -77,7 +98,7 @@ std::string MapsFolderInPrefix(const std::string& prefix, PrefixKind kind, const
         const std::string home = JoinNativePath(JoinNativePath(prefix, kUsersFolder), user);
         for (const std::string_view appDataFolder : kAppDataFolders) {
             const std::string appData = JoinNativePath(home, appDataFolder);
-            const std::string maps = JoinNativePath(appData, kMapsUnderAppData);
+            const std::string maps = JoinNativePath(appData, mapsUnderAppData);
             if (isFolder(maps)) return maps;
             if (firstMaps.empty()) firstMaps = maps;
             if (mapsWithAppData.empty() && isFolder(appData)) mapsWithAppData = maps;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "discovery/wine_registry.h"
+#include "platform/platform.h"
 
 namespace quarnel {
 
@@ -17,11 +18,20 @@ struct InstallDirLookup {
     bool keyFound = false;
     // The value's text when the key holds it as a string.
     std::optional<std::string> installDir;
+    // What the same key says of the user maps (user_maps.h): missing where
+    // there is no key.
+    MachineValue userDataLeafName;
+    MachineValue useLocalUserMaps;
+    MachineValue useLocalUserMap;
 };
 
 // The game's key of the prefix's architecture (kGameKeys; all rows when the
-// file does not say), the first that exists, and its "Install Dir".
+// file does not say): the first that holds "Install Dir", else the first
+// that exists, with its values.
 InstallDirLookup FindInstallDir(const WineRegistry& systemRegistry);
+
+// A value of system.reg as the registry gives it to a program.
+MachineValue AsMachineValue(const RegistryValue* value);
 
 struct WindowsPath {
     char drive = 0;    // lower case
@@ -49,11 +59,12 @@ std::string ArchiveInGameFolder(const std::string& gameFolder);
 
 enum class PrefixKind { Proton, Wine };
 
-// The prefix's maps folder: for each user (Proton's or the Unix user first,
-// by kind) and each application-data folder, the first Maps folder that
-// exists; else the first whose application-data folder exists; else the
-// first of all.
+// The prefix's maps folder, <user data folder>/Maps: for each user
+// (Proton's or the Unix user first, by kind) and each application-data
+// folder, the first Maps folder that exists; else the first whose
+// application-data folder exists; else the first of all.
 std::string MapsFolderInPrefix(const std::string& prefix, PrefixKind kind, const std::string& unixUser,
+                               std::string_view userDataFolder,
                                const std::function<bool(const std::string&)>& isFolder);
 
 // "/" between the parts, without "." and with ".." taking away the part

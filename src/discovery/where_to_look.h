@@ -88,15 +88,16 @@ inline constexpr std::string_view kArchiveInGame = "Data/MapsCampaign.big";
 // the link, drive C is Wine's own drive_c.
 inline constexpr std::string_view kDosDevices = "dosdevices";
 
-// The maps folder: drive_c/users/<user>/<application data>/Red Alert 3/Maps.
-// Proton's user is steamuser, Wine's the Unix user; each is tried second for
-// the other kind, for prefixes made one way and run the other.
+// The maps folder: drive_c/users/<user>/<application data>/<user data
+// folder>/Maps, the user data folder being "Red Alert 3" unless the game's
+// key names another (user_maps.h). Proton's user is steamuser, Wine's the
+// Unix user; each is tried second for the other kind, for prefixes made one
+// way and run the other.
 inline constexpr std::string_view kUsersFolder = "drive_c/users";
 inline constexpr std::string_view kProtonUser = "steamuser";
 inline constexpr std::string_view kAppDataFolders[] = {
     "AppData/Roaming",
     "Application Data",  // prefixes made by older Wine
 };
-inline constexpr std::string_view kMapsUnderAppData = "Red Alert 3/Maps";
 
 }  // namespace quarnel

@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
 constexpr std::string_view kArchLine = "#arch=";
 constexpr std::string_view kExpandStringPrefix = "str(2):";
+constexpr std::string_view kDwordPrefix = "dword:";
 
 // Collects code points and UTF-16 units as UTF-8. A high surrogate waits for
 // the unit after it; anything else that comes first, or the end, makes it
@@ -132,6 +133,20 @@ std::optional<RegistryValue> ReadValueLine(std::string_view line) {
     }
     if (at >= line.size() || line[at] != '=') return std::nullopt;
     std::string_view data = line.substr(at + 1);
+    if (data.substr(0, kDwordPrefix.size()) == kDwordPrefix) {
+        // Wine writes eight digits; regedit's .reg files take fewer. A line
+        // that holds anything else is not a number it would read.
+        data.remove_prefix(kDwordPrefix.size());
+        if (data.empty() || data.size() > 8) return value;
+        std::uint32_t number = 0;
+        for (const char c : data) {
+            if (HexDigit(c) < 0) return value;
+            number = number << 4 | static_cast<std::uint32_t>(HexDigit(c));
+        }
+        value.type = RegistryValueType::Dword;
+        value.number = number;
+        return value;
+    }
     if (data.substr(0, kExpandStringPrefix.size()) == kExpandStringPrefix) {
         value.type = RegistryValueType::ExpandString;
         data.remove_prefix(kExpandStringPrefix.size());

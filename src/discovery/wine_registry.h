@@ -21,6 +21,7 @@
 // times, and skips lines it cannot read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,13 +33,15 @@ enum class RegistryArch { Unknown, Win32, Win64 };
 enum class RegistryValueType {
     String,        // "text"
     ExpandString,  // str(2):"text"
-    Other,         // numbers, binary data, lists: their data are not kept
+    Dword,         // dword:0000002a, one to eight hex digits
+    Other,         // binary data, lists, 64-bit numbers: their data are not kept
 };
 
 struct RegistryValue {
     std::string name;  // "" for a key's default value, written @
     RegistryValueType type = RegistryValueType::Other;
-    std::string text;  // the text of a String or ExpandString
+    std::string text;          // the text of a String or ExpandString
+    std::uint32_t number = 0;  // the number of a Dword
     bool operator==(const RegistryValue&) const = default;
 };
 

@@ -80,9 +80,10 @@ struct MemoryPlatform::Impl {
         Fault fault;
         int seen = 0;
     };
-    struct MachineValue {
+    struct StoredValue {
         std::string text;
         bool wrongType = false;
+        std::optional<std::uint32_t> number;
     };
 
     // Keys are canonical paths in upper case, so lookups ignore letter case.
@@ -99,7 +100,7 @@ struct MemoryPlatform::Impl {
     FakePages pages;
     std::uint64_t peakPagesInUse = 0;
     std::string appData;
-    std::map<std::string, std::map<std::string, MachineValue>> machine;  // upper-case keys
+    std::map<std::string, std::map<std::string, StoredValue>> machine;  // upper-case keys
     std::vector<ArmedFault> faults;
     std::vector<std::string> trace;
     std::vector<std::string> created;  // canonical paths passed to Create, in call order
@@ -284,13 +285,20 @@ void MemoryPlatform::SetAppDataFolder(const std::string& path) { impl_->appData 
 
 void MemoryPlatform::SetMachineString(const std::string& key, const std::string& name,
                                       const std::string& value) {
-    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::MachineValue{.text = value, .wrongType = false};
+    impl_->machine[UpperCase(key)][UpperCase(name)] =
+        Impl::StoredValue{.text = value, .wrongType = false, .number = {}};
 }
 
 void MemoryPlatform::SetMachineKey(const std::string& key) { impl_->machine[UpperCase(key)]; }
 
 void MemoryPlatform::SetMachineValueOfWrongType(const std::string& key, const std::string& name) {
-    impl_->machine[UpperCase(key)][UpperCase(name)] = Impl::MachineValue{.text = "", .wrongType = true};
+    impl_->machine[UpperCase(key)][UpperCase(name)] =
+        Impl::StoredValue{.text = "", .wrongType = true, .number = {}};
+}
+
+void MemoryPlatform::SetMachineNumber(const std::string& key, const std::string& name, std::uint32_t number) {
+    impl_->machine[UpperCase(key)][UpperCase(name)] =
+        Impl::StoredValue{.text = "", .wrongType = true, .number = number};
 }
 
 void MemoryPlatform::InjectFault(const Fault& fault) { impl_->faults.push_back({fault, 0}); }
@@ -545,7 +553,24 @@ std::vector<std::string> MemoryPlatform::NamesIn(const std::string& folder, std:
     return names;
 }
 
-bool MemoryPlatform::RemoveLeftover(const std::string& path) { return Remove(path); }
+bool MemoryPlatform::RemovePlainFile(const std::string& path) { return Remove(path); }
+
+bool MemoryPlatform::RemoveEmptyFolder(const std::string& path) {
+    const std::string canonical = Canonical(path);
+    const std::string key = UpperCase(canonical);
+    if (impl_->Fires(Op::Remove, canonical) != nullptr) return false;
+    if (path.empty() || key.size() <= 3 || impl_->folders.count(key) == 0) return false;
+    if (impl_->IsProtected(Impl::ParentKey(key))) return false;
+    const auto holds = [&key](const std::string& other) { return Impl::ParentKey(other) == key; };
+    for (const auto& [other, file] : impl_->files)
+        if (holds(other)) return false;
+    for (const auto& [other, folder] : impl_->folders)
+        if (other.size() > 3 && holds(other)) return false;
+    impl_->folders.erase(key);
+    return true;
+}
+
+bool MemoryPlatform::IsLink(const std::string&) { return false; }
 
 std::uint64_t MemoryPlatform::RandomNumber() {
     if (impl_->nextRandom.empty()) return kFixedRandom;
@@ -659,6 +684,17 @@ bool MemoryPlatform::ReadMachineString(const std::string& key, const std::string
     if (v->second.wrongType) throw Error("Invalid data type for '" + name + "'");
     value = v->second.text;
     return true;
+}
+
+std::optional<MachineValue> MemoryPlatform::ReadMachineValue(const std::string& key, const std::string& name) {
+    const auto k = impl_->machine.find(UpperCase(key));
+    if (k == impl_->machine.end()) return std::nullopt;
+    const auto v = k->second.find(UpperCase(name));
+    if (v == k->second.end()) return MachineValue{};
+    if (v->second.number)
+        return MachineValue{.type = MachineValue::Type::Number, .text = {}, .number = *v->second.number};
+    if (v->second.wrongType) return MachineValue{.type = MachineValue::Type::Other, .text = {}, .number = 0};
+    return MachineValue{.type = MachineValue::Type::Text, .text = v->second.text, .number = 0};
 }
 
 }  // namespace quarnel

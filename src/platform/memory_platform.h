@@ -68,6 +68,7 @@ public:
     void SetMachineString(const std::string& key, const std::string& name, const std::string& value);
     void SetMachineKey(const std::string& key);  // a key that exists, without values
     void SetMachineValueOfWrongType(const std::string& key, const std::string& name);
+    void SetMachineNumber(const std::string& key, const std::string& name, std::uint32_t number);
     void InjectFault(const Fault& fault);
     // Holds a file open without sharing, as another program might: opening or
     // creating it fails with 32 (the sharing violation), and so does moving a
@@ -140,7 +141,11 @@ public:
     void Discard(FileHandle file) noexcept override;
     std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
     // As Remove, and fires Op::Remove too.
-    bool RemoveLeftover(const std::string& path) override;
+    bool RemovePlainFile(const std::string& path) override;
+    // Fires Op::Remove too.
+    bool RemoveEmptyFolder(const std::string& path) override;
+    // No links are modelled: always false.
+    bool IsLink(const std::string& path) override;
     std::uint64_t RandomNumber() override;
     void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override;
     void ReleasePages(void* pages) override;
@@ -160,6 +165,7 @@ public:
     std::string AppDataFolder() override;
     bool ReadMachineString(const std::string& key, const std::string& name,
                            std::string& value) override;
+    std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:
     struct Impl;

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,19 @@ inline constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
 inline constexpr std::size_t kMaxPathLength = 259;
 // Page buffers come in whole pages of this size.
 inline constexpr std::uint64_t kPageSize = 4096;
+
+// A registry value as the program reads it.
+struct MachineValue {
+    enum class Type {
+        Missing,  // no such value, or one that cannot be read
+        Text,     // REG_SZ or REG_EXPAND_SZ
+        Number,   // REG_DWORD
+        Other,    // any other type
+    };
+    Type type = Type::Missing;
+    std::string text;          // for Text
+    std::uint32_t number = 0;  // for Number
+};
 
 enum class ShareMode {
     ReadWrite,  // other openers may read and write while the file is open
@@ -105,10 +119,17 @@ public:
     // byte): files, folders and links alike, in no particular order. None
     // when the folder cannot be read.
     virtual std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) = 0;
-    // Deletes a file that a process which was killed left behind. Only a
-    // plain file that nobody holds open goes: a link (not followed), a
-    // folder and a file in use stay. Reports whether it deleted.
-    virtual bool RemoveLeftover(const std::string& path) = 0;
+    // Deletes a file that a process which was killed left behind, or one the
+    // program wrote and is asked to take back. Only a plain file that nobody
+    // holds open goes: a link (not followed), a folder and a file in use
+    // stay. Reports whether it deleted.
+    virtual bool RemovePlainFile(const std::string& path) = 0;
+    // Deletes an empty folder; a folder that holds anything, and a link to
+    // one, stay. Reports whether it deleted.
+    virtual bool RemoveEmptyFolder(const std::string& path) = 0;
+    // Whether the last part of the path is a symbolic link or another
+    // reparse point (a junction), which is then not to be followed.
+    virtual bool IsLink(const std::string& path) = 0;
     // A number no one can predict, from the system's cryptographic
     // generator. Raises the I/O failure where the system gives none.
     virtual std::uint64_t RandomNumber() = 0;
@@ -177,6 +198,9 @@ public:
     // Error("Invalid data type for '<name>'").
     virtual bool ReadMachineString(const std::string& key, const std::string& name,
                                    std::string& value) = 0;
+    // A value of such a key, whatever its type; nothing when the key cannot
+    // be opened. Raises nothing.
+    virtual std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) = 0;
 };
 
 // The platform of the machine the program was built for (Win32 or POSIX).

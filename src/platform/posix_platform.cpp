@@ -296,7 +296,7 @@ std::vector<std::string> PosixPlatform::NamesIn(const std::string& folder, std::
     return names;
 }
 
-bool PosixPlatform::RemoveLeftover(const std::string& path) {
+bool PosixPlatform::RemovePlainFile(const std::string& path) {
     const std::string native = OnDisk(path);
     struct stat named {};
     if (path.empty() || ::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
@@ -308,6 +308,19 @@ bool PosixPlatform::RemoveLeftover(const std::string& path) {
     const bool removed = unused && ::unlink(native.c_str()) == 0;
     ::close(fd);
     return removed;
+}
+
+bool PosixPlatform::RemoveEmptyFolder(const std::string& path) {
+    const std::string native = OnDisk(path);
+    struct stat st {};
+    return !path.empty() && ::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::rmdir(native.c_str()) == 0;
+}
+
+bool PosixPlatform::IsLink(const std::string& path) {
+    std::string native = OnDisk(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    struct stat st {};
+    return !path.empty() && ::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::uint64_t PosixPlatform::RandomNumber() {
@@ -489,6 +502,10 @@ std::string PosixPlatform::AppDataFolder() {
 
 bool PosixPlatform::ReadMachineString(const std::string&, const std::string&, std::string&) {
     return false;
+}
+
+std::optional<MachineValue> PosixPlatform::ReadMachineValue(const std::string&, const std::string&) {
+    return std::nullopt;
 }
 
 std::unique_ptr<Platform> MakeNativePlatform() { return std::make_unique<PosixPlatform>(); }

@@ -67,7 +67,10 @@ public:
     // A regular file (lstat(), so not a link) that nobody holds locked: its
     // exclusive flock() lock is taken first, and the file opened is checked
     // to be the one the name leads to.
-    bool RemoveLeftover(const std::string& path) override;
+    bool RemovePlainFile(const std::string& path) override;
+    // rmdir(), after lstat() has found a folder, not a link to one.
+    bool RemoveEmptyFolder(const std::string& path) override;
+    bool IsLink(const std::string& path) override;
     // getrandom(), or /dev/urandom where the kernel lacks it.
     std::uint64_t RandomNumber() override;
 
@@ -102,9 +105,10 @@ public:
     bool IsElevated() override;
     // $XDG_CONFIG_HOME, else $HOME/.config, when the folder exists; else "".
     std::string AppDataFolder() override;
-    // There is no registry: always false.
+    // There is no registry: always false, and nothing.
     bool ReadMachineString(const std::string& key, const std::string& name,
                            std::string& value) override;
+    std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:
     int Descriptor(FileHandle file) const;  // raises 103 for a file that is not open

@@ -97,7 +97,7 @@ WholeFile WholeFile::Create(Platform& platform, const std::string& target, Share
         if (taken != kNoFile) platform.Discard(taken);
         throw IoFailure(kInvalidName);
     }
-    for (const std::string& leftover : LeftoversFor(platform, target)) platform.RemoveLeftover(leftover);
+    for (const std::string& leftover : LeftoversFor(platform, target)) platform.RemovePlainFile(leftover);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         file.handle_ = platform.CreateNew(TemporaryPathFor(target, platform.RandomNumber()), share);
         if (file.handle_ != kNoFile) return file;

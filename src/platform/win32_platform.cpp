@@ -12,7 +12,10 @@
 #include <ntsecapi.h>
 
 #include <algorithm>
+#include <cstring>
+#include <cwchar>
 #include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -281,7 +284,7 @@ public:
     // without following a link. Wine follows it all the same, and deleting
     // through such a handle would delete what the link points to: a handle
     // whose file is not named as the path says is let go untouched.
-    bool RemoveLeftover(const std::string& path) override {
+    bool RemovePlainFile(const std::string& path) override {
         const std::wstring wide = Widen(path);
         const HANDLE h = ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                        kNoLinkFollowed | kIdentifyOnly, nullptr);
@@ -294,6 +297,23 @@ public:
         const bool removed = plainFile && DeleteOpenFile(h);
         ::CloseHandle(h);
         return removed;
+    }
+
+    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-removedirectoryw
+    // RemoveDirectory refuses a folder that holds anything; a junction would
+    // go itself, but is left like any link.
+    bool RemoveEmptyFolder(const std::string& path) override {
+        const std::wstring wide = Widen(path);
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY &&
+               ::RemoveDirectoryW(wide.c_str()) != 0;
+    }
+
+    // Wine shows a link as what it points to: there this is always false.
+    bool IsLink(const std::string& path) override {
+        const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     }
 
     // https://learn.microsoft.com/windows/win32/api/ntsecapi/nf-ntsecapi-rtlgenrandom
@@ -422,44 +442,65 @@ public:
         return found ? Narrow(path) : std::string();
     }
 
+    bool ReadMachineString(const std::string& key, const std::string& name, std::string& value) override {
+        const std::optional<MachineValue> read = ReadMachineValue(key, name);
+        if (!read) return false;
+        // A value that cannot be read at all (missing above all) reads as empty.
+        if (read->type != MachineValue::Type::Missing && read->type != MachineValue::Type::Text)
+            throw Error("Invalid data type for '" + name + "'");
+        value = read->text;
+        return true;
+    }
+
     // The game's installer is a 32-bit program, so its key sits in the 32-bit
     // view of the registry; KEY_WOW64_32KEY reaches it from a 64-bit build.
-    bool ReadMachineString(const std::string& key, const std::string& name, std::string& value) override {
+    std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override {
         HKEY hkey = nullptr;
         if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(key).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &hkey) !=
             ERROR_SUCCESS) {
-            return false;
+            return std::nullopt;
         }
         struct KeyCloser {
             HKEY h;
             ~KeyCloser() { ::RegCloseKey(h); }
         } closer{hkey};
 
-        // The size is in bytes; an odd last byte is half a unit and is dropped.
         const std::wstring wideName = Widen(name);
-        std::vector<wchar_t> data(256);
+        std::vector<BYTE> data(512);
         DWORD type = REG_NONE;
         LONG status;
         for (;;) {
-            DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-            status = ::RegQueryValueExW(hkey, wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                                        &size);
+            DWORD size = static_cast<DWORD>(data.size());
+            status = ::RegQueryValueExW(hkey, wideName.c_str(), nullptr, &type, data.data(), &size);
             if (status == ERROR_MORE_DATA) {
-                data.resize(std::max<std::size_t>(size / sizeof(wchar_t) + 1, data.size() * 2));
+                data.resize(std::max<std::size_t>(size, data.size() * 2));
                 continue;
             }
-            data.resize(size / sizeof(wchar_t));
+            data.resize(size);
             break;
         }
-        // A value that cannot be read at all (missing above all) reads as empty.
-        if (status != ERROR_SUCCESS) {
-            value.clear();
-            return true;
+        if (status != ERROR_SUCCESS) return MachineValue{};
+        switch (type) {
+        case REG_SZ:
+        case REG_EXPAND_SZ: {
+            // The size is in bytes; an odd last byte is half a unit and is
+            // dropped. The stored text need not end in a NUL; when it does,
+            // it ends there.
+            std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+            std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+            text.resize(std::wcslen(text.c_str()));
+            return MachineValue{.type = MachineValue::Type::Text, .text = Narrow(text), .number = 0};
         }
-        if (type != REG_SZ && type != REG_EXPAND_SZ) throw Error("Invalid data type for '" + name + "'");
-        // The stored text need not end in a NUL; when it does, it ends there.
-        value = Narrow(std::wstring(data.begin(), std::find(data.begin(), data.end(), L'\0')));
-        return true;
+        case REG_DWORD:
+            if (data.size() == sizeof(DWORD)) {
+                DWORD number = 0;
+                std::memcpy(&number, data.data(), sizeof number);
+                return MachineValue{.type = MachineValue::Type::Number, .text = {}, .number = number};
+            }
+            break;
+        default: break;
+        }
+        return MachineValue{.type = MachineValue::Type::Other, .text = {}, .number = 0};
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "app/title_list_step.h"
 #include "archive/extraction_host.h"
 #include "archive/extraction_run.h"
+#include "discovery/user_maps.h"
 #include "forms/application.h"
 #include "maplist/mod_strings.h"
 #include "win32_ui/control_ids.h"
@@ -22,6 +23,8 @@ namespace ids = quarnel::ids;
 
 constexpr const char* kGameKey = "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3";
 constexpr const char* kInstallDir = "Install Dir";
+// Every line of the trace begins so.
+const std::string kTraceStart = "BIG4 -> ";
 
 // The status line's mode for what the run says of itself.
 quarnel::StatusMode StatusModeOf(quarnel::RunStatus status) {
@@ -126,10 +129,21 @@ void TMainForm::CreateControls() {
 
 // Each change of a path below runs the check at once; only the outcome of the
 // last call is ever seen, as the window is shown afterwards.
+// The game's key names the folder of its user data, the maps folder's
+// parent; the trace tells which name was taken and why, and what
+// UseLocalUserMaps holds, which the window only reports.
 void TMainForm::FormCreate() {
+    const auto gameValue = [this](std::string_view name) {
+        return platform_.ReadMachineValue(kGameKey, std::string(name)).value_or(quarnel::MachineValue{});
+    };
+    const quarnel::UserDataFolder userData =
+        quarnel::ChooseUserDataFolder(gameValue(quarnel::kUserDataLeafNameValue));
+    platform_.Trace(kTraceStart + quarnel::UserDataFolderLine(userData));
+    platform_.Trace(kTraceStart + quarnel::UseLocalUserMapsLine(gameValue(quarnel::kUseLocalUserMapsValue),
+                                                                gameValue(quarnel::kUseLocalUserMapTypo)));
     const std::string appData = platform_.AppDataFolder();
     if (!appData.empty() && platform_.FolderExists(appData)) {
-        mapsPath.SetText(appData + "\\Red Alert 3\\Maps\\");
+        mapsPath.SetText(appData + "\\" + userData.name + "\\" + std::string(quarnel::kMapsInUserData) + "\\");
     }
     std::string installDir;
     if (platform_.ReadMachineString(kGameKey, kInstallDir, installDir)) {

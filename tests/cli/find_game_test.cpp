@@ -156,13 +156,20 @@ std::string Found(int count) {
 }
 enum class There { Found, Missing };
 
+// What a game key without UserDataLeafName and UseLocalUserMaps says, or
+// an installation found without one.
+const std::string kNoUserMapsValues =
+    "    User data folder: \"Red Alert 3\" (no UserDataLeafName)\n"
+    "    UseLocalUserMaps: missing\n";
+
 std::string Block(int number, const std::string& kind, const std::string& prefix, const std::string& archive,
-                  There archiveThere, const std::string& maps, There mapsThere) {
+                  There archiveThere, const std::string& maps, There mapsThere,
+                  const std::string& userMaps = kNoUserMapsValues) {
     std::string head = "[" + std::to_string(number) + "] " + kind;
     head.resize(18, ' ');
     const auto said = [](There there) { return there == There::Found ? "found  " : "missing"; };
     return head + prefix + "\n    archive      " + said(archiveThere) + "  " + archive + "\n    maps folder  " +
-           said(mapsThere) + "  " + maps + "\n";
+           said(mapsThere) + "  " + maps + "\n" + userMaps;
 }
 
 class FindGame : public testing::TestWithParam<HomeCase> {};
@@ -274,6 +281,29 @@ INSTANTIATE_TEST_SUITE_P(
                                   "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[1]", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
+        // The game's key names its user data folder and sets UseLocalUserMaps,
+        // as a repack and a registry fixer may: the maps folder follows the
+        // name, and --list tells both.
+        HomeCase{"KeyWithUserDataLeafNameAndUseLocalUserMaps",
+                 [](Fixture& home) {
+                     home.Prefix("~/.wine", Registry("win32", kKey32,
+                                                     InstallDir("C:\\\\Games\\\\RA3") +
+                                                         "\"UserDataLeafName\"=\"RA3 Uprising\"\n"
+                                                         "\"UseLocalUserMaps\"=dword:00000001\n"
+                                                         "\"UseLocalUserMap\"=dword:00000000\n"));
+                     home.Archive("~/.wine/drive_c/Games/RA3/Data/MapsCampaign.big");
+                     home.Folder("~/.wine/drive_c/users/" + UnixUser() + "/AppData/Roaming/Red Alert 3/Maps");
+                     home.Folder("~/.wine/drive_c/users/" + UnixUser() + "/AppData/Roaming/RA3 Uprising/Maps");
+                 },
+                 {},
+                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/Data/MapsCampaign.big",
+                                  There::Found,
+                                  "~/.wine/drive_c/users/" + UnixUser() + "/AppData/Roaming/RA3 Uprising/Maps",
+                                  There::Found,
+                                  "    User data folder: \"RA3 Uprising\" (UserDataLeafName)\n"
+                                  "    UseLocalUserMaps: 1; UseLocalUserMap (so spelt): 0\n"),
+                 "[1]", "~/.wine/drive_c/Games/RA3/Data/MapsCampaign.big",
+                 "~/.wine/drive_c/users/" + UnixUser() + "/AppData/Roaming/RA3 Uprising/Maps"},
         HomeCase{"Wine64BitFromWinePrefixWithEscapesThroughDriveZ",
                  [](Fixture& home) {
                      home.Set("WINEPREFIX", "@/prefixes/ra3");

@@ -95,11 +95,15 @@ TEST(MapsFolderInPrefix, TheFirstMapsFolderThereElseTheFirstApplicationDataFolde
     };
     for (const auto& c : cases) {
         const auto isFolder = [&](const std::string& path) { return c.folders.count(path) > 0; };
-        EXPECT_EQ(MapsFolderInPrefix(pfx, c.kind, "deck", isFolder), c.expected) << c.what;
+        EXPECT_EQ(MapsFolderInPrefix(pfx, c.kind, "deck", "Red Alert 3", isFolder), c.expected) << c.what;
     }
+    const auto none = [](const std::string&) { return false; };
     // Wine run as Proton's user has one user only.
-    EXPECT_EQ(MapsFolderInPrefix(pfx, PrefixKind::Wine, "steamuser", [](const std::string&) { return false; }),
+    EXPECT_EQ(MapsFolderInPrefix(pfx, PrefixKind::Wine, "steamuser", "Red Alert 3", none),
               steam + "/AppData/Roaming/" + maps);
+    // The game's key may name another user data folder.
+    EXPECT_EQ(MapsFolderInPrefix(pfx, PrefixKind::Proton, "deck", "RA3 Uprising", none),
+              steam + "/AppData/Roaming/RA3 Uprising/Maps");
 }
 
 TEST(NormalizeNativePath, DotsGoAndSeparatorsCollapse) {

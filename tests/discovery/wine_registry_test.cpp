@@ -65,6 +65,34 @@ TEST(FindInstallDir, TheGamesKeyOfThePrefixsArchitecture) {
     }
 }
 
+// UserDataLeafName and UseLocalUserMaps come from the key that holds
+// "Install Dir", or, where none does, from the first key there is.
+TEST(FindInstallDir, TheUserMapsValuesOfTheSameKey) {
+    const std::string wow = "[Software\\\\Wow6432Node\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3] 1\n";
+    const std::string doubled =
+        "[Software\\\\Wow6432Node\\\\Wow6432Node\\\\Electronic Arts\\\\Electronic Arts\\\\Red Alert 3] 1\n";
+    const std::string installDir = "\"Install Dir\"=\"C:\\\\RA3\\\\\"\n";
+    const InstallDirLookup second = FindInstallDir(ParseWineRegistry(Registry(
+        "win64", wow + "\"UseLocalUserMaps\"=dword:00000000\n\n" + doubled + installDir +
+                     "\"UserDataLeafName\"=\"RA3 Uprising\"\n\"UseLocalUserMaps\"=dword:00000001\n"
+                     "\"UseLocalUserMap\"=dword:00000000\n")));
+    EXPECT_EQ(second.userDataLeafName.type, MachineValue::Type::Text);
+    EXPECT_EQ(second.userDataLeafName.text, "RA3 Uprising");
+    EXPECT_EQ(second.useLocalUserMaps.type, MachineValue::Type::Number);
+    EXPECT_EQ(second.useLocalUserMaps.number, 1u);
+    EXPECT_EQ(second.useLocalUserMap.type, MachineValue::Type::Number);
+    EXPECT_EQ(second.useLocalUserMap.number, 0u);
+
+    const InstallDirLookup first = FindInstallDir(
+        ParseWineRegistry(Registry("win64", wow + "\"UserDataLeafName\"=hex:00\n\n" + doubled)));
+    EXPECT_FALSE(first.installDir);
+    EXPECT_EQ(first.userDataLeafName.type, MachineValue::Type::Other);
+    EXPECT_EQ(first.useLocalUserMaps.type, MachineValue::Type::Missing);
+
+    EXPECT_EQ(FindInstallDir(ParseWineRegistry(Registry("win64", ""))).userDataLeafName.type,
+              MachineValue::Type::Missing);
+}
+
 TEST(WineRegistry, StringEscapesGiveUtf8) {
     const struct {
         const char* what;
@@ -118,10 +146,40 @@ TEST(WineRegistry, KeysValuesAndTheLinesBetweenThem) {
     EXPECT_EQ(registry.keys[0].values,
               (std::vector<RegistryValue>{{"", RegistryValueType::String, "default"},
                                           {"Data", RegistryValueType::Other, ""},
-                                          {"Count", RegistryValueType::Other, ""},
+                                          {"Count", RegistryValueType::Dword, "", 42},
                                           {"Name=\"q\"", RegistryValueType::String, "x"}}));
     EXPECT_NE(registry.FindKey("a\\b] \xC3\xA9"), nullptr);
     EXPECT_EQ(registry.FindKey("A\\B"), nullptr);
+}
+
+// Numbers as Wine writes them and as a hand-made .reg file may; anything
+// else after "dword:" is no number Windows would read.
+TEST(WineRegistry, DwordsAreReadOnlyWhenTheyAreOneToEightHexDigits) {
+    const struct {
+        const char* data;
+        RegistryValueType type;
+        std::uint32_t number;
+    } cases[] = {
+        {"dword:00000000", RegistryValueType::Dword, 0},
+        {"dword:00000001", RegistryValueType::Dword, 1},
+        {"dword:ffffffff", RegistryValueType::Dword, 0xFFFFFFFF},
+        {"dword:DEADBEEF", RegistryValueType::Dword, 0xDEADBEEF},
+        {"dword:1", RegistryValueType::Dword, 1},
+        {"dword:", RegistryValueType::Other, 0},
+        {"dword:100000000", RegistryValueType::Other, 0},
+        {"dword:0000000g", RegistryValueType::Other, 0},
+        {"dword: 1", RegistryValueType::Other, 0},
+        {"dword:-1", RegistryValueType::Other, 0},
+        {"DWORD:00000001", RegistryValueType::Other, 0},
+        {"hex(4):01,00,00,00", RegistryValueType::Other, 0},
+    };
+    for (const auto& c : cases) {
+        const WineRegistry registry = ParseWineRegistry(kHead + "[K] 1\n\"UseLocalUserMaps\"=" + c.data + "\n");
+        ASSERT_EQ(registry.keys.size(), 1u);
+        ASSERT_EQ(registry.keys[0].values.size(), 1u) << c.data;
+        EXPECT_EQ(registry.keys[0].values[0].type, c.type) << c.data;
+        EXPECT_EQ(registry.keys[0].values[0].number, c.number) << c.data;
+    }
 }
 
 }  // namespace

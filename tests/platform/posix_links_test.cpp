@@ -105,7 +105,7 @@ TEST_F(PosixLinks, AFailedMoveDeletesTheTemporaryFileAndNothingElse) {
     EXPECT_EQ(CodeOf([&] { platform_.Write(file, "x", 1); }), kIoFileNotOpen) << "the handle outlived the move";
 }
 
-TEST_F(PosixLinks, RemoveLeftoverDeletesOnlyAPlainFileThatNobodyHolds) {
+TEST_F(PosixLinks, RemovePlainFileDeletesOnlyAPlainFileThatNobodyHolds) {
     Put(Maps("left"), "half a map");
     Put(Maps("held"), "a write going on");
     LinkToPrecious("link");
@@ -114,11 +114,11 @@ TEST_F(PosixLinks, RemoveLeftoverDeletesOnlyAPlainFileThatNobodyHolds) {
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_SH), 0);
 
-    EXPECT_TRUE(platform_.RemoveLeftover(Core(Maps("left"))));
-    EXPECT_FALSE(platform_.RemoveLeftover(Core(Maps("held"))));
-    EXPECT_FALSE(platform_.RemoveLeftover(Core(Maps("link"))));
-    EXPECT_FALSE(platform_.RemoveLeftover(Core(Maps("folder"))));
-    EXPECT_FALSE(platform_.RemoveLeftover(Core(Maps("missing"))));
+    EXPECT_TRUE(platform_.RemovePlainFile(Core(Maps("left"))));
+    EXPECT_FALSE(platform_.RemovePlainFile(Core(Maps("held"))));
+    EXPECT_FALSE(platform_.RemovePlainFile(Core(Maps("link"))));
+    EXPECT_FALSE(platform_.RemovePlainFile(Core(Maps("folder"))));
+    EXPECT_FALSE(platform_.RemovePlainFile(Core(Maps("missing"))));
     ::close(holder);
 
     EXPECT_FALSE(fs::exists(Maps("left")));
@@ -152,6 +152,26 @@ TEST_F(PosixLinks, TheTitleListLandsAsAPlainFileWhateverLinksArePlanted) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(root_ / "maps")) names.push_back(entry.path().filename());
     EXPECT_EQ(names.size(), 3u) << "the list, and the two links at temporary names";
+}
+
+TEST_F(PosixLinks, AFolderGoesOnlyWhenEmptyAndALinkToOneNever) {
+    fs::create_directory(Maps("empty"));
+    fs::create_directory(Maps("full"));
+    Put(Maps("full") / "file", "");
+    fs::create_directory(root_ / "elsewhere" / "empty-too");
+    fs::create_directory_symlink(root_ / "elsewhere" / "empty-too", Maps("link"));
+    EXPECT_TRUE(platform_.RemoveEmptyFolder(Core(Maps("empty"))));
+    EXPECT_FALSE(platform_.RemoveEmptyFolder(Core(Maps("full"))));
+    EXPECT_FALSE(platform_.RemoveEmptyFolder(Core(Maps("link"))));
+    EXPECT_FALSE(fs::exists(Maps("empty")));
+    EXPECT_TRUE(fs::exists(Maps("full") / "file"));
+    EXPECT_TRUE(fs::is_symlink(Maps("link")));
+    EXPECT_TRUE(fs::is_directory(root_ / "elsewhere" / "empty-too"));
+
+    EXPECT_TRUE(platform_.IsLink(Core(Maps("link"))));
+    EXPECT_TRUE(platform_.IsLink(Core(Maps("link")) + "\\"));
+    EXPECT_FALSE(platform_.IsLink(Core(Maps("full"))));
+    EXPECT_FALSE(platform_.IsLink(Core(Maps("missing"))));
 }
 
 TEST_F(PosixLinks, NamesInListsFilesFoldersAndLinksThatBeginWithThePrefix) {

@@ -162,8 +162,21 @@ void App::Launch(const std::string& workDir) {
     if (!debuggee_.Start(env_.exe, workDir)) throw Abort{debuggee_.Error()};
     bool up = WaitFor([&] { return FindShownMain() || ErrorBox() != nullptr; }, 20000);
     if (!up) throw Abort{"neither the main window nor an error box appeared within 20 s"};
+    startupLines_ = debuggee_.TraceLines().size();
     if (env_.conditions.codePage != 0)
         checks_.ExpectEq("Quarnel.exe's ANSI code page", CodePage(), env_.conditions.codePage);
+}
+
+std::vector<std::string> App::Trace() const {
+    std::vector<std::string> lines = debuggee_.TraceLines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(startupLines_, lines.size())));
+    return lines;
+}
+
+std::vector<std::string> App::StartupTrace() const {
+    std::vector<std::string> lines = debuggee_.TraceLines();
+    lines.resize(std::min(startupLines_, lines.size()));
+    return lines;
 }
 
 void App::PressKeys(const std::string& keys) {

@@ -79,7 +79,11 @@ public:
     bool WaitMainWindow(DWORD ms);
     HWND Control(int id);
     e2e::Debuggee& Debuggee() { return debuggee_; }
-    std::vector<std::string> Trace() const { return debuggee_.TraceLines(); }
+    // The trace lines since the window came up, and those it sent while it
+    // came up (FormCreate's): a debuggee's line reaches the driver before
+    // the program goes on, so all of the latter are in when it shows.
+    std::vector<std::string> Trace() const;
+    std::vector<std::string> StartupTrace() const;
 
     // A control's text in UTF-8, read and written with the wide messages.
     std::string Text(HWND w);
@@ -153,6 +157,7 @@ private:
     const Env& env_;
     e2e::Debuggee debuggee_;
     HWND main_ = nullptr;
+    std::size_t startupLines_ = 0;  // the trace lines sent before the window came up
 };
 
 }  // namespace e2e

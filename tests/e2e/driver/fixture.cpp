@@ -171,13 +171,41 @@ std::vector<std::string> ListNames(const std::string& folder) {
     return found;
 }
 
+namespace {
+
+// The game's key in the 32-bit view, made where it is missing.
+HKEY OpenGameKey() {
+    HKEY key = nullptr;
+    const LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3",
+                                    0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) throw Abort{"cannot create the registry key (" + std::to_string(rc) + ")"};
+    return key;
+}
+
+void SetGameValue(const std::string& name, DWORD type, const BYTE* data, DWORD size) {
+    HKEY key = OpenGameKey();
+    const LONG rc = RegSetValueExW(key, Widen(name).c_str(), 0, type, data, size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) throw Abort{"cannot set " + name + " (" + std::to_string(rc) + ")"};
+}
+
+}  // namespace
+
+void SetGameText(const std::string& name, const std::string& text) {
+    const std::wstring value = Widen(text);
+    SetGameValue(name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+void SetGameNumber(const std::string& name, std::uint32_t number) {
+    const DWORD value = number;
+    SetGameValue(name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
 void SetInstallDir(InstallDir kind, const std::string& text) {
     if (kind == InstallDir::kNoKey) return;
-    HKEY key = nullptr;
-    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                              L"SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3", 0, nullptr,
-                              0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
-    if (rc != ERROR_SUCCESS) throw Abort{"cannot create the registry key (" + std::to_string(rc) + ")"};
+    HKEY key = OpenGameKey();
+    LONG rc = ERROR_SUCCESS;
     if (kind == InstallDir::kText) {
         std::wstring value = Widen(text);
         rc = RegSetValueExW(key, L"Install Dir", 0, REG_SZ,

@@ -52,6 +52,9 @@ std::vector<std::string> ListNames(const std::string& folder);
 // The game's registry entry, in the 32-bit view where Quarnel looks.
 enum class InstallDir { kNoKey, kKeyOnly, kText, kDword };
 void SetInstallDir(InstallDir kind, const std::string& text = {});
+// A value of the game's key (32-bit view), which is made where it is missing.
+void SetGameText(const std::string& name, const std::string& text);
+void SetGameNumber(const std::string& name, std::uint32_t number);
 
 std::string AppDataFolder();
 // Moves the user's application-data folder, as Windows' "User Shell Folders"

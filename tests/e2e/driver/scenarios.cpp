@@ -137,7 +137,18 @@ struct StartupCase {
     const char* bigPath;       // expected archive field
     const std::string* status;
     const char* shot = nullptr;  // screenshot of the window, if any
+    // The game key's UserDataLeafName (none when null), the user data folder
+    // the window must take, and the trace lines it must send as it comes up.
+    const char* leafName = nullptr;
+    const char* userDataFolder = "Red Alert 3";
+    const char* userDataLine = "BIG4 -> User data folder: \"Red Alert 3\" (no UserDataLeafName)";
+    const char* useLocalUserMapsLine = "BIG4 -> UseLocalUserMaps: missing";
 };
+
+// The maps folder under a user data folder of the game's.
+std::string MapsFolderIn(const std::string& userDataFolder) {
+    return AppDataFolder() + "\\" + userDataFolder + "\\Maps\\";
+}
 
 const StartupCase kStartupCases[] = {
     {"startup-ready", InstallDir::kText, "C:\\game\\", true, false,
@@ -151,6 +162,20 @@ const StartupCase kStartupCases[] = {
     {"startup-no-install-dir-value", InstallDir::kKeyOnly, "", true, false, "", &kAwaiting},
     {"startup-no-install-dir-value-relative-archive", InstallDir::kKeyOnly, "", true, true,
      "Data\\MapsCampaign.big", &kReady},
+    // An install that names its own user data folder keeps its maps there;
+    // a name that is no plain folder name leaves the usual one.
+    {"startup-user-data-leaf-name", InstallDir::kText, "C:\\game\\", true, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, nullptr, "Red Alert 3 Uprising", "Red Alert 3 Uprising",
+     "BIG4 -> User data folder: \"Red Alert 3 Uprising\" (UserDataLeafName)",
+     "BIG4 -> UseLocalUserMaps: 1; UseLocalUserMap (so spelt): 0"},
+    {"startup-user-data-leaf-name-climbing", InstallDir::kText, "C:\\game\\", true, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, nullptr, "..\\Windows", "Red Alert 3",
+     "BIG4 -> User data folder: \"Red Alert 3\" (UserDataLeafName \"..\\Windows\" is not a plain folder name)",
+     "BIG4 -> UseLocalUserMaps: 1; UseLocalUserMap (so spelt): 0"},
+    {"startup-user-data-leaf-name-dots", InstallDir::kText, "C:\\game\\", true, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, nullptr, "..", "Red Alert 3",
+     "BIG4 -> User data folder: \"Red Alert 3\" (UserDataLeafName \"..\" is not a plain folder name)",
+     "BIG4 -> UseLocalUserMaps: 1; UseLocalUserMap (so spelt): 0"},
 };
 
 void RunStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
@@ -159,17 +184,24 @@ void RunStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
     MakeDirs(kDataDir);
     MakeDirs(kWorkDir);
     WriteFileBytes(kArchive, archive);
-    if (sc.mapsFolderExists) MakeDirs(MapsFolder());
+    if (sc.mapsFolderExists) MakeDirs(MapsFolderIn(sc.userDataFolder));
     if (sc.archiveInWorkDir) {
         MakeDirs(kWorkDir + "\\Data");
         WriteFileBytes(kWorkDir + "\\Data\\MapsCampaign.big", archive);
     }
     SetInstallDir(sc.registry, sc.installDir);
+    if (sc.leafName) {
+        SetGameText("UserDataLeafName", sc.leafName);
+        // Reported, and acted on by nothing.
+        SetGameNumber("UseLocalUserMaps", 1);
+        SetGameNumber("UseLocalUserMap", 0);
+    }
 
     App app(c, env);
     app.Launch(kWorkDir);
     ExpectNoErrorBox(app, c);
-    c.ExpectEq("maps folder field", app.Text(app.Control(kMapsPath)), MapsFolder());
+    c.ExpectLines("trace lines at start-up", app.StartupTrace(), {sc.userDataLine, sc.useLocalUserMapsLine});
+    c.ExpectEq("maps folder field", app.Text(app.Control(kMapsPath)), MapsFolderIn(sc.userDataFolder));
     c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), sc.bigPath);
     c.ExpectEq("status line", app.Status(), *sc.status);
     // The label shows project(VERSION), as the version resource and the release's names do.
@@ -184,7 +216,7 @@ void RunStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
     // The first enabled control in tab order takes the focus.
     c.Check(app.Focus() == app.Control(ready ? kExtractBtn : kMapsPath),
             std::string("focus in ") + (ready ? "the extract button" : "the maps folder field"));
-    c.Check(app.Trace().empty(), "no trace line before a run");
+    c.Check(app.Trace().empty(), "no trace line after start-up before a run");
     if (sc.shot) app.Screenshot(sc.shot);
     app.Close();
 }

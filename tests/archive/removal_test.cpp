@@ -1,0 +1,189 @@
+// Taking a run back: after a run, the maps folder is as it was before it,
+// whatever else the player keeps there; what differs from what the run wrote
+// stays; and an archive that cannot be read changes nothing.
+#include "archive/removal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "archive/extraction_run.h"
+#include "maplist/mod_strings.h"
+#include "mkbig/big4_writer.h"
+#include "platform/error.h"
+#include "platform/memory_platform.h"
+#include "platform/whole_file.h"
+#include "support/fixture_data.h"
+#include "support/recording_host.h"
+
+namespace quarnel {
+namespace {
+
+using test::AbracadabraStream;
+using test::RecordingHost;
+using test::ToBytes;
+using Kind = RemovalItem::Kind;
+using State = RemovalItem::State;
+
+constexpr const char* kArchive = "C:\\game\\Data\\MapsCampaign.big";
+constexpr const char* kTitleList = "C:\\game\\Data\\mod.str";
+constexpr const char* kMaps = "C:\\Maps\\";
+constexpr const char* kMap = "C:\\Maps\\MAP_MP_COOP_x01\\MAP_MP_COOP_x01.map";
+constexpr const char* kNotes = "C:\\Maps\\MAP_MP_COOP_x01\\notes.txt";
+
+const std::vector<Big4Entry> kEntries = {
+    {"data\\maps\\official\\camp_x01\\camp_x01.map", AbracadabraStream()},  // compressed
+    {"data\\maps\\official\\camp_x01\\notes.txt", ToBytes("notes")},
+    {"data\\maps\\official\\camp_x02\\camp_x02.map", ToBytes("second map")},
+    {"data\\maps\\official\\top.txt", ToBytes("right in the maps folder")},
+    {"..\\outside.txt", ToBytes("never written")},
+};
+
+class RemovalTest : public ::testing::Test {
+protected:
+    RemovalTest() {
+        platform.AddFile(kArchive, WriteBig4(kEntries));
+        platform.AddFolder(kMaps);
+        // The player's own: a map of theirs and a file beside the maps.
+        platform.AddFile("C:\\Maps\\MAP_MP_mine\\mine.map", "the player's own map");
+        platform.AddFile("C:\\Maps\\readme.txt", "the player's notes");
+    }
+
+    void Extract() {
+        RecordingHost host(platform, kArchive, kMaps);
+        ASSERT_EQ(ExtractionRun(platform, host).Run(), RunOutcome::Done);
+    }
+
+    // Every file and folder, to compare a scene before and after.
+    std::vector<std::string> Scene() const {
+        std::vector<std::string> scene = platform.FilePaths();
+        for (const char* folder : {"C:\\Maps\\MAP_MP_COOP_x01", "C:\\Maps\\MAP_MP_COOP_x02", "C:\\Maps\\MAP_MP_mine"})
+            if (platform.HasFolder(folder)) scene.push_back(std::string(folder) + "\\");
+        std::sort(scene.begin(), scene.end());
+        return scene;
+    }
+
+    static State StateOf(const Removal& removal, const std::string& path) {
+        for (const RemovalItem& item : removal.Items())
+            if (item.path == path) return item.state;
+        ADD_FAILURE() << "no item for " << path;
+        return State::Refused;
+    }
+
+    MemoryPlatform platform;
+};
+
+TEST_F(RemovalTest, AfterARunTheMapsFolderIsAsItWasBeforeIt) {
+    const std::vector<std::string> before = Scene();
+    Extract();
+    ASSERT_NE(Scene(), before);
+
+    Removal removal(platform, kArchive, kMaps);
+    ASSERT_EQ(removal.Outcome(), RunOutcome::Done);
+    removal.CarryOut();
+
+    EXPECT_EQ(Scene(), before);
+    for (const RemovalItem& item : removal.Items()) EXPECT_EQ(item.state, State::Removed) << item.path;
+    // Output files and the title list, then the folders from the deepest up;
+    // never the maps folder itself.
+    std::vector<std::string> paths;
+    for (const RemovalItem& item : removal.Items()) paths.push_back(item.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{kMap, kNotes, "C:\\Maps\\MAP_MP_COOP_x02\\MAP_MP_COOP_x02.map",
+                                               "C:\\Maps\\top.txt", kTitleList, "C:\\Maps\\MAP_MP_COOP_x01\\",
+                                               "C:\\Maps\\MAP_MP_COOP_x02\\"}));
+}
+
+// Nothing is deleted until the whole archive has been read: one that is cut
+// short fails as a run fails, and every file stays.
+TEST_F(RemovalTest, AnArchiveThatCannotBeReadWholeChangesNothing) {
+    Extract();
+    const std::vector<std::uint8_t> archive = WriteBig4(kEntries);
+    platform.AddFile(kArchive, std::vector<std::uint8_t>(archive.begin(), archive.end() - 3));
+    platform.AddFile("C:\\game\\Data\\other.big", "not an archive");
+    const std::vector<std::string> before = Scene();
+    try {
+        Removal removal(platform, kArchive, kMaps);
+        ADD_FAILURE() << "a cut archive was read";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Message(), "Read beyond end of file");
+    }
+    EXPECT_EQ(Scene(), before);
+    EXPECT_EQ(platform.PagesKept(), 0u);
+
+    EXPECT_EQ(Removal(platform, "C:\\game\\Data\\other.big", kMaps).Outcome(), RunOutcome::NotBig4);
+    EXPECT_EQ(Removal(platform, "C:\\game\\Data\\missing.big", kMaps).Outcome(), RunOutcome::ArchiveNotFound);
+    EXPECT_EQ(Scene(), before);
+}
+
+// A map the player edited, a file in use and a title list of another list
+// stay; the folder that holds what stays stays too.
+TEST_F(RemovalTest, WhatIsNotWhatTheRunWroteStays) {
+    Extract();
+    platform.AddFile(kMap, "the player edited this map");
+    platform.AddFile(kTitleList, "an older list");
+    const FileHandle held = platform.OpenRead("C:\\Maps\\MAP_MP_COOP_x02\\MAP_MP_COOP_x02.map");
+
+    Removal removal(platform, kArchive, kMaps);
+    EXPECT_EQ(StateOf(removal, kMap), State::Differs);
+    EXPECT_EQ(StateOf(removal, kTitleList), State::Differs);
+    EXPECT_EQ(StateOf(removal, kNotes), State::Removable);
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x01\\"), State::Refused) << "it keeps the edited map";
+    removal.CarryOut();
+    platform.Close(held);
+
+    EXPECT_EQ(platform.FileText(kMap), "the player edited this map");
+    EXPECT_EQ(platform.FileText(kTitleList), "an older list");
+    EXPECT_FALSE(platform.HasFile(kNotes));
+    EXPECT_TRUE(platform.HasFolder("C:\\Maps\\MAP_MP_COOP_x01"));
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x02\\MAP_MP_COOP_x02.map"), State::Refused);
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x02\\"), State::Refused);
+    EXPECT_TRUE(platform.HasFile("C:\\Maps\\MAP_MP_COOP_x02\\MAP_MP_COOP_x02.map"));
+    EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_mine\\mine.map"), "the player's own map");
+}
+
+// Only finding out, as --dry-run does, changes nothing.
+TEST_F(RemovalTest, FindingOutAloneChangesNothing) {
+    Extract();
+    const std::vector<std::string> after = Scene();
+    const Removal removal(platform, kArchive, kMaps);
+    EXPECT_EQ(Scene(), after);
+    EXPECT_EQ(removal.Items().size(), 7u);
+    for (const RemovalItem& item : removal.Items()) EXPECT_EQ(item.state, State::Removable) << item.path;
+}
+
+// What killed runs left for the files goes; the leftovers of files that no
+// run over this archive writes stay.
+TEST_F(RemovalTest, TheTemporaryFilesOfKilledRunsGoWithTheirFiles) {
+    Extract();
+    const std::string leftover = TemporaryPathFor(kMap, 5);
+    const std::string listLeftover = TemporaryPathFor(kTitleList, 6);
+    const std::string notOurs = TemporaryPathFor("C:\\Maps\\MAP_MP_mine\\mine.map", 7);
+    for (const std::string& path : {leftover, listLeftover, notOurs}) platform.AddFile(path, "half a file");
+
+    Removal removal(platform, kArchive, kMaps);
+    EXPECT_EQ(StateOf(removal, leftover), State::Removable);
+    removal.CarryOut();
+
+    EXPECT_FALSE(platform.HasFile(leftover));
+    EXPECT_FALSE(platform.HasFile(listLeftover));
+    EXPECT_TRUE(platform.HasFile(notOurs));
+    EXPECT_FALSE(platform.HasFolder("C:\\Maps\\MAP_MP_COOP_x01"));
+}
+
+// Two entries with one output path: the run leaves the later one's bytes,
+// and that is what counts.
+TEST_F(RemovalTest, TheLastEntryThatWritesAPathDecides) {
+    std::vector<Big4Entry> twice = kEntries;
+    twice.push_back({"data\\maps\\official\\top.txt", ToBytes("written last")});
+    platform.AddFile(kArchive, WriteBig4(twice));
+    Extract();
+    ASSERT_EQ(platform.FileText("C:\\Maps\\top.txt"), "written last");
+    EXPECT_EQ(StateOf(Removal(platform, kArchive, kMaps), "C:\\Maps\\top.txt"), State::Removable);
+    platform.AddFile("C:\\Maps\\top.txt", "right in the maps folder");
+    EXPECT_EQ(StateOf(Removal(platform, kArchive, kMaps), "C:\\Maps\\top.txt"), State::Differs);
+}
+
+}  // namespace
+}  // namespace quarnel
