@@ -64,6 +64,12 @@ public:
     virtual ~Platform() = default;
 
     // --- Files -----------------------------------------------------------
+    // The program writes every file through CreateNew and MoveIntoPlace
+    // (whole_file.h). Create, Replace and Remove are the creation in place,
+    // the move by name and the deletion by name that those took over from:
+    // what a whole-file write refuses, and with which code, is measured
+    // against them.
+    //
     // Opens an existing file for reading only, shared for reading and writing.
     virtual FileHandle OpenRead(const std::string& path) = 0;
     // Creates a file or replaces (empties) an existing one, opened for reading
