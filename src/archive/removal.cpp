@@ -152,14 +152,18 @@ void Removal::AddFile(Kind kind, const std::string& path, const std::uint8_t* da
 
 // A folder would be empty when everything in it is a file or a folder that
 // goes: the deepest folders are decided first, so a folder whose subfolders
-// all go goes too.
+// all go goes too. Folders of one depth are listed in the order of their names.
 void Removal::AddFolders(const std::vector<std::string>& folders) {
     std::map<std::string, std::string> byKey;
     for (const std::string& folder : folders) byKey.emplace(Key(folder), folder);
     std::vector<std::string> deepestFirst;
     for (const auto& [key, folder] : byKey) deepestFirst.push_back(folder);
+    const auto depth = [](const std::string& folder) {
+        const std::string key = Key(folder);
+        return std::count(key.begin(), key.end(), '\\');
+    };
     std::stable_sort(deepestFirst.begin(), deepestFirst.end(),
-                     [](const std::string& a, const std::string& b) { return Key(a).size() > Key(b).size(); });
+                     [&depth](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
 
     std::map<std::string, bool> goes;
     for (const RemovalItem& item : items_) goes[Key(item.path)] = item.state == State::Removable;

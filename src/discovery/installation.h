@@ -22,8 +22,8 @@ struct Installation {
     bool mapsFolderExists = false;
     // What the game's key in the prefix says of the user maps (user_maps.h).
     UserDataFolder userData = ChooseUserDataFolder({});
-    MachineValue useLocalUserMaps;
-    MachineValue useLocalUserMap;
+    MachineValue useLocalUserMaps{};
+    MachineValue useLocalUserMap{};
 };
 
 // A place that the search looked at, and what it found there.

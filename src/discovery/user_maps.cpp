@@ -6,7 +6,11 @@ namespace quarnel {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    quoted.append(text).push_back('"');
+    return quoted;
+}
 
 std::string Described(const MachineValue& value) {
     switch (value.type) {

@@ -36,7 +36,7 @@ constexpr const char* kNotes = "C:\\Maps\\MAP_MP_COOP_x01\\notes.txt";
 const std::vector<Big4Entry> kEntries = {
     {"data\\maps\\official\\camp_x01\\camp_x01.map", AbracadabraStream()},  // compressed
     {"data\\maps\\official\\camp_x01\\notes.txt", ToBytes("notes")},
-    {"data\\maps\\official\\camp_x02\\camp_x02.map", ToBytes("second map")},
+    {"data\\maps\\official\\camp_x02_second\\camp_x02_second.map", ToBytes("second map")},  // a longer name
     {"data\\maps\\official\\top.txt", ToBytes("right in the maps folder")},
     {"..\\outside.txt", ToBytes("never written")},
 };
@@ -59,7 +59,7 @@ protected:
     // Every file and folder, to compare a scene before and after.
     std::vector<std::string> Scene() const {
         std::vector<std::string> scene = platform.FilePaths();
-        for (const char* folder : {"C:\\Maps\\MAP_MP_COOP_x01", "C:\\Maps\\MAP_MP_COOP_x02", "C:\\Maps\\MAP_MP_mine"})
+        for (const char* folder : {"C:\\Maps\\MAP_MP_COOP_x01", "C:\\Maps\\MAP_MP_COOP_x02_second", "C:\\Maps\\MAP_MP_mine"})
             if (platform.HasFolder(folder)) scene.push_back(std::string(folder) + "\\");
         std::sort(scene.begin(), scene.end());
         return scene;
@@ -90,9 +90,9 @@ TEST_F(RemovalTest, AfterARunTheMapsFolderIsAsItWasBeforeIt) {
     // never the maps folder itself.
     std::vector<std::string> paths;
     for (const RemovalItem& item : removal.Items()) paths.push_back(item.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{kMap, kNotes, "C:\\Maps\\MAP_MP_COOP_x02\\MAP_MP_COOP_x02.map",
+    EXPECT_EQ(paths, (std::vector<std::string>{kMap, kNotes, "C:\\Maps\\MAP_MP_COOP_x02_second\\MAP_MP_COOP_x02_second.map",
                                                "C:\\Maps\\top.txt", kTitleList, "C:\\Maps\\MAP_MP_COOP_x01\\",
-                                               "C:\\Maps\\MAP_MP_COOP_x02\\"}));
+                                               "C:\\Maps\\MAP_MP_COOP_x02_second\\"}));
 }
 
 // Nothing is deleted until the whole archive has been read: one that is cut
@@ -123,7 +123,7 @@ TEST_F(RemovalTest, WhatIsNotWhatTheRunWroteStays) {
     Extract();
     platform.AddFile(kMap, "the player edited this map");
     platform.AddFile(kTitleList, "an older list");
-    const FileHandle held = platform.OpenRead("C:\\Maps\\MAP_MP_COOP_x02\\MAP_MP_COOP_x02.map");
+    const FileHandle held = platform.OpenRead("C:\\Maps\\MAP_MP_COOP_x02_second\\MAP_MP_COOP_x02_second.map");
 
     Removal removal(platform, kArchive, kMaps);
     EXPECT_EQ(StateOf(removal, kMap), State::Differs);
@@ -137,9 +137,9 @@ TEST_F(RemovalTest, WhatIsNotWhatTheRunWroteStays) {
     EXPECT_EQ(platform.FileText(kTitleList), "an older list");
     EXPECT_FALSE(platform.HasFile(kNotes));
     EXPECT_TRUE(platform.HasFolder("C:\\Maps\\MAP_MP_COOP_x01"));
-    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x02\\MAP_MP_COOP_x02.map"), State::Refused);
-    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x02\\"), State::Refused);
-    EXPECT_TRUE(platform.HasFile("C:\\Maps\\MAP_MP_COOP_x02\\MAP_MP_COOP_x02.map"));
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x02_second\\MAP_MP_COOP_x02_second.map"), State::Refused);
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x02_second\\"), State::Refused);
+    EXPECT_TRUE(platform.HasFile("C:\\Maps\\MAP_MP_COOP_x02_second\\MAP_MP_COOP_x02_second.map"));
     EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_mine\\mine.map"), "the player's own map");
 }
 

@@ -81,7 +81,9 @@ TEST(TemporaryPath, IsNeverLongerThanItsTargetInUtf16UnitsNorInBytesBeyondShortN
             const std::string temporary = TemporaryPathFor(target, draw);
             EXPECT_LE(Utf16Units(temporary), Utf16Units(target)) << name;
             EXPECT_LE(temporary.size(), std::max(target.size(), target.size() - name.size() + 10)) << name;
-            if (!name.empty()) EXPECT_NE(temporary, target) << name;
+            if (!name.empty()) {
+                EXPECT_NE(temporary, target) << name;
+            }
         }
     }
 }
