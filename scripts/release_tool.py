@@ -59,8 +59,8 @@ def cmd_zip(args):
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     date_time = time.gmtime(max(epoch, 315532800))[:6]  # zip's dates start in 1980
     members = []
-    for spec in args.members:
-        name, rest = spec.split("=", 1)
+    for member in args.members:
+        name, rest = member.split("=", 1)
         path, mode = rest.rsplit(":", 1)
         members.append((name, path, int(mode, 8)))
     with zipfile.ZipFile(args.archive, "w") as z:
@@ -152,8 +152,8 @@ def packages_of(files):
 
 def cmd_buildinfo(args):
     files = set()
-    for spec in args.builds:
-        build_dir, target = spec.rsplit(":", 1)
+    for build in args.builds:
+        build_dir, target = build.rsplit(":", 1)
         files |= files_of_build(build_dir, target)
     for tool in ("gzip", "tar", sys.executable):
         path = shutil.which(tool)
