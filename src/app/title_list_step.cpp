@@ -25,20 +25,6 @@ bool IsPlainLocalFolder(std::string_view folder) {
     return true;
 }
 
-// Whether the file at `path` is the title list, byte for byte.
-bool HoldsTitleList(Platform& platform, const std::string& path) {
-    const std::string expected = ModStringsText();
-    try {
-        File file = File::OpenRead(platform, path);
-        if (file.Size() != expected.size()) return false;
-        std::string actual(expected.size(), '\0');
-        file.Read(actual.data(), actual.size());
-        return actual == expected;
-    } catch (const Error&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 ProgramArguments ParseProgramArguments(const std::vector<std::string>& args) {
@@ -120,7 +106,9 @@ void SaveTitleListStep(Platform& platform, const std::string& archivePath, Eleva
     const int exitCode = starter.RunElevated(SaveTitleListParameters(FolderPart(platform.AbsolutePath(target))));
     const ModStringsWrite elevated = TitleListWriteOf(exitCode, denied);
     if (elevated.outcome != ModStringsWrite::Outcome::Written) throw ModStringsError(platform, target, elevated);
-    if (!HoldsTitleList(platform, target)) throw ModStringsError(platform, target, denied);
+    const std::string list = ModStringsText();
+    if (!FileHolds(platform, target, list.data(), list.size()).value_or(false))
+        throw ModStringsError(platform, target, denied);
 }
 
 }  // namespace quarnel

@@ -36,28 +36,6 @@ std::string Key(const std::string& path) {
     return key;
 }
 
-// Whether the file holds exactly these bytes; nothing when it cannot be
-// read. Read a piece at a time, so that a large map costs no second buffer of
-// its size.
-std::optional<bool> Holds(Platform& platform, const std::string& path, const std::uint8_t* data, std::size_t size) {
-    try {
-        File file = File::OpenRead(platform, path);
-        if (file.Size() != size) return false;
-        constexpr std::size_t kPiece = std::size_t{1} << 20;
-        std::vector<std::uint8_t> piece(std::min(size, kPiece));
-        for (std::size_t at = 0; at < size; at += piece.size()) {
-            const std::size_t count = std::min(piece.size(), size - at);
-            file.Read(piece.data(), count);
-            if (!std::equal(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count), data + at))
-                return false;
-        }
-        file.Close();
-        return true;
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 Removal::Removal(Platform& platform, const std::string& archivePath, const std::string& mapsPath)
@@ -137,7 +115,7 @@ void Removal::AddFile(Kind kind, const std::string& path, const std::uint8_t* da
     if (BehindALink(path) || platform_.IsLink(path) || platform_.FolderExists(path)) {
         state = State::NotPlain;
     } else if (platform_.FileExists(path)) {
-        const std::optional<bool> holds = Holds(platform_, path, data, size);
+        const std::optional<bool> holds = FileHolds(platform_, path, data, size);
         state = !holds ? State::Refused : *holds ? State::Removable : State::Differs;
     } else {
         return;  // nothing there

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -67,5 +68,10 @@ private:
     Platform* platform_ = nullptr;
     FileHandle handle_ = kNoFile;
 };
+
+// Whether the file at `path` holds exactly these `size` bytes; nothing when
+// it cannot be opened or read. It is read a piece at a time, so a large file
+// costs no second buffer of its size.
+std::optional<bool> FileHolds(Platform& platform, const std::string& path, const void* data, std::size_t size);
 
 }  // namespace quarnel
