@@ -512,7 +512,8 @@ FileHandle MemoryPlatform::CreateNew(const std::string& path, ShareMode share) {
 
     impl_->files.emplace(key, Impl::File{canonical, {}});
     const FileHandle id = impl_->nextHandle++;
-    impl_->handles[id] = Impl::Handle{key, canonical, 0, true, share == ShareMode::None};
+    impl_->handles[id] = Impl::Handle{
+        .key = key, .path = canonical, .position = 0, .writable = true, .exclusive = share == ShareMode::None};
     return id;
 }
 

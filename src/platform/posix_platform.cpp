@@ -1,6 +1,5 @@
 #include "platform/posix_platform.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -284,15 +283,8 @@ void PosixPlatform::Discard(FileHandle file) noexcept {
 }
 
 std::vector<std::string> PosixPlatform::NamesIn(const std::string& folder, std::string_view prefix) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.empty() ? "." : OnDisk(folder).c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (name.substr(0, prefix.size()) == prefix) names.emplace_back(name);
-    }
-    ::closedir(dir);
+    std::vector<std::string> names = FolderEntries(OnDisk(folder));
+    std::erase_if(names, [prefix](const std::string& name) { return !name.starts_with(prefix); });
     return names;
 }
 

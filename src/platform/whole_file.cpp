@@ -49,7 +49,7 @@ bool IsDrawn(std::string_view text) {
 
 // `name` is the mark, `drawn` characters of the draw alphabet, and `rest`.
 bool IsMarkDrawAndRest(std::string_view name, std::size_t drawn, std::string_view rest) {
-    return name.size() == kTemporaryMark.size() + drawn + rest.size() && name.substr(0, 2) == kTemporaryMark &&
+    return name.size() == kTemporaryMark.size() + drawn + rest.size() && name.starts_with(kTemporaryMark) &&
            IsDrawn(name.substr(kTemporaryMark.size(), drawn)) &&
            EqualsIgnoringAsciiCase(name.substr(kTemporaryMark.size() + drawn), rest);
 }
