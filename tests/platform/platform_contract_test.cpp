@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "platform/memory_platform.h"
 #include "platform/posix_platform.h"
 #include "support/io_code.h"
+#include "support/process.h"
 
 namespace quarnel {
 namespace {
@@ -88,16 +88,11 @@ private:
 // The POSIX platform in a fresh temporary folder. The core writes "\".
 class PosixBackend {
 public:
-    PosixBackend() {
-        std::string pattern = ::testing::TempDir() + "quarnel-contract-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir_ = pattern;
-        baseline_ = DescriptorCount();
-    }
+    PosixBackend() : baseline_(DescriptorCount()) {}
+    // The folder may have been made read-only; it goes with its content.
     ~PosixBackend() {
         for (const int fd : holders_) ::close(fd);
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
     }
     PosixBackend(const PosixBackend&) = delete;
     PosixBackend& operator=(const PosixBackend&) = delete;
@@ -152,7 +147,8 @@ private:
             std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
     }
 
-    std::string dir_;
+    test::TempDir temp_;
+    const std::string dir_ = temp_.Path().string();
     PosixPlatform fs_;
     std::size_t baseline_ = 0;
     std::vector<int> holders_;

@@ -3,7 +3,6 @@
 // the leftovers of killed runs, and what a link points to stays as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "platform/error.h"
 #include "platform/posix_platform.h"
 #include "platform/whole_file.h"
+#include "support/process.h"
 
 namespace quarnel {
 namespace {
@@ -28,14 +28,10 @@ namespace fs = std::filesystem;
 class PosixLinks : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "quarnel-links-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         fs::create_directory(root_ / "maps");
         fs::create_directory(root_ / "elsewhere");
         Put(root_ / "elsewhere" / "precious.txt", kPrecious);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     static void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     static std::string Text(const fs::path& path) {
@@ -65,7 +61,8 @@ protected:
     }
 
     static constexpr const char* kPrecious = "a file outside the maps folder";
-    fs::path root_;
+    test::TempDir temp_;
+    const fs::path root_ = temp_.Path();
     PosixPlatform platform_;
 };
 

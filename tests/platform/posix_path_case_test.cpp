@@ -3,7 +3,6 @@
 #include "platform/posix_path_case.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "platform/posix_platform.h"
+#include "support/process.h"
 
 namespace quarnel {
 namespace {
@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 
 class PathCaseTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "quarnel-case-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void MakeFile(const std::string& relative, const std::string& text = "x") {
         fs::create_directories(fs::path(dir_ + "/" + relative).parent_path());
         std::ofstream(dir_ + "/" + relative) << text;
@@ -39,7 +32,8 @@ protected:
         return names;
     }
 
-    std::string dir_;
+    test::TempDir temp_;
+    const std::string dir_ = temp_.Path().string();
 };
 
 TEST_F(PathCaseTest, EachMissingComponentTakesTheCaseOnDiskAndTheRestStaysAsGiven) {

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "support/process.h"
 
 namespace quarnel {
 namespace {
@@ -27,13 +27,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 class PosixPlatformTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "quarnel-posix-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     // A path under the temporary folder, written the way the core writes it.
     std::string At(const std::string& relative) const { return dir_ + "\\" + relative; }
 
@@ -51,7 +44,8 @@ protected:
         return text;
     }
 
-    std::string dir_;
+    test::TempDir temp_;
+    const std::string dir_ = temp_.Path().string();
     PosixPlatform fs_;
 };
 
