@@ -1,8 +1,10 @@
 // The whole extraction run on arbitrary archive bytes, over the in-memory
 // platform. Besides not crashing, every run must keep its writes (temporary
-// files and the files moved into place) inside the maps folder or the working
-// folder, never reach a path through "..", and give back every page buffer,
-// those kept between entries too, also when it fails.
+// files and the files moved into place) inside the maps folder, the title
+// list beside the archive aside, whatever the current folder holds; never
+// reach a path through "..", or through a name Windows would rewrite or take
+// for a device; and give back every page buffer, those kept between entries
+// too, also when it fails.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +29,6 @@ using quarnel::test::RecordingHost;
 constexpr char kArchivePath[] = "C:\\game\\Data\\MapsCampaign.big";
 constexpr char kTitleListPath[] = "C:\\game\\Data\\mod.str";
 constexpr char kMapsFolder[] = "C:\\Maps\\";
-constexpr char kWorkFolder[] = "C:\\work\\";
 
 [[noreturn]] void Violation(const char* what, const std::string& path) {
     std::fprintf(stderr, "property violated: %s: \"%s\"\n", what, path.c_str());
@@ -44,13 +45,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-// The folder itself (an empty or a folder-only name, whose creation the
-// platform refuses) or anything below it.
-bool LiesUnder(std::string_view path, std::string_view folder) {
-    return StartsWithNoCase(path, folder) ||
-           (path.size() + 1 == folder.size() && StartsWithNoCase(folder, path));
-}
-
 bool HasDotDotComponent(std::string_view path) {
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -62,8 +56,26 @@ bool HasDotDotComponent(std::string_view path) {
     return false;
 }
 
-// Where a file of the run may come into being: the temporary file it writes
-// and the target it moves that file over.
+// A component that Windows would write under another name (its dots and
+// spaces at the end dropped) or open as a device (CON, NUL.map, com1.txt).
+bool HasComponentWindowsRewrites(std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view component = path.substr(start, end - start);
+        if (!component.empty() && (component.back() == '.' || component.back() == ' ')) return true;
+        const std::string_view base = component.substr(0, component.find('.'));
+        for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+            if (base.size() == 3 && StartsWithNoCase(base, device)) return true;
+        if (base.size() == 4 && (StartsWithNoCase(base, "COM") || StartsWithNoCase(base, "LPT")) && base[3] >= '1' &&
+            base[3] <= '9')
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // The title list, or a temporary file beside it that is its own.
 bool IsTitleListOrItsTemporaryFile(const std::string& path) {
     const std::string folder = quarnel::FolderPart(kTitleListPath);
@@ -75,17 +87,13 @@ bool IsTitleListOrItsTemporaryFile(const std::string& path) {
 void CheckWrittenPath(const std::string& path) {
     if (IsTitleListOrItsTemporaryFile(path)) return;
     if (HasDotDotComponent(path)) Violation("created through ..", path);
+    if (HasComponentWindowsRewrites(path)) Violation("created a name Windows rewrites", path);
     // Counted as Windows counts it: names read as Windows-1252 take up to
     // three bytes a character in UTF-8.
     if (quarnel::Utf16Length(path) > quarnel::kMaxPathLength)
         Violation("created a path over the length limit", path);
-    const bool underMaps = StartsWithNoCase(path, kMapsFolder);
-    // A drive or a root at the start would leave the working folder;
-    // what else a relative path holds is judged by where it resolves.
-    // An empty name names the working folder itself, which no file can replace.
-    const bool relative = path.empty() || (path[0] != '\\' && path[0] != '/' &&
-                                           !(path.size() >= 2 && path[1] == ':'));
-    if (!underMaps && !relative) Violation("created at a path from the archive", path);
+    if (!StartsWithNoCase(path, kMapsFolder) || path.size() == std::string_view(kMapsFolder).size())
+        Violation("created outside the maps folder", path);
 }
 
 // Looks at every path as the run hands it over, before the platform resolves it.
@@ -122,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Bounds what the written files may hold, so a run of many large entries
     // ends with a disk-full error instead of exhausting the fuzzer's memory.
     platform.SetDiskCapacity(128u << 20);
-    // "data" in the working folder lets relative names create one level below it.
+    // "data" in the current folder would let relative names create one level
+    // below it: a run must write there no more than anywhere else.
     platform.AddFolder("C:\\work\\data\\");
     platform.AddFolder(kMapsFolder);
     platform.AddFolder("C:\\game\\Data\\");
@@ -139,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     written.insert(written.end(), platform.ReplacedPaths().begin(), platform.ReplacedPaths().end());
     for (const std::string& path : written) {
         if (IsTitleListOrItsTemporaryFile(path)) continue;
-        if (!LiesUnder(path, kMapsFolder) && !LiesUnder(path, kWorkFolder))
-            Violation("wrote outside the maps folder and the working folder", path);
+        if (!StartsWithNoCase(path, kMapsFolder) || path.size() == std::string_view(kMapsFolder).size())
+            Violation("wrote outside the maps folder", path);
     }
     if (platform.PagesInUse() != 0) Violation("page buffers left in use", std::to_string(platform.PagesInUse()));
     if (platform.PagesKept() != 0) Violation("page buffers kept after the run", std::to_string(platform.PagesKept()));

@@ -114,7 +114,7 @@ void ExtractionRun::ExtractEntry(Big4Reader& reader, std::uint32_t index) {
     PageBuffer unpacked = Unpack(platform_, record, name, stored);
 
     const std::string outputPath = NameOutput(platform_, host_, name);
-    if (IsPlainRelativePath(name)) {
+    if (IsWrittenIntoMapsFolder(name)) {
         Save(platform_, name, outputPath, OutputBytes(record, stored, unpacked), OutputSize(record));
         ++written_;
     } else {

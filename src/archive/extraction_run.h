@@ -28,7 +28,8 @@ public:
 
     // What the last Run did with the entries, for a host that reports it.
     std::uint32_t EntriesWritten() const { return written_; }
-    std::uint32_t EntriesSkipped() const { return skipped_; }  // not a plain relative path
+    // Outside the maps folder or not a plain relative path (IsWrittenIntoMapsFolder).
+    std::uint32_t EntriesSkipped() const { return skipped_; }
 
 private:
     void ExtractEntry(Big4Reader& reader, std::uint32_t index);

@@ -70,7 +70,7 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
         const PageBuffer unpacked = Unpack(platform_, record, name, stored);
         // A run skips such a name, and stops at a path over the limit before
         // it writes anything for it.
-        if (!IsPlainRelativePath(name)) continue;
+        if (!IsWrittenIntoMapsFolder(name)) continue;
         const std::string path = MakeOutputName(name, mapsPath);
         if (Utf16Length(path) > kMaxPathLength) continue;
         AddFile(Kind::OutputFile, path, OutputBytes(record, stored, unpacked),

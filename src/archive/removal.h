@@ -2,10 +2,10 @@
 // and deleted where it is still exactly what the run wrote.
 //
 // Only what a run writes is looked at: each entry's output file (for a name
-// that is a plain relative path, at the path MakeOutputName gives), the
-// temporary files that killed runs left for those files, the folder level
-// the run creates for each (never the maps folder itself), and mod.str
-// beside the archive. A file goes only when it is a plain file that holds
+// that a run writes, IsWrittenIntoMapsFolder, at the path MakeOutputName
+// gives), the temporary files that killed runs left for those files, the
+// folder level the run creates for each (never the maps folder itself), and
+// mod.str beside the archive. A file goes only when it is a plain file that holds
 // byte for byte what the run writes; a map the player edited, a link, a
 // folder where a file would be, stay and are reported. No link is followed,
 // at a file's name or at a folder between it and the maps folder: nothing

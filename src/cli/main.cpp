@@ -157,7 +157,8 @@ int Extract(const std::string& archiveArg, const std::string& mapsArg, const Ext
     }
     host.EndBar();
     std::cout << kProgram << ": " << run.EntriesWritten() << " entries written, " << run.EntriesSkipped()
-              << " skipped (not a plain relative path), title list " << ToShellPath(host.TitleListPath()) << '\n';
+              << " skipped (outside the maps folder or not a plain relative path), title list "
+              << ToShellPath(host.TitleListPath()) << '\n';
     return 0;
 }
 
