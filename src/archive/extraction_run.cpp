@@ -40,8 +40,9 @@ std::string NameOutput(Platform& platform, ExtractionHost& host, const std::stri
 }
 
 // Checks the output path, makes its folder and writes the entry's bytes.
+// What the run wrote before is never taken for a killed run's leftover.
 void Save(Platform& platform, const std::string& name, const std::string& outputPath, const std::uint8_t* data,
-          std::uint64_t count) {
+          std::uint64_t count, const std::set<std::string>& written) {
     if (Utf16Length(outputPath) > kMaxPathLength)
         throw Error("Output path for archived file " + Quoted(name) + " is longer than " +
                     std::to_string(kMaxPathLength) + " characters");
@@ -51,7 +52,7 @@ void Save(Platform& platform, const std::string& name, const std::string& output
     if (!folder.empty()) platform.CreateFolder(folder);
     platform.Trace(trace::SavingFile());
     // In one write, to a file that appears whole or not at all.
-    WriteWholeFile(platform, outputPath, data, static_cast<std::size_t>(count), ShareMode::ReadWrite);
+    WriteWholeFile(platform, outputPath, data, static_cast<std::size_t>(count), ShareMode::ReadWrite, written);
 }
 
 }  // namespace
@@ -60,6 +61,7 @@ ExtractionRun::ExtractionRun(Platform& platform, ExtractionHost& host) : platfor
 
 RunOutcome ExtractionRun::Run() {
     written_ = skipped_ = 0;
+    writtenPaths_.clear();
     // The entries' buffers are kept for the next entry (page_allocator.h);
     // once the run is over, successful or not, they go back to the system.
     struct KeptPagesReturn {
@@ -115,7 +117,8 @@ void ExtractionRun::ExtractEntry(Big4Reader& reader, std::uint32_t index) {
 
     const std::string outputPath = NameOutput(platform_, host_, name);
     if (IsWrittenIntoMapsFolder(name)) {
-        Save(platform_, name, outputPath, OutputBytes(record, stored, unpacked), OutputSize(record));
+        Save(platform_, name, outputPath, OutputBytes(record, stored, unpacked), OutputSize(record), writtenPaths_);
+        writtenPaths_.insert(PathKey(outputPath));
         ++written_;
     } else {
         ++skipped_;

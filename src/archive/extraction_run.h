@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "archive/extraction_host.h"
 #include "platform/platform.h"
@@ -38,6 +40,7 @@ private:
     ExtractionHost& host_;
     std::uint32_t written_ = 0;
     std::uint32_t skipped_ = 0;
+    std::set<std::string> writtenPaths_;  // by PathKey, so far in this run
 };
 
 }  // namespace quarnel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "archive/big4_reader.h"
 #include "archive/output_name.h"
@@ -25,15 +26,6 @@ using State = RemovalItem::State;
 std::string Trimmed(std::string path) {
     while (!path.empty() && IsSeparator(path.back())) path.pop_back();
     return path;
-}
-
-// Paths compared as the file system compares them here: without regard to
-// ASCII case, either separator, no trailing one.
-std::string Key(const std::string& path) {
-    std::string key;
-    for (const char c : path) key += IsSeparator(c) ? '\\' : AsciiUpper(c);
-    while (!key.empty() && key.back() == '\\') key.pop_back();
-    return key;
 }
 
 }  // namespace
@@ -60,8 +52,9 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
         return;
     }
     const std::uint32_t count = reader.ReadArchiveHeader().FileCount;
-    mapsKey_ = Key(mapsPath);
+    mapsKey_ = PathKey(mapsPath);
     std::vector<std::string> folders;
+    std::set<std::string> outputs;  // every path a run writes, by PathKey: compared as outputs, never leftovers
     for (std::uint32_t index = 0; index < count; ++index) {
         ArchivedFile record;
         PageBuffer stored = reader.ReadArchivedFile(record);
@@ -73,10 +66,11 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
         if (!IsWrittenIntoMapsFolder(name)) continue;
         const std::string path = MakeOutputName(name, mapsPath);
         if (Utf16Length(path) > kMaxPathLength) continue;
+        outputs.insert(PathKey(path));
         AddFile(Kind::OutputFile, path, OutputBytes(record, stored, unpacked),
                 static_cast<std::size_t>(OutputSize(record)));
         const std::string folder = FolderPart(path);
-        if (!Key(folder).empty() && Key(folder) != mapsKey_) folders.push_back(folder);
+        if (!PathKey(folder).empty() && PathKey(folder) != mapsKey_) folders.push_back(folder);
     }
     reader.CloseArchive();
 
@@ -88,8 +82,8 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
     std::map<std::string, bool> seen;
     for (std::size_t i = 0; i < files; ++i) {
         if (items_[i].state == State::NotPlain && BehindALink(items_[i].path)) continue;
-        for (const std::string& leftover : LeftoversFor(platform_, items_[i].path)) {
-            if (!seen.emplace(Key(leftover), true).second) continue;
+        for (const std::string& leftover : LeftoversFor(platform_, items_[i].path, outputs)) {
+            if (!seen.emplace(PathKey(leftover), true).second) continue;
             const State state = platform_.IsLink(leftover) ? State::NotPlain : State::Removable;
             items_.push_back({Kind::Leftover, leftover, state});
         }
@@ -103,7 +97,7 @@ bool Removal::BehindALink(const std::string& path) {
     std::string folder = path;
     for (;;) {
         const std::string parent = Trimmed(FolderPart(Trimmed(folder)));
-        if (parent.empty() || parent == Trimmed(folder) || Key(parent) == mapsKey_) return false;
+        if (parent.empty() || parent == Trimmed(folder) || PathKey(parent) == mapsKey_) return false;
         if (platform_.IsLink(parent)) return true;
         folder = parent;
     }
@@ -120,7 +114,7 @@ void Removal::AddFile(Kind kind, const std::string& path, const std::uint8_t* da
     } else {
         return;  // nothing there
     }
-    const auto [at, added] = fileIndex_.emplace(Key(path), items_.size());
+    const auto [at, added] = fileIndex_.emplace(PathKey(path), items_.size());
     if (added) {
         items_.push_back({kind, path, state});
     } else {
@@ -133,18 +127,18 @@ void Removal::AddFile(Kind kind, const std::string& path, const std::uint8_t* da
 // all go goes too. Folders of one depth are listed in the order of their names.
 void Removal::AddFolders(const std::vector<std::string>& folders) {
     std::map<std::string, std::string> byKey;
-    for (const std::string& folder : folders) byKey.emplace(Key(folder), folder);
+    for (const std::string& folder : folders) byKey.emplace(PathKey(folder), folder);
     std::vector<std::string> deepestFirst;
     for (const auto& [key, folder] : byKey) deepestFirst.push_back(folder);
     const auto depth = [](const std::string& folder) {
-        const std::string key = Key(folder);
+        const std::string key = PathKey(folder);
         return std::count(key.begin(), key.end(), '\\');
     };
     std::stable_sort(deepestFirst.begin(), deepestFirst.end(),
                      [&depth](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
 
     std::map<std::string, bool> goes;
-    for (const RemovalItem& item : items_) goes[Key(item.path)] = item.state == State::Removable;
+    for (const RemovalItem& item : items_) goes[PathKey(item.path)] = item.state == State::Removable;
     for (const std::string& folder : deepestFirst) {
         if (BehindALink(folder)) continue;
         if (platform_.IsLink(folder)) {
@@ -154,10 +148,10 @@ void Removal::AddFolders(const std::vector<std::string>& folders) {
         if (!platform_.FolderExists(folder)) continue;
         bool empties = true;
         for (const std::string& name : platform_.NamesIn(folder, "")) {
-            const auto it = goes.find(Key(folder) + "\\" + Key(name));
+            const auto it = goes.find(PathKey(folder) + "\\" + PathKey(name));
             empties = empties && it != goes.end() && it->second;
         }
-        goes[Key(folder)] = empties;
+        goes[PathKey(folder)] = empties;
         items_.push_back({Kind::Folder, folder, empties ? State::Removable : State::Refused});
     }
 }

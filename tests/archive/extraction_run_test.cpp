@@ -242,6 +242,23 @@ TEST_F(RunTest, EntriesThatAreNotPlainRelativePathsAreSkippedAndLaterOnesWritten
     EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "messages"), 4);
 }
 
+// An archive may name an entry as a temporary file of a later one: the later
+// write's sweep takes what killed runs left, never what this run wrote.
+TEST_F(RunTest, WhatTheRunWroteIsNeverTakenForALeftover) {
+    const std::string target = "C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map";
+    const std::string named = TemporaryPathFor(target, 1);
+    const std::string killed = TemporaryPathFor(target, 2);
+    PutArchive({
+        {"data\\maps\\official\\camp_s01\\" + named.substr(named.rfind('\\') + 1), ToBytes("first")},
+        {"data\\maps\\official\\camp_s01\\camp_s01.map", ToBytes("second")},
+    });
+    platform.AddFile(killed, "half a map");
+    EXPECT_EQ(Run(), RunOutcome::Done);
+    EXPECT_EQ(platform.FileText(named), "first");
+    EXPECT_EQ(platform.FileText(target), "second");
+    EXPECT_FALSE(platform.HasFile(killed));
+}
+
 TEST_F(RunTest, OnlyTheLastFolderLevelIsCreated) {
     // The deeper entry is written once an earlier one made the level above it.
     PutArchive({

@@ -172,6 +172,28 @@ TEST_F(RemovalTest, TheTemporaryFilesOfKilledRunsGoWithTheirFiles) {
     EXPECT_FALSE(platform.HasFolder("C:\\Maps\\MAP_MP_COOP_x01"));
 }
 
+// An entry named as a temporary file of another is an output: compared with
+// its bytes, and kept when the player changed it, not swept as a leftover.
+TEST_F(RemovalTest, AnOutputOfATemporaryNamesShapeIsComparedAsAnOutput) {
+    const std::string named = TemporaryPathFor(kMap, 1);
+    std::vector<Big4Entry> entries = kEntries;
+    entries.insert(entries.begin(),
+                   {"data\\maps\\official\\camp_x01\\" + named.substr(named.rfind('\\') + 1), ToBytes("an entry")});
+    platform.AddFile(kArchive, WriteBig4(entries));
+    Extract();
+    ASSERT_EQ(platform.FileText(named), "an entry");
+    platform.AddFile(named, "the player changed it");
+
+    Removal removal(platform, kArchive, kMaps);
+    EXPECT_EQ(std::count_if(removal.Items().begin(), removal.Items().end(),
+                            [&named](const RemovalItem& item) { return item.path == named; }),
+              1);
+    EXPECT_EQ(StateOf(removal, named), State::Differs);
+    removal.CarryOut();
+    EXPECT_EQ(platform.FileText(named), "the player changed it");
+    EXPECT_FALSE(platform.HasFile(kMap));
+}
+
 // Two entries with one output path: the run leaves the later one's bytes,
 // and that is what counts.
 TEST_F(RemovalTest, TheLastEntryThatWritesAPathDecides) {

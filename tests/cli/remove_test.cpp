@@ -121,8 +121,7 @@ TEST_F(Remove, NoLinkIsFollowed) {
     fs::create_symlink(elsewhere / "copy.map", map);
     // A name of a killed run's temporary file: the mark, eight drawn
     // characters, the rest of the map's name.
-    const fs::path temporary =
-        map.parent_path() / ("\xC7\x82" "01234567" + map.filename().string().substr(10));
+    const fs::path temporary = map.parent_path() / ("~01234567" + map.filename().string().substr(9));
     fs::create_symlink(elsewhere / "precious.map", temporary);
     // A whole folder of the run moved elsewhere and linked back.
     fs::path folder;
