@@ -12,7 +12,7 @@
 
 namespace quarnel {
 
-class Big4Reader;
+class OutputWalk;
 
 // How a run ended without raising. The window says nothing for the two quiet
 // endings; the command-line tool reports them.
@@ -34,7 +34,7 @@ public:
     std::uint32_t EntriesSkipped() const { return skipped_; }
 
 private:
-    void ExtractEntry(Big4Reader& reader, std::uint32_t index);
+    void ExtractEntry(OutputWalk& walk, std::uint32_t index);
 
     Platform& platform_;
     ExtractionHost& host_;

@@ -554,7 +554,18 @@ std::vector<std::string> MemoryPlatform::NamesIn(const std::string& folder, std:
     return names;
 }
 
-bool MemoryPlatform::RemovePlainFile(const std::string& path) { return Remove(path); }
+FileRemoval MemoryPlatform::RemovePlainFile(const std::string& path) {
+    const std::string canonical = Canonical(path);
+    const std::string key = UpperCase(canonical);
+    if (impl_->Fires(Op::Remove, canonical) != nullptr) return FileRemoval::Failed;
+    if (!path.empty() && impl_->folders.count(key) != 0) return FileRemoval::NotPlain;
+    const auto it = impl_->files.find(key);
+    if (path.empty() || it == impl_->files.end()) return FileRemoval::Missing;
+    if (impl_->IsOpen(key) || impl_->locked.count(key) != 0) return FileRemoval::InUse;
+    if (it->second.readOnly || impl_->IsProtected(Impl::ParentKey(key))) return FileRemoval::Failed;
+    impl_->files.erase(it);
+    return FileRemoval::Removed;
+}
 
 bool MemoryPlatform::RemoveEmptyFolder(const std::string& path) {
     const std::string canonical = Canonical(path);

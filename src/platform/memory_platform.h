@@ -140,8 +140,9 @@ public:
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
     std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
-    // As Remove, and fires Op::Remove too.
-    bool RemovePlainFile(const std::string& path) override;
+    // Refuses what Remove refuses, each for its reason, and a folder; fires
+    // Op::Remove too, as a failure.
+    FileRemoval RemovePlainFile(const std::string& path) override;
     // Fires Op::Remove too.
     bool RemoveEmptyFolder(const std::string& path) override;
     // No links are modelled: always false.

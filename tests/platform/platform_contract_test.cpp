@@ -390,6 +390,26 @@ TYPED_TEST(PlatformContract, RemoveDeletesAClosedFileAndReportsWhatItCouldNot) {
     }
 }
 
+// A plain file goes; what stays says why, so that a removal can tell the user.
+TYPED_TEST(PlatformContract, RemovePlainFileSaysWhyAFileStays) {
+    this->backend.Put("left.map", "x");
+    this->backend.Put("held.map", "x");
+    this->backend.HoldExclusively("held.map");
+    this->backend.MakeFolder("folder");
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("left.map")), FileRemoval::Removed);
+    EXPECT_EQ(this->backend.Files().count("left.map"), 0u);
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("left.map")), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("missing\\left.map")), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("held.map")), FileRemoval::InUse);
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("folder")), FileRemoval::NotPlain);
+    EXPECT_EQ(this->backend.Files().count("held.map"), 1u);
+    if (this->can.readOnlyFiles && this->can.openFilesStay) {
+        this->backend.Put("ro.map", "x");
+        this->backend.MakeReadOnly("ro.map");
+        EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("ro.map")), FileRemoval::Failed);
+    }
+}
+
 // Read-only files open for reading only; they are neither emptied nor removed.
 TYPED_TEST(PlatformContract, ReadOnlyFilesOpenForReadingOnly) {
     if (!this->can.readOnlyFiles) GTEST_SKIP() << "this backend writes read-only files (root)";

@@ -1,20 +1,13 @@
-#include "archive/removal.h"
+#include "app/removal.h"
 
 #include <algorithm>
-#include <map>
-#include <optional>
-#include <set>
 
 #include "archive/big4_reader.h"
-#include "archive/output_name.h"
-#include "archive/unpack.h"
+#include "archive/output_walk.h"
 #include "maplist/mod_strings.h"
-#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
-#include "platform/unicode.h"
 #include "platform/whole_file.h"
-#include "refpack/refpack.h"
 
 namespace quarnel {
 
@@ -28,15 +21,35 @@ std::string Trimmed(std::string path) {
     return path;
 }
 
+State StateOf(FileComparison comparison) {
+    switch (comparison) {
+    case FileComparison::Same: return State::Removable;
+    case FileComparison::Differs: return State::Differs;
+    case FileComparison::InUse: return State::InUse;
+    case FileComparison::Unreadable: break;
+    }
+    return State::Unreadable;
+}
+
+// A file already gone when its turn came is what the player asked for. One
+// that is no longer a plain file was put there since it was compared: as a
+// link, a folder, or another file.
+State StateOf(FileRemoval removal, Platform& platform, const std::string& path) {
+    switch (removal) {
+    case FileRemoval::Removed:
+    case FileRemoval::Missing: return State::Removed;
+    case FileRemoval::NotPlain:
+        return platform.IsLink(path) ? State::Link : platform.FolderExists(path) ? State::NotAFile : State::Differs;
+    case FileRemoval::InUse: return State::InUse;
+    case FileRemoval::Failed: break;
+    }
+    return State::DeleteFailed;
+}
+
 }  // namespace
 
 Removal::Removal(Platform& platform, const std::string& archivePath, const std::string& mapsPath)
     : platform_(platform) {
-    // As after a run, the entries' buffers go back to the system at the end.
-    struct KeptPagesReturn {
-        Platform& platform;
-        ~KeptPagesReturn() { platform.ReleaseKeptPages(); }
-    } keptPagesReturn{platform_};
     Find(archivePath, mapsPath);
 }
 
@@ -51,43 +64,29 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
         outcome_ = RunOutcome::NotBig4;
         return;
     }
-    const std::uint32_t count = reader.ReadArchiveHeader().FileCount;
     mapsKey_ = PathKey(mapsPath);
     std::vector<std::string> folders;
-    std::set<std::string> outputs;  // every path a run writes, by PathKey: compared as outputs, never leftovers
-    for (std::uint32_t index = 0; index < count; ++index) {
-        ArchivedFile record;
-        PageBuffer stored = reader.ReadArchivedFile(record);
-        record.USize = RefPackUnpackedSize(stored.data(), record.Size);
-        const std::string name = reader.EntryName();
-        const PageBuffer unpacked = Unpack(platform_, record, name, stored);
-        // A run skips such a name, and stops at a path over the limit before
-        // it writes anything for it.
-        if (!IsWrittenIntoMapsFolder(name)) continue;
-        const std::string path = MakeOutputName(name, mapsPath);
-        if (Utf16Length(path) > kMaxPathLength) continue;
-        outputs.insert(PathKey(path));
-        AddFile(Kind::OutputFile, path, OutputBytes(record, stored, unpacked),
-                static_cast<std::size_t>(OutputSize(record)));
-        const std::string folder = FolderPart(path);
-        if (!PathKey(folder).empty() && PathKey(folder) != mapsKey_) folders.push_back(folder);
+    std::set<std::string> outputs;  // every path a run writes: compared as an output, never a leftover
+    {
+        OutputWalk walk(platform_, reader, reader.ReadArchiveHeader().FileCount);
+        while (!walk.AtEnd()) {
+            const WalkedEntry entry = walk.Next();
+            const EntryOutput output = entry.OutputFor(mapsPath);
+            // Where a run stops, nothing is taken back: the removal stops too.
+            if (output.verdict == EntryOutput::Verdict::PathTooLong) throw PathTooLongError(entry.Name());
+            if (output.verdict != EntryOutput::Verdict::Written) continue;
+            outputs.insert(PathKey(output.path));
+            AddFile(Kind::OutputFile, output.path, entry.Bytes(), entry.ByteCount());
+            const std::string folderKey = PathKey(FolderPart(output.path));
+            if (!folderKey.empty() && folderKey != mapsKey_) folders.push_back(FolderPart(output.path));
+        }
     }
     reader.CloseArchive();
 
     const std::string list = ModStringsText();
     AddFile(Kind::TitleList, ModStringsPath(archivePath), reinterpret_cast<const std::uint8_t*>(list.data()),
             list.size());
-
-    const std::size_t files = items_.size();
-    std::map<std::string, bool> seen;
-    for (std::size_t i = 0; i < files; ++i) {
-        if (items_[i].state == State::NotPlain && BehindALink(items_[i].path)) continue;
-        for (const std::string& leftover : LeftoversFor(platform_, items_[i].path, outputs)) {
-            if (!seen.emplace(PathKey(leftover), true).second) continue;
-            const State state = platform_.IsLink(leftover) ? State::NotPlain : State::Removable;
-            items_.push_back({Kind::Leftover, leftover, state});
-        }
-    }
+    AddLeftovers(outputs);
     AddFolders(folders);
 }
 
@@ -106,11 +105,12 @@ bool Removal::BehindALink(const std::string& path) {
 // The last entry with a path decides, as in a run, where it is written last.
 void Removal::AddFile(Kind kind, const std::string& path, const std::uint8_t* data, std::size_t size) {
     State state;
-    if (BehindALink(path) || platform_.IsLink(path) || platform_.FolderExists(path)) {
-        state = State::NotPlain;
+    if (BehindALink(path) || platform_.IsLink(path)) {
+        state = State::Link;
+    } else if (platform_.FolderExists(path)) {
+        state = State::NotAFile;
     } else if (platform_.FileExists(path)) {
-        const std::optional<bool> holds = FileHolds(platform_, path, data, size);
-        state = !holds ? State::Refused : *holds ? State::Removable : State::Differs;
+        state = StateOf(CompareFile(platform_, path, data, size));
     } else {
         return;  // nothing there
     }
@@ -119,6 +119,19 @@ void Removal::AddFile(Kind kind, const std::string& path, const std::uint8_t* da
         items_.push_back({kind, path, state});
     } else {
         items_[at->second].state = state;
+    }
+}
+
+// What killed runs left for each file, but never a path that a run writes.
+void Removal::AddLeftovers(const std::set<std::string>& outputs) {
+    const std::size_t files = items_.size();
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < files; ++i) {
+        if (items_[i].state == State::Link && BehindALink(items_[i].path)) continue;
+        for (const std::string& leftover : LeftoversFor(platform_, items_[i].path, outputs)) {
+            if (!seen.insert(PathKey(leftover)).second) continue;
+            items_.push_back({Kind::Leftover, leftover, platform_.IsLink(leftover) ? State::Link : State::Removable});
+        }
     }
 }
 
@@ -142,7 +155,7 @@ void Removal::AddFolders(const std::vector<std::string>& folders) {
     for (const std::string& folder : deepestFirst) {
         if (BehindALink(folder)) continue;
         if (platform_.IsLink(folder)) {
-            items_.push_back({Kind::Folder, folder, State::NotPlain});
+            items_.push_back({Kind::Folder, folder, State::Link});
             continue;
         }
         if (!platform_.FolderExists(folder)) continue;
@@ -152,16 +165,18 @@ void Removal::AddFolders(const std::vector<std::string>& folders) {
             empties = empties && it != goes.end() && it->second;
         }
         goes[PathKey(folder)] = empties;
-        items_.push_back({Kind::Folder, folder, empties ? State::Removable : State::Refused});
+        items_.push_back({Kind::Folder, folder, empties ? State::Removable : State::HoldsOthers});
     }
 }
 
 void Removal::CarryOut() {
     for (RemovalItem& item : items_) {
         if (item.state != State::Removable) continue;
-        const bool removed = item.kind == Kind::Folder ? platform_.RemoveEmptyFolder(item.path)
-                                                       : platform_.RemovePlainFile(item.path);
-        item.state = removed ? State::Removed : State::Refused;
+        if (item.kind == Kind::Folder) {
+            item.state = platform_.RemoveEmptyFolder(item.path) ? State::Removed : State::DeleteFailed;
+        } else {
+            item.state = StateOf(platform_.RemovePlainFile(item.path), platform_, item.path);
+        }
     }
 }
 
