@@ -147,10 +147,6 @@ FileHandle PosixPlatform::OpenRead(const std::string& path) {
     return Open(path, {.flags = O_RDONLY, .lock = LOCK_SH, .truncate = false});
 }
 
-FileHandle PosixPlatform::Create(const std::string& path, ShareMode share) {
-    return Open(path, {.flags = O_RDWR | O_CREAT, .lock = LockFor(share), .truncate = true});
-}
-
 void PosixPlatform::Read(FileHandle file, void* buffer, std::size_t count) {
     const int fd = Descriptor(file);
     auto* out = static_cast<std::uint8_t*>(buffer);
@@ -183,15 +179,6 @@ std::uint64_t PosixPlatform::Size(FileHandle file) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::int32_t PosixPlatform::Position(FileHandle file) {
-    const off_t position = ::lseek(Descriptor(file), 0, SEEK_CUR);
-    if (position < 0) RaiseErrno(errno);
-    // Reading or writing can carry the position past what a signed 32-bit
-    // offset holds; Windows' 32-bit position query fails there too.
-    if (position >= static_cast<off_t>(kFirstUnreachablePosition)) throw IoFailure(kIoNegativeSeek);
-    return static_cast<std::int32_t>(position);
-}
-
 void PosixPlatform::Seek(FileHandle file, std::uint32_t position) {
     const int fd = Descriptor(file);
     if (position >= kFirstUnreachablePosition) throw IoFailure(kIoNegativeSeek);
@@ -207,10 +194,11 @@ void PosixPlatform::Close(FileHandle file) {
     if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno);
 }
 
-// The target is opened for reading and writing and locked as Create would
-// lock it, without truncating it: a folder, a file this user may not write
-// and a file another opener holds locked fail here with Create's codes. A
-// missing target is simply created by the rename, and a link at the target
+// rename(), after the target is opened for reading and writing and locked as
+// creating it in place would, without emptying it: a folder, a file this user
+// may not write and a file another opener holds locked fail here with the
+// codes of that creation, since rename() ignores locks and modes. A missing
+// target is simply created by the rename, and a link at the target
 // is replaced by it: the probe does not follow it (O_NOFOLLOW), nor does it
 // wait on a FIFO (O_NONBLOCK).
 void PosixPlatform::RenameOver(const std::string& source, const std::string& target, ShareMode share) {
@@ -224,14 +212,6 @@ void PosixPlatform::RenameOver(const std::string& source, const std::string& tar
     const int error = errno;
     if (probe >= 0) ::close(probe);
     if (moved != 0) RaiseErrno(error, target);
-}
-
-void PosixPlatform::Replace(const std::string& from, const std::string& to, ShareMode share) {
-    RenameOver(OnDisk(from), OnDisk(to), share);
-}
-
-bool PosixPlatform::Remove(const std::string& path) {
-    return !path.empty() && ::unlink(OnDisk(path).c_str()) == 0;
 }
 
 FileHandle PosixPlatform::CreateNew(const std::string& path, ShareMode share) {
