@@ -108,13 +108,6 @@ public:
 
 private:
     int Descriptor(FileHandle file) const;  // raises 103 for a file that is not open
-    struct OpenMode {
-        int flags = 0;          // open()'s
-        int lock = 0;           // flock()'s
-        bool truncate = false;  // empties the file once the lock is taken
-    };
-    FileHandle Open(const std::string& path, const OpenMode& mode);
-    void RenameOver(const std::string& source, const std::string& target, ShareMode share);
 
     TraceSink traceSink_;
     std::set<int> open_;
