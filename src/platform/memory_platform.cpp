@@ -112,20 +112,10 @@ void MemoryPlatform::SetPageLimit(std::uint64_t bytes) { impl_->pages.limit = by
 void MemoryPlatform::SetDiskCapacity(std::uint64_t bytes) { impl_->files.diskCapacity = bytes; }
 void MemoryPlatform::SetAppDataFolder(const std::string& path) { impl_->appData = path; }
 
-void MemoryPlatform::SetMachineString(const std::string& key, const std::string& name,
-                                      const std::string& value) {
-    impl_->machine[KeyOf(key)][KeyOf(name)] = MachineValue{.type = MachineValue::Type::Text, .text = value, .number = 0};
-}
-
 void MemoryPlatform::SetMachineKey(const std::string& key) { impl_->machine[KeyOf(key)]; }
 
-void MemoryPlatform::SetMachineValueOfWrongType(const std::string& key, const std::string& name) {
-    impl_->machine[KeyOf(key)][KeyOf(name)] = MachineValue{.type = MachineValue::Type::Other, .text = {}, .number = 0};
-}
-
-void MemoryPlatform::SetMachineNumber(const std::string& key, const std::string& name, std::uint32_t number) {
-    impl_->machine[KeyOf(key)][KeyOf(name)] =
-        MachineValue{.type = MachineValue::Type::Number, .text = {}, .number = number};
+void MemoryPlatform::SetMachineValue(const std::string& key, const std::string& name, const MachineValue& value) {
+    impl_->machine[KeyOf(key)][KeyOf(name)] = value;
 }
 
 void MemoryPlatform::InjectFault(const Fault& fault) { impl_->faults.Add(fault); }
@@ -450,15 +440,6 @@ bool MemoryPlatform::IsElevated() { return impl_->elevated; }
 // --- Start-up defaults -----------------------------------------------------
 
 std::string MemoryPlatform::AppDataFolder() { return impl_->appData; }
-
-bool MemoryPlatform::ReadMachineString(const std::string& key, const std::string& name, std::string& value) {
-    const std::optional<MachineValue> read = ReadMachineValue(key, name);
-    if (!read) return false;
-    if (read->type != MachineValue::Type::Missing && read->type != MachineValue::Type::Text)
-        throw Error("Invalid data type for '" + name + "'");
-    value = read->text;
-    return true;
-}
 
 std::optional<MachineValue> MemoryPlatform::ReadMachineValue(const std::string& key, const std::string& name) {
     const auto k = impl_->machine.find(KeyOf(key));

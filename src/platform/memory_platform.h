@@ -49,10 +49,9 @@ public:
     // then fails as a short write (101). Unlimited by default.
     void SetDiskCapacity(std::uint64_t bytes);
     void SetAppDataFolder(const std::string& path);
-    void SetMachineString(const std::string& key, const std::string& name, const std::string& value);
-    void SetMachineKey(const std::string& key);  // a key that exists, without values
-    void SetMachineValueOfWrongType(const std::string& key, const std::string& name);
-    void SetMachineNumber(const std::string& key, const std::string& name, std::uint32_t number);
+    // A registry key that exists, and a value of it; names ignore letter case.
+    void SetMachineKey(const std::string& key);
+    void SetMachineValue(const std::string& key, const std::string& name, const MachineValue& value);
     void InjectFault(const Fault& fault);
     // Holds a file open without sharing, as another program might: opening or
     // creating it fails with 32 (the sharing violation), and so does moving a
@@ -138,8 +137,6 @@ public:
     bool MayCreateFilesIn(const std::string& folder) override;
     bool IsElevated() override;
     std::string AppDataFolder() override;
-    bool ReadMachineString(const std::string& key, const std::string& name,
-                           std::string& value) override;
     std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:

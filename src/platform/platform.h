@@ -178,14 +178,9 @@ public:
     // --- Start-up defaults -----------------------------------------------
     // The user's roaming application-data folder, or "" when there is none.
     virtual std::string AppDataFolder() = 0;
-    // Reads a text value of a key under HKEY_LOCAL_MACHINE (the 32-bit view,
-    // where the game's installer writes). Returns false when the key cannot
-    // be opened. A missing value reads as "". A value of another type raises
-    // Error("Invalid data type for '<name>'").
-    virtual bool ReadMachineString(const std::string& key, const std::string& name,
-                                   std::string& value) = 0;
-    // A value of such a key, whatever its type; nothing when the key cannot
-    // be opened. Raises nothing.
+    // A value of a key under HKEY_LOCAL_MACHINE (the 32-bit view, where the
+    // game's installer writes) with its type; nothing when the key cannot be
+    // opened. Raises nothing.
     virtual std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) = 0;
 };
 

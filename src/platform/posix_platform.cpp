@@ -390,10 +390,6 @@ std::string PosixPlatform::AppDataFolder() {
     return "";
 }
 
-bool PosixPlatform::ReadMachineString(const std::string&, const std::string&, std::string&) {
-    return false;
-}
-
 std::optional<MachineValue> PosixPlatform::ReadMachineValue(const std::string&, const std::string&) {
     return std::nullopt;
 }

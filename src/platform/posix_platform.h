@@ -101,9 +101,7 @@ public:
     bool IsElevated() override;
     // $XDG_CONFIG_HOME, else $HOME/.config, when the folder exists; else "".
     std::string AppDataFolder() override;
-    // There is no registry: always false, and nothing.
-    bool ReadMachineString(const std::string& key, const std::string& name,
-                           std::string& value) override;
+    // There is no registry: nothing.
     std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:

@@ -393,16 +393,6 @@ public:
         return found ? Narrow(path) : std::string();
     }
 
-    bool ReadMachineString(const std::string& key, const std::string& name, std::string& value) override {
-        const std::optional<MachineValue> read = ReadMachineValue(key, name);
-        if (!read) return false;
-        // A value that cannot be read at all (missing above all) reads as empty.
-        if (read->type != MachineValue::Type::Missing && read->type != MachineValue::Type::Text)
-            throw Error("Invalid data type for '" + name + "'");
-        value = read->text;
-        return true;
-    }
-
     // The game's installer is a 32-bit program, so its key sits in the 32-bit
     // view of the registry; KEY_WOW64_32KEY reaches it from a 64-bit build.
     std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override {

@@ -289,29 +289,27 @@ TEST(MemoryPlatformQueries, FreeBytesPerDriveAndMinusOneWhenUnknown) {
     EXPECT_EQ(fs.FreeBytes("D:\\"), -1);
 }
 
-TEST(MemoryPlatformQueries, MachineStringsLikeTheRegistry) {
+TEST(MemoryPlatformQueries, MachineValuesLikeTheRegistry) {
+    using Type = MachineValue::Type;
     const std::string key = "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3";
     MemoryPlatform fs;
-    std::string value = "untouched";
-    EXPECT_FALSE(fs.ReadMachineString(key, "Install Dir", value));
+    EXPECT_FALSE(fs.ReadMachineValue(key, "Install Dir").has_value());
 
     fs.SetMachineKey(key);
-    EXPECT_TRUE(fs.ReadMachineString(key, "Install Dir", value));
-    EXPECT_EQ(value, "");
+    ASSERT_TRUE(fs.ReadMachineValue(key, "Install Dir").has_value());
+    EXPECT_EQ(fs.ReadMachineValue(key, "Install Dir")->type, Type::Missing);
 
-    fs.SetMachineString(key, "Install Dir", "D:\\Games\\RA3\\");
-    EXPECT_TRUE(fs.ReadMachineString("software\\electronic arts\\electronic arts\\red alert 3",
-                                      "INSTALL DIR", value));
-    EXPECT_EQ(value, "D:\\Games\\RA3\\");
+    fs.SetMachineValue(key, "Install Dir", {.type = Type::Text, .text = "D:\\Games\\RA3\\", .number = 0});
+    const auto text = fs.ReadMachineValue("software\\electronic arts\\electronic arts\\red alert 3", "INSTALL DIR");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->type, Type::Text);
+    EXPECT_EQ(text->text, "D:\\Games\\RA3\\");
 
-    fs.SetMachineValueOfWrongType(key, "Install Dir");
-    try {
-        fs.ReadMachineString(key, "Install Dir", value);
-        FAIL() << "a value of another type must raise";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), "Invalid data type for 'Install Dir'");
-        EXPECT_FALSE(e.IsIoFailure());
-    }
+    fs.SetMachineValue(key, "UseLocalUserMaps", {.type = Type::Number, .text = {}, .number = 1});
+    const auto number = fs.ReadMachineValue(key, "uselocalusermaps");
+    ASSERT_TRUE(number.has_value());
+    EXPECT_EQ(number->type, Type::Number);
+    EXPECT_EQ(number->number, 1u);
 }
 
 }  // namespace

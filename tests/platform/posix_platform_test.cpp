@@ -125,9 +125,7 @@ TEST(PosixPlatformText, TraceGoesToTheSinkAndErrorTextsComeFromTheOs) {
     EXPECT_EQ(fs.SystemErrorText(2), std::strerror(ENOENT));
     EXPECT_EQ(fs.SystemErrorText(112), std::strerror(ENOSPC));
     EXPECT_EQ(fs.SystemErrorText(9999), "Unknown error 9999");
-    std::string value = "untouched";
-    EXPECT_FALSE(fs.ReadMachineString("SOFTWARE\\Electronic Arts", "Install Dir", value));
-    EXPECT_EQ(value, "untouched");
+    EXPECT_FALSE(fs.ReadMachineValue("SOFTWARE\\Electronic Arts", "Install Dir").has_value());
 }
 
 }  // namespace
