@@ -106,10 +106,7 @@ void ExpectPluralRules(std::span<const Catalog> catalogs) {
     }
 }
 
-// A tree without any PO file makes an English program; one with them must
-// hold every language the window speaks.
 TEST(EmbeddedCatalogs, HoldEveryLanguageOfTheWindow) {
-    if (EmbeddedCatalogs().empty()) GTEST_SKIP() << "po/ holds no translations";
     for (const std::string_view code : kLanguages) EXPECT_NE(Find(EmbeddedCatalogs(), code), nullptr) << code;
 }
 
