@@ -146,14 +146,11 @@ void TMainForm::FormCreate() {
     if (!appData.empty() && platform_.FolderExists(appData)) {
         mapsPath.SetText(appData + "\\" + userData.name + "\\" + std::string(quarnel::kMapsInUserData) + "\\");
     }
-    std::string installDir;
-    if (platform_.ReadMachineString(kGameKey, kInstallDir, installDir)) {
-        bigPath.SetText(quarnel::ArchivePathInInstallDir(installDir));
+    if (const auto installDir = quarnel::InstallDirFolder(platform_.ReadMachineValue(kGameKey, kInstallDir))) {
+        bigPath.SetText(quarnel::ArchivePathInInstallDir(*installDir));
         if (!platform_.FileExists(bigPath.Text())) bigPath.SetText("");
         // The dialog starts in the folder as the value names it.
-        std::string dialogFolder;
-        platform_.ReadMachineString(kGameKey, kInstallDir, dialogFolder);
-        bigOpenDialog.initialDir = dialogFolder;
+        bigOpenDialog.initialDir = *installDir;
     }
     UpdateStatus(StatusCheck);
 }
