@@ -3,6 +3,8 @@
 #include "archive/output_name.h"
 #include "archive/trace.h"
 #include "archive/unpack.h"
+#include "platform/text_format.h"
+#include "platform/translatable.h"
 #include "platform/unicode.h"
 #include "refpack/refpack.h"
 
@@ -25,8 +27,8 @@ void TraceRecord(Platform& platform, const ArchivedFile& record, const std::stri
 }  // namespace
 
 Error PathTooLongError(const std::string& name) {
-    return Error("Output path for archived file \"" + name + "\" is longer than " + std::to_string(kMaxPathLength) +
-                 " characters");
+    return Error(FormatText(N_("Output path for archived file \"%s\" is longer than %d characters"),
+                            {name, std::to_string(kMaxPathLength)}));
 }
 
 const std::uint8_t* WalkedEntry::Bytes() const { return OutputBytes(record_, stored_, unpacked_); }
