@@ -3,7 +3,8 @@
 #   install-deps.sh native   the native build, its tests and benchmarks
 #   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, python3 (the
 #                            Windows build's post-link step, the build check and the
-#                            release scripts), Wine and what the end-to-end tests need
+#                            release scripts), Wine, what the end-to-end tests need and
+#                            gettext for the translations
 set -euo pipefail
 
 what=${1:-all}
@@ -24,7 +25,9 @@ if [ "$what" = all ]; then
              fonts-ipafont-gothic
              # The end-to-end conditions: localedef's locale sources, useradd
              # and setpriv for the unprivileged user.
-             locales passwd util-linux)
+             locales passwd util-linux
+             # msgfmt, which checks and compiles the translations in po/.
+             gettext)
 fi
 
 missing=()

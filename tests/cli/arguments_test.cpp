@@ -1,8 +1,11 @@
-// quarnel-extract as a program: its arguments, its messages and its exit
-// status. What it extracts is the run's business and tested there.
+// quarnel-extract's arguments, parsed and as a program: its messages and its
+// exit status. What it extracts is the run's business and tested there.
+#include "cli/arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,65 @@ namespace quarnel::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+using Action = Request::Action;
+
+TEST(ParseArguments, MakesOneRequestOrSaysWhyNot) {
+    const struct {
+        std::vector<std::string> args;
+        Action action;
+        std::optional<Request::Paths> paths = std::nullopt;
+        std::optional<std::string> prefix = std::nullopt;
+        bool dryRun = false;
+        bool trace = false;
+        std::string refusal = "";
+    } cases[] = {
+        {{}, Action::Extract},
+        {{"a.big", "Maps"}, Action::Extract, Request::Paths{"a.big", "Maps"}},
+        {{"--trace", "a.big", "Maps"}, Action::Extract, Request::Paths{"a.big", "Maps"}, {}, false, true},
+        {{"a.big", "--trace", "Maps"}, Action::Extract, Request::Paths{"a.big", "Maps"}, {}, false, true},
+        {{"--prefix", "/p", "--trace"}, Action::Extract, {}, "/p", false, true},
+        // A lone "-" is no option.
+        {{"-", "Maps"}, Action::Extract, Request::Paths{"-", "Maps"}},
+        {{"--list"}, Action::List},
+        {{"--list", "--prefix", "/p"}, Action::List, {}, "/p"},
+        {{"--remove", "a.big", "Maps"}, Action::Remove, Request::Paths{"a.big", "Maps"}},
+        {{"--dry-run", "--remove"}, Action::Remove, {}, {}, true},
+        {{"--remove", "--prefix", "/p", "--dry-run"}, Action::Remove, {}, "/p", true},
+        // --help and --version answer at once; what follows them is not read.
+        {{"--help", "--fast"}, Action::Help},
+        {{"a.big", "--version", "--prefix"}, Action::Version},
+        // Refusals are given in the order of the arguments, then of the rules.
+        {{"--fast", "--help"}, Action::Refused, {}, {}, false, false, "unknown option --fast"},
+        {{"--prefix"}, Action::Refused, {}, {}, false, false, "--prefix needs a folder"},
+        {{"--list", "--remove"}, Action::Refused, {}, {}, false, false, "--list and --remove do not go together"},
+        {{"--dry-run", "a.big", "Maps"}, Action::Refused, {}, {}, true, false, "--dry-run goes with --remove"},
+        {{"a.big"}, Action::Refused, {}, {}, false, false, "expected ARCHIVE and MAPS_FOLDER"},
+        {{"a.big", "Maps", "x"}, Action::Refused, {}, {}, false, false, "expected ARCHIVE and MAPS_FOLDER"},
+        {{"--list", "a.big", "Maps"}, Action::Refused, {}, {}, false, false,
+         "--list and --prefix take no ARCHIVE and MAPS_FOLDER"},
+        {{"--prefix", "/p", "a.big", "Maps"}, Action::Refused, {}, "/p", false, false,
+         "--list and --prefix take no ARCHIVE and MAPS_FOLDER"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        const Request request = ParseArguments(c.args);
+        EXPECT_EQ(request.action, c.action);
+        EXPECT_EQ(request.refusal, c.refusal);
+        if (c.action == Action::Refused) continue;
+        ASSERT_EQ(request.paths.has_value(), c.paths.has_value());
+        if (c.paths) {
+            EXPECT_EQ(request.paths->archive, c.paths->archive);
+            EXPECT_EQ(request.paths->maps, c.paths->maps);
+        }
+        if (c.action == Action::Help || c.action == Action::Version) continue;
+        EXPECT_EQ(request.prefix, c.prefix);
+        EXPECT_EQ(request.dryRun, c.dryRun);
+        EXPECT_EQ(request.trace, c.trace);
+    }
+}
 
 class CliTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
-// The table of end-to-end scenarios. Each runs in a Wine prefix of its own:
+// The table of end-to-end scenarios, one file of them per subject
+// (scenarios_*.cpp). Each runs in a Wine prefix of its own:
 // it lays out the game, the registry and the maps folder, starts Quarnel.exe
 // and acts as the user would.
 #pragma once

@@ -1,0 +1,29 @@
+#include "cli/cli_host.h"
+
+#include "maplist/mod_strings.h"
+
+namespace quarnel {
+
+void CliHost::SetProgressPosition(std::int32_t position) {
+    progress_.SetPosition(position);
+    if (bar_ == nullptr) return;
+    constexpr int kWidth = 40;
+    const std::int64_t span = std::int64_t{progress_.Max()} - progress_.Min();
+    const std::int64_t done = std::int64_t{progress_.Position()} - progress_.Min() + 1;
+    const int filled = span < 0 ? 0 : static_cast<int>(done * kWidth / (span + 1));
+    *bar_ << '\r' << '[' << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << done << '/'
+          << span + 1 << std::flush;
+    drawn_ = true;
+}
+
+void CliHost::SaveTitleList(const std::string& archivePath) {
+    SaveModStrings(platform_, archivePath);
+    titleListPath_ = ModStringsPath(archivePath);
+}
+
+void CliHost::EndBar() {
+    if (bar_ != nullptr && drawn_) *bar_ << '\n' << std::flush;
+    drawn_ = false;
+}
+
+}  // namespace quarnel

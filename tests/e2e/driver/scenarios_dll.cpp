@@ -1,0 +1,139 @@
+// DLL loading: a DLL planted beside the program.
+#include "scenario_common.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace e2e {
+
+namespace {
+
+const std::string kDownloads = "C:\\Downloads\\";
+
+void CopyInto(const std::string& from, const std::string& to) {
+    if (!CopyFileW(Widen(from).c_str(), Widen(to).c_str(), FALSE))
+        throw Abort{"cannot copy " + from + " to " + to + " (" + std::to_string(GetLastError()) + ")"};
+}
+
+// Wine's own DLL comes before a native one of the same name unless told
+// otherwise: "native,builtin" for the program (AppDefaults), read by each of
+// its processes as it starts, makes Wine take the first DLL of that name that
+// the search finds, as Windows does. (WINEDLLOVERRIDES does the same, but one
+// set in the driver's environment does not reach the processes it starts.)
+void PreferNativeDlls(const std::string& program, const std::vector<std::wstring>& dlls) {
+    const std::wstring path = L"Software\\Wine\\AppDefaults\\" + Widen(program) + L"\\DllOverrides";
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        throw Abort{"cannot create HKCU\\" + Narrow(path)};
+    const wchar_t order[] = L"native,builtin";
+    for (const std::wstring& dll : dlls)
+        RegSetValueExW(key, dll.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(order), sizeof order);
+    RegCloseKey(key);
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return lstrcmpiW(Widen(a).c_str(), Widen(b).c_str()) == 0;
+}
+
+// A DLL left beside the program (a player runs it from the Downloads
+// folder) under the name of one that code inside the program loads by name
+// after it started (dwmapi.dll, which the theme and the shell load) must not
+// load into the window, nor into the copy that writes the title list (as
+// administrator, on Windows): WinMain restricts the DLL search to System32
+// first thing.
+//
+// Nothing that runs inside Quarnel.exe under Wine loads a DLL by name after
+// WinMain; on Windows, the folder dialog, the theme and the shell do. So the
+// driver stops each process as it exits (in RtlExitUserProcess, after all of
+// the program's own code) and makes it load dwmapi.dll by name there
+// (exit_loads.h). Wine is told to prefer a DLL it finds on the search path
+// to its own, as Windows takes the first it finds (PreferNativeDlls). The
+// control, oleacc.dll, is planted the same way and loaded with the program's
+// folder searched first: it must load from there and leave its marker, so a
+// planted dwmapi.dll would have loaded had that folder been searched.
+//
+// Wine cannot show the rest: it ignores DependentLoadFlags and loads the
+// import table's DLLs, and those that their initialisers load, from the
+// program's folder under such an override before WinMain runs; and it
+// resolves the delay-loaded DLLs of its own DLLs without the restriction.
+void PlantedDll(Checks& c, const Env& env) {
+    if (env.exeNotElevated.empty()) throw Abort{"no --exe-not-elevated program given"};
+    if (env.plantedDll.empty()) throw Abort{"no --planted-dll given"};
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    MakeDirs(kDownloads);
+    const std::string program = kDownloads + "Quarnel.exe";
+    CopyInto(env.exeNotElevated, program);
+    CopyInto(env.plantedDll, kDownloads + "dwmapi.dll");
+    CopyInto(env.plantedDll, kDownloads + "oleacc.dll");
+    PreferNativeDlls("Quarnel.exe", {L"dwmapi", L"oleacc"});
+
+    Env downloaded = env;
+    downloaded.exe = program;
+    App app(c, downloaded);
+    app.Debuggee().LoadAtExit({
+        // The program's folder, then System32 for the DLL's own imports: the
+        // search that a load without the restriction starts with.
+        {.dll = "oleacc.dll", .flags = LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32},
+        {.dll = "dwmapi.dll"},
+    });
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    ProtectFolder(env, kGameDir);
+    app.SetText(app.Control(kBigPath), "");
+    app.WaitStatus(kAwaiting, 5000);
+    app.SetText(app.Control(kBigPath), kArchive);
+    app.WaitStatus(kReady, 5000);
+    std::string text;
+    app.PressOk(RunUntilModStrBox(app, c, text, {.launch = false}));
+    app.WaitStatus(kReady, 5000);
+    app.Close();
+
+    std::vector<ChildProcess> children = app.Debuggee().Children();
+    c.ExpectEq("processes the program started", static_cast<long long>(children.size()), 1);
+    if (children.size() != 1) return;
+    c.Check(SamePath(children[0].image, program), "the program started itself, not " + children[0].image);
+    c.Check(children[0].commandLine.find("--save-title-list") != std::string::npos,
+            "it started the title-list mode: " + children[0].commandLine);
+    for (const std::string& problem : app.Debuggee().ExitLoadProblems()) c.Check(false, "exit hook: " + problem);
+
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::string systemDwmapi = Narrow(system) + "\\dwmapi.dll";
+    const std::vector<std::string> markers = ListNames(kDownloads);
+    const auto marked = [&](const std::string& dll, DWORD pid) {
+        return std::count(markers.begin(), markers.end(), dll + "." + std::to_string(pid) + ".loaded") == 1;
+    };
+    const std::vector<ExitLoadResult> results = app.Debuggee().ExitLoadResults();
+    const std::pair<DWORD, std::string> processes[] = {{app.Debuggee().ProcessId(), "the window"},
+                                                      {children[0].pid, "the title-list copy"}};
+    for (const auto& [pid, who] : processes) {
+        std::vector<ExitLoadResult> own;
+        for (const ExitLoadResult& r : results)
+            if (r.pid == pid) own.push_back(r);
+        c.ExpectEq(who + ": loads made as it exited", static_cast<long long>(own.size()), 2);
+        if (own.size() != 2) continue;
+        const ExitLoadResult& control = own[0];
+        const ExitLoadResult& planted = own[1];
+        c.Check(!control.loadedBefore && !planted.loadedBefore,
+                who + ": oleacc.dll and dwmapi.dll were not loaded before, so the loads prove something");
+        c.Check(SamePath(control.path, kDownloads + "oleacc.dll") && marked("oleacc.dll", pid),
+                who + ": oleacc.dll from the program's folder loads there and leaves its marker (the control), "
+                "got \"" + control.path + "\", error " + std::to_string(control.error));
+        c.Check(SamePath(planted.path, systemDwmapi),
+                who + ": dwmapi.dll by name comes from " + systemDwmapi + ", got \"" + planted.path +
+                "\", error " + std::to_string(planted.error));
+        c.Check(!marked("dwmapi.dll", pid), who + ": the planted dwmapi.dll leaves no marker");
+    }
+}
+
+}  // namespace
+
+void AddDllScenarios(std::vector<Scenario>& v) {
+    Conditions ordinary;
+    ordinary.ordinaryUser = true;
+    v.push_back({"planted-dll", PlantedDll, ordinary});
+}
+
+}  // namespace e2e

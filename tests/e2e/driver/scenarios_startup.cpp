@@ -1,0 +1,139 @@
+// Start-up: the defaults that FormCreate fills in and the first check.
+#include "scenario_common.h"
+
+namespace e2e {
+
+namespace {
+
+struct StartupCase {
+    const char* name;
+    InstallDir registry;
+    const char* installDir;
+    bool mapsFolderExists;
+    bool archiveInWorkDir;     // Data\MapsCampaign.big under the working folder
+    const char* bigPath;       // expected archive field
+    const std::string* status;
+    const char* shot = nullptr;  // screenshot of the window, if any
+    // The game key's UserDataLeafName (none when null), the user data folder
+    // the window must take, and the trace lines it must send as it comes up.
+    const char* leafName = nullptr;
+    const char* userDataFolder = "Red Alert 3";
+    const char* userDataLine = "BIG4 -> User data folder: \"Red Alert 3\" (no UserDataLeafName)";
+    const char* useLocalUserMapsLine = "BIG4 -> UseLocalUserMaps: missing";
+};
+
+// The maps folder under a user data folder of the game's.
+std::string MapsFolderIn(const std::string& userDataFolder) {
+    return AppDataFolder() + "\\" + userDataFolder + "\\Maps\\";
+}
+
+const StartupCase kStartupCases[] = {
+    {"startup-ready", InstallDir::kText, "C:\\game\\", true, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, "startup"},
+    {"startup-no-maps-folder", InstallDir::kText, "C:\\game\\", false, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kAwaiting},
+    // Some editions write the folder without its final backslash: it is added.
+    {"startup-install-dir-without-backslash", InstallDir::kText, "C:\\game", true, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kReady},
+    {"startup-no-registry-key", InstallDir::kNoKey, "", true, false, "", &kAwaiting},
+    {"startup-no-install-dir-value", InstallDir::kKeyOnly, "", true, false, "", &kAwaiting},
+    {"startup-no-install-dir-value-relative-archive", InstallDir::kKeyOnly, "", true, true,
+     "Data\\MapsCampaign.big", &kReady},
+    // An install that names its own user data folder keeps its maps there;
+    // a name that is no plain folder name leaves the usual one.
+    {"startup-user-data-leaf-name", InstallDir::kText, "C:\\game\\", true, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, nullptr, "Red Alert 3 Uprising", "Red Alert 3 Uprising",
+     "BIG4 -> User data folder: \"Red Alert 3 Uprising\" (UserDataLeafName)",
+     "BIG4 -> UseLocalUserMaps: 1; UseLocalUserMap (so spelt): 0"},
+    {"startup-user-data-leaf-name-climbing", InstallDir::kText, "C:\\game\\", true, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, nullptr, "..\\Windows", "Red Alert 3",
+     "BIG4 -> User data folder: \"Red Alert 3\" (UserDataLeafName \"..\\Windows\" is not a plain folder name)",
+     "BIG4 -> UseLocalUserMaps: 1; UseLocalUserMap (so spelt): 0"},
+    {"startup-user-data-leaf-name-dots", InstallDir::kText, "C:\\game\\", true, false,
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, nullptr, "..", "Red Alert 3",
+     "BIG4 -> User data folder: \"Red Alert 3\" (UserDataLeafName \"..\" is not a plain folder name)",
+     "BIG4 -> UseLocalUserMaps: 1; UseLocalUserMap (so spelt): 0"},
+};
+
+void RunStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
+    std::vector<Entry> none;
+    Bytes archive = BuildBig4(none);
+    MakeDirs(kDataDir);
+    MakeDirs(kWorkDir);
+    WriteFileBytes(kArchive, archive);
+    if (sc.mapsFolderExists) MakeDirs(MapsFolderIn(sc.userDataFolder));
+    if (sc.archiveInWorkDir) {
+        MakeDirs(kWorkDir + "\\Data");
+        WriteFileBytes(kWorkDir + "\\Data\\MapsCampaign.big", archive);
+    }
+    SetInstallDir(sc.registry, sc.installDir);
+    if (sc.leafName) {
+        SetGameText("UserDataLeafName", sc.leafName);
+        // Reported, and acted on by nothing.
+        SetGameNumber("UseLocalUserMaps", 1);
+        SetGameNumber("UseLocalUserMap", 0);
+    }
+
+    App app(c, env);
+    app.Launch(kWorkDir);
+    ExpectNoErrorBox(app, c);
+    c.ExpectLines("trace lines at start-up", app.StartupTrace(), {sc.userDataLine, sc.useLocalUserMapsLine});
+    c.ExpectEq("maps folder field", app.Text(app.Control(kMapsPath)), MapsFolderIn(sc.userDataFolder));
+    c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), sc.bigPath);
+    c.ExpectEq("status line", app.Status(), *sc.status);
+    // The label shows project(VERSION), as the version resource and the release's names do.
+    c.ExpectEq("version label", app.Text(app.Control(kLblAuthor)), std::string("Quarnel ") + QUARNEL_VERSION);
+    bool ready = sc.status == &kReady;
+    c.Check(app.Enabled(app.Control(kExtractBtn)) == ready,
+            std::string("extract button ") + (ready ? "enabled" : "disabled"));
+    c.Check(app.Enabled(app.Control(kMapsBrowseBtn)) && app.Enabled(app.Control(kBigBrowseBtn)),
+            "both Browse buttons enabled");
+    c.Check(!app.ReadOnly(app.Control(kMapsPath)), "maps folder field editable");
+    ExpectProgress(app, c, 0, 100, 0);
+    // The first enabled control in tab order takes the focus.
+    c.Check(app.Focus() == app.Control(ready ? kExtractBtn : kMapsPath),
+            std::string("focus in ") + (ready ? "the extract button" : "the maps folder field"));
+    c.Check(app.Trace().empty(), "no trace line after start-up before a run");
+    if (sc.shot) app.Screenshot(sc.shot);
+    app.Close();
+}
+
+// A text value of the wrong type makes FormCreate fail; the window still opens.
+void StartupInstallDirWrongType(Checks& c, const Env& env) {
+    std::vector<Entry> none;
+    InstallGame(BuildBig4(none));
+    SetInstallDir(InstallDir::kDword);
+    App app(c, env);
+    app.Launch(kWorkDir);
+    HWND box = app.WaitErrorBox(10000);
+    c.ExpectEq("error box text", app.ErrorBoxText(box), "Invalid data type for 'Install Dir'");
+    app.PressOk(box);
+    c.Check(app.WaitMainWindow(10000), "the window opens after the error box");
+    c.ExpectEq("status line", app.Status(), kAwaiting);
+    c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), "");
+    c.Check(!app.Enabled(app.Control(kExtractBtn)), "extract button disabled");
+    app.Close();
+}
+
+// The ordinary start under the ANSI code page that a locale gives.
+const LocaleCase kLocaleCases[] = {
+    {"startup-code-page-1252", "en_US.UTF-8", 1252},
+    {"startup-code-page-932", "ja_JP.UTF-8", 932},
+};
+
+void StartupUnderLocale(Checks& c, const Env& env) {
+    StartupCase ready = kStartupCases[0];
+    ready.shot = nullptr;
+    RunStartupCase(ready, c, env);
+}
+
+}  // namespace
+
+void AddStartupScenarios(std::vector<Scenario>& v) {
+    for (const StartupCase& sc : kStartupCases)
+        v.push_back({sc.name, [&sc](Checks& c, const Env& env) { RunStartupCase(sc, c, env); }});
+    v.push_back({"startup-install-dir-wrong-type", StartupInstallDirWrongType});
+    AddUnderLocales(v, kLocaleCases, StartupUnderLocale);
+}
+
+}  // namespace e2e
