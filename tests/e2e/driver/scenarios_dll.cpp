@@ -36,6 +36,25 @@ bool SamePath(const std::string& a, const std::string& b) {
     return lstrcmpiW(Widen(a).c_str(), Widen(b).c_str()) == 0;
 }
 
+// What the CryptoAPI and the system's random number generators load: libssp's
+// canary setup (CryptAcquireContextA) before WinMain, RtlGenRandom's import
+// (forwarded to cryptbase.dll) as the program starts, and BCryptGenRandom.
+const std::vector<std::string> kCryptoDlls = {"crypt32.dll", "cryptsp.dll", "rsaenh.dll", "cryptbase.dll",
+                                              "bcrypt.dll"};
+
+// The DLLs that process pid mapped from folder, but the one named `except`.
+std::vector<std::string> DllsFrom(const std::vector<LoadedDll>& loaded, DWORD pid, const std::string& folder,
+                                  const std::string& except) {
+    std::vector<std::string> from;
+    for (const LoadedDll& dll : loaded) {
+        const size_t slash = dll.path.rfind('\\');
+        if (dll.pid != pid || slash == std::string::npos) continue;
+        if (SamePath(dll.path.substr(0, slash + 1), folder) && !SamePath(dll.path, folder + except))
+            from.push_back(dll.path);
+    }
+    return from;
+}
+
 // A DLL left beside the program (a player runs it from the Downloads
 // folder) under the name of one that code inside the program loads by name
 // after it started (dwmapi.dll, which the theme and the shell load) must not
@@ -53,9 +72,16 @@ bool SamePath(const std::string& a, const std::string& b) {
 // folder searched first: it must load from there and leave its marker, so a
 // planted dwmapi.dll would have loaded had that folder been searched.
 //
+// The DLLs of the CryptoAPI and of the random number generators are planted
+// too, with the same preference: none may be mapped into either process, nor
+// into the title-list mode started on its own, which writes mod.str. The
+// driver sees every DLL that a process maps (LOAD_DLL_DEBUG_EVENT), before
+// WinMain and after, whether or not its DllMain ran.
+//
 // Wine cannot show the rest: it ignores DependentLoadFlags and loads the
 // import table's DLLs, and those that their initialisers load, from the
-// program's folder under such an override before WinMain runs; and it
+// program's folder under such an override before WinMain runs (Common
+// Controls loads uxtheme.dll so, which is therefore not planted); and it
 // resolves the delay-loaded DLLs of its own DLLs without the restriction.
 void PlantedDll(Checks& c, const Env& env) {
     if (env.exeNotElevated.empty()) throw Abort{"no --exe-not-elevated program given"};
@@ -67,7 +93,12 @@ void PlantedDll(Checks& c, const Env& env) {
     CopyInto(env.exeNotElevated, program);
     CopyInto(env.plantedDll, kDownloads + "dwmapi.dll");
     CopyInto(env.plantedDll, kDownloads + "oleacc.dll");
-    PreferNativeDlls("Quarnel.exe", {L"dwmapi", L"oleacc"});
+    std::vector<std::wstring> preferred = {L"dwmapi", L"oleacc"};
+    for (const std::string& dll : kCryptoDlls) {
+        CopyInto(env.plantedDll, kDownloads + dll);
+        preferred.push_back(Widen(dll.substr(0, dll.size() - 4)));
+    }
+    PreferNativeDlls("Quarnel.exe", preferred);
 
     Env downloaded = env;
     downloaded.exe = program;
@@ -89,6 +120,7 @@ void PlantedDll(Checks& c, const Env& env) {
     app.PressOk(RunUntilModStrBox(app, c, text, {.launch = false}));
     app.WaitStatus(kReady, 5000);
     app.Close();
+    ExpectFiles(c, entries, MapsFolder());
 
     std::vector<ChildProcess> children = app.Debuggee().Children();
     c.ExpectEq("processes the program started", static_cast<long long>(children.size()), 1);
@@ -126,6 +158,24 @@ void PlantedDll(Checks& c, const Env& env) {
                 "\", error " + std::to_string(planted.error));
         c.Check(!marked("dwmapi.dll", pid), who + ": the planted dwmapi.dll leaves no marker");
     }
+    const std::vector<LoadedDll> loaded = app.Debuggee().LoadedDlls();
+    for (const auto& [pid, who] : processes) {
+        for (const std::string& dll : kCryptoDlls)
+            c.Check(!marked(dll, pid), who + ": the planted " + dll + " leaves no marker");
+        c.ExpectLines(who + ": DLLs mapped from " + kDownloads + " but the control",
+                      DllsFrom(loaded, pid, kDownloads, "oleacc.dll"), {});
+    }
+
+    // The title-list mode on its own, as administrator on Windows.
+    const std::string out = "C:\\out\\";
+    MakeDirs(out);
+    Debuggee titleList;
+    if (!titleList.Start(program, kWorkDir, "--save-title-list \"" + out + "\\\"")) throw Abort{titleList.Error()};
+    if (!titleList.WaitExit(20000)) throw Abort{"the title-list mode did not end within 20 s"};
+    c.ExpectEq("the title-list mode on its own: exit code", static_cast<long long>(titleList.ExitCode()), 0);
+    ExpectGoldenModStr(c, env, out + "mod.str");
+    c.ExpectLines("the title-list mode on its own: DLLs mapped from " + kDownloads,
+                  DllsFrom(titleList.LoadedDlls(), titleList.ProcessId(), kDownloads, ""), {});
 }
 
 }  // namespace
