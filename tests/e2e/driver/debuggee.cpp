@@ -151,6 +151,7 @@ void Debuggee::Loop(std::string exe, std::string workDir, std::string arguments)
         case CREATE_PROCESS_DEBUG_EVENT: {
             const auto& created = ev.u.CreateProcessInfo;
             exitLoads_.Attach(ev.dwProcessId, created.hProcess);
+            if (program) imageBase_ = reinterpret_cast<uint64_t>(created.lpBaseOfImage);
             if (!program) {
                 // Its parameters are in place before its first instruction runs.
                 ChildProcess child;
@@ -205,6 +206,12 @@ std::vector<ChildProcess> Debuggee::Children() const {
 }
 
 std::string Debuggee::CurrentFolder() const { return process_ ? ParameterOf(process_, kCurrentFolderAt) : ""; }
+
+bool Debuggee::Read(uint64_t address, void* into, size_t bytes) const {
+    SIZE_T got = 0;
+    return process_ && ReadProcessMemory(process_, reinterpret_cast<const void*>(address), into, bytes, &got) &&
+           got == bytes;
+}
 
 std::vector<LoadedDll> Debuggee::LoadedDlls() const {
     std::lock_guard<std::mutex> lock(mu_);

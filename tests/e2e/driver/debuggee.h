@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,6 +58,10 @@ public:
     // arrives as UTF-16 is read as such.
     std::vector<std::string> TraceLines() const;
     DWORD ProcessId() const { return pid_; }
+    // Where the program's image lies in its process, once the debugger has
+    // seen it start (0 before); and a read of the program's memory.
+    uint64_t ImageBase() const { return imageBase_; }
+    bool Read(uint64_t address, void* into, size_t bytes) const;
     // The program's current folder, as its process parameters hold it now;
     // empty when they cannot be read.
     std::string CurrentFolder() const;
@@ -88,6 +93,7 @@ private:
     std::atomic<bool> failed_{false};
     std::atomic<bool> exited_{false};
     std::atomic<DWORD> pid_{0};
+    std::atomic<uint64_t> imageBase_{0};
     std::atomic<DWORD> exitCode_{0};
     HANDLE process_ = nullptr;
     ExitLoads exitLoads_;

@@ -1,7 +1,10 @@
-// DLL loading: a DLL planted beside the program.
+// DLL loading: a DLL planted beside the program; what runs before WinMain.
 #include "scenario_common.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
 #include <utility>
 
 namespace e2e {
@@ -178,12 +181,89 @@ void PlantedDll(Checks& c, const Env& env) {
                   DllsFrom(titleList.LoadedDlls(), titleList.ProcessId(), kDownloads, ""), {});
 }
 
+// Where the link placed a symbol, from the link map beside the program
+// (Quarnel.map beside Quarnel.exe), whose lines give it as
+// "   0x<address>   <name>"; the program's own image base is "__ImageBase".
+uint64_t LinkAddress(const std::string& exe, const std::string& symbol) {
+    const std::string map = exe.substr(0, exe.size() - 4) + ".map";
+    Bytes bytes;
+    if (!ReadFileBytes(map, bytes)) throw Abort{"cannot read the link map " + map};
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string address, name, rest;
+        if (words >> address >> name && address.rfind("0x", 0) == 0 && name == symbol &&
+            (!(words >> rest) || rest == "="))
+            return std::stoull(address, nullptr, 16);
+    }
+    throw Abort{map + " does not place " + symbol};
+}
+
+// The stack protector's canary is the program's own (src/win32_ui/startup.cpp):
+// its entry point sets it before the C runtime starts, from sources that load
+// no DLL. Read in two processes, it is set, its first byte is zero, and it
+// differs. A smashed frame (__stack_chk_fail) and a checked call asked to
+// overrun its buffer (__chk_fail), each called on a thread of its own in a
+// running window, end the process at once with STATUS_STACK_BUFFER_OVERRUN,
+// mapping no DLL on the way.
+void StackGuard(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    MakeDirs(kWorkDir);
+    const uint64_t linkedBase = LinkAddress(env.exe, "__ImageBase");
+    const uint64_t guard = LinkAddress(env.exe, "__stack_chk_guard") - linkedBase;
+    const std::pair<std::string, const char*> failures[] = {{"a smashed frame", "__stack_chk_fail"},
+                                                            {"an overrun checked call", "__chk_fail"}};
+    std::vector<uint64_t> canaries;
+    for (const auto& [what, function] : failures) {
+        App app(c, env);
+        app.Launch(kWorkDir);
+        uint64_t canary = 0;
+        if (!app.Debuggee().Read(app.Debuggee().ImageBase() + guard, &canary, sizeof canary))
+            throw Abort{"cannot read __stack_chk_guard"};
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(canary));
+        c.Check(canary != 0 && (canary & 0xFF) == 0, what + ": the canary is set and begins with a zero byte, got " + hex);
+        canaries.push_back(canary);
+
+        // The window maps DLLs as it draws itself (msimg32.dll under Wine): wait until it has stopped.
+        app.WaitStatus(kReady, 5000);
+        size_t mapped = 0;
+        for (int quiet = 0, waited = 0; quiet < 10 && waited < 100; ++waited) {
+            Sleep(100);
+            const size_t now = app.Debuggee().LoadedDlls().size();
+            quiet = now == mapped ? quiet + 1 : 0;
+            mapped = now;
+        }
+        const uint64_t start = app.Debuggee().ImageBase() + LinkAddress(env.exe, function) - linkedBase;
+        HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
+                                         PROCESS_VM_WRITE | PROCESS_VM_READ,
+                                     FALSE, app.Debuggee().ProcessId());
+        HANDLE thread = process ? CreateRemoteThread(process, nullptr, 0,
+                                                     reinterpret_cast<LPTHREAD_START_ROUTINE>(start), nullptr, 0,
+                                                     nullptr)
+                                : nullptr;
+        if (thread) CloseHandle(thread);
+        if (process) CloseHandle(process);
+        if (!thread) throw Abort{"cannot call " + std::string(function) + " in the program"};
+        if (!app.Debuggee().WaitExit(10000)) throw Abort{what + ": the program still runs after " + function};
+        c.ExpectEq(what + ": exit code", static_cast<long long>(app.Debuggee().ExitCode()),
+                   static_cast<long long>(STATUS_STACK_BUFFER_OVERRUN));
+        std::vector<std::string> after;
+        const std::vector<LoadedDll> loaded = app.Debuggee().LoadedDlls();
+        for (size_t i = mapped; i < loaded.size(); ++i) after.push_back(loaded[i].path);
+        c.ExpectLines(what + ": DLLs mapped after " + function, after, {});
+    }
+    c.Check(canaries.size() == 2 && canaries[0] != canaries[1], "two processes have two canaries");
+}
+
 }  // namespace
 
 void AddDllScenarios(std::vector<Scenario>& v) {
     Conditions ordinary;
     ordinary.ordinaryUser = true;
     v.push_back({"planted-dll", PlantedDll, ordinary});
+    v.push_back({"stack-guard", StackGuard});
 }
 
 }  // namespace e2e
