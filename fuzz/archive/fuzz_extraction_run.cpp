@@ -91,17 +91,9 @@ void CheckWrittenPath(const std::string& path) {
 // Looks at every path as the run hands it over, before the platform resolves it.
 class WatchedPlatform : public quarnel::MemoryPlatform {
 public:
-    quarnel::FileHandle Create(const std::string& path, quarnel::ShareMode share) override {
-        CheckWrittenPath(path);
-        return MemoryPlatform::Create(path, share);
-    }
     quarnel::FileHandle CreateNew(const std::string& path, quarnel::ShareMode share) override {
         CheckWrittenPath(path);
         return MemoryPlatform::CreateNew(path, share);
-    }
-    void Replace(const std::string& from, const std::string& to, quarnel::ShareMode share) override {
-        CheckWrittenPath(to);
-        MemoryPlatform::Replace(from, to, share);
     }
     void MoveIntoPlace(quarnel::FileHandle file, const std::string& to, quarnel::ShareMode share) override {
         CheckWrittenPath(to);

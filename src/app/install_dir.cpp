@@ -1,6 +1,17 @@
 #include "app/install_dir.h"
 
+#include "platform/error.h"
+#include "platform/text_format.h"
+#include "platform/translatable.h"
+
 namespace quarnel {
+
+std::optional<std::string> InstallDirFolder(const std::optional<MachineValue>& value) {
+    if (!value) return std::nullopt;
+    if (value->type != MachineValue::Type::Missing && value->type != MachineValue::Type::Text)
+        throw Error(FormatText(N_("Invalid data type for '%s'"), {"Install Dir"}));
+    return value->text;
+}
 
 std::string ArchivePathInInstallDir(const std::string& installDir) {
     std::string path = installDir;

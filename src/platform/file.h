@@ -25,9 +25,6 @@ public:
     static File OpenRead(Platform& platform, const std::string& path) {
         return File(platform, platform.OpenRead(path));
     }
-    static File Create(Platform& platform, const std::string& path, ShareMode share) {
-        return File(platform, platform.Create(path, share));
-    }
 
     ~File() { CloseQuietly(); }
     File(File&& other) noexcept

@@ -11,6 +11,9 @@
 // It is stricter than the real platforms where that catches faults: the
 // bytes that AllocatePages leaves to its caller to fill hold a pattern of
 // 0xA5, fresh pages or not, so a caller that reads them first reads garbage.
+//
+// A test that misuses it (a read-only mark on a missing file, the bytes of
+// one) gets std::logic_error, which fails that test alone.
 #pragma once
 
 #include <cstdint>
@@ -19,31 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_faults.h"
 #include "platform/platform.h"
 
 namespace quarnel {
 
-enum class Op {
-    OpenRead, Create, Read, Write, Size, Position, Seek, Close, Replace, Remove,
-    AllocatePages, CreateFolder, FileExists, FolderExists, FreeBytes,
-};
-
-// One injected failure. It fires on the `nth` call (1-based) of `op` whose path
-// contains `pathContains` (compared without regard to case; empty matches
-// every call, calls on a handle match by the path it was opened with, and
-// Replace by its target).
-// Name the fields: Fault{.op = Op::Write, .pathContains = "b.txt", .nth = 2}.
-struct Fault {
-    Op op{};
-    std::string pathContains{};
-    int nth = 1;
-    int code = 5;  // the I/O code the failed call raises (access denied)
-    // For Read and Write: the bytes moved before the failure. The short read or
-    // write then raises the layer's own 100 or 101 instead of `code`, unless
-    // `code` is set explicitly with `useCode`.
-    std::optional<std::size_t> partial{};
-    bool useCode = false;
-};
+struct MemoryFiles;
 
 class MemoryPlatform : public Platform {
 public:
@@ -65,10 +49,9 @@ public:
     // then fails as a short write (101). Unlimited by default.
     void SetDiskCapacity(std::uint64_t bytes);
     void SetAppDataFolder(const std::string& path);
-    void SetMachineString(const std::string& key, const std::string& name, const std::string& value);
-    void SetMachineKey(const std::string& key);  // a key that exists, without values
-    void SetMachineValueOfWrongType(const std::string& key, const std::string& name);
-    void SetMachineNumber(const std::string& key, const std::string& name, std::uint32_t number);
+    // A registry key that exists, and a value of it; names ignore letter case.
+    void SetMachineKey(const std::string& key);
+    void SetMachineValue(const std::string& key, const std::string& name, const MachineValue& value);
     void InjectFault(const Fault& fault);
     // Holds a file open without sharing, as another program might: opening or
     // creating it fails with 32 (the sharing violation), and so does moving a
@@ -105,44 +88,35 @@ public:
     std::uint64_t PagesKept() const;
     // The most page memory held at one time: in use and kept together.
     std::uint64_t PeakPagesInUse() const;
-    // Every path that was passed to Create or CreateNew, in call order,
-    // canonical form.
+    // Every path that was passed to CreateNew, in call order, canonical form.
     const std::vector<std::string>& CreatedPaths() const;
-    // Every target of a Replace or MoveIntoPlace that succeeded, in call
-    // order, canonical form.
+    // Every target of a MoveIntoPlace that succeeded, in call order,
+    // canonical form.
     const std::vector<std::string>& ReplacedPaths() const;
     // The canonical absolute form of a path: upper-cased drive letter, "\"
     // separators, "." and ".." resolved, relative paths made absolute.
     std::string Canonical(const std::string& path) const;
+    // The files themselves, for a test that acts on them as no program does.
+    MemoryFiles& Files();
 
     // --- Platform --------------------------------------------------------
     FileHandle OpenRead(const std::string& path) override;
-    FileHandle Create(const std::string& path, ShareMode share) override;
     void Read(FileHandle file, void* buffer, std::size_t count) override;
     void Write(FileHandle file, const void* buffer, std::size_t count) override;
     std::uint64_t Size(FileHandle file) override;
-    std::int32_t Position(FileHandle file) override;
     void Seek(FileHandle file, std::uint32_t position) override;
     void Close(FileHandle file) override;
-    // As MoveFileEx with MOVEFILE_REPLACE_EXISTING, with the codes the Win32
-    // layer reports: a source that is open fails with 32; a target that
-    // Create would refuse fails with Create's code; a target that another
-    // opener holds (shared) fails with 5, as the move refuses any open
-    // target, unless `share` asks for none, where Create would have met the
-    // sharing violation (32).
-    void Replace(const std::string& from, const std::string& to, ShareMode share) override;
-    // As DeleteFile: false for a missing, open or read-only file.
-    bool Remove(const std::string& path) override;
-    // Faults: Op::Create fires on CreateNew; MoveIntoPlace fires Op::Close
-    // (the close) and then Op::Replace (the move), on the temporary path and
-    // the target respectively.
+    // The move is as MoveFileEx's with MOVEFILE_REPLACE_EXISTING, with the
+    // codes the Win32 layer reports (MemoryFiles::Move). Op::Close fires at
+    // the close and then Op::Move at the move, on the temporary path and the
+    // target respectively.
     FileHandle CreateNew(const std::string& path, ShareMode share) override;
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
     std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
-    // As Remove, and fires Op::Remove too.
+    // As DeleteFile: false for a missing, open or read-only file. Both
+    // deletions fire Op::Remove.
     bool RemovePlainFile(const std::string& path) override;
-    // Fires Op::Remove too.
     bool RemoveEmptyFolder(const std::string& path) override;
     // No links are modelled: always false.
     bool IsLink(const std::string& path) override;
@@ -163,8 +137,6 @@ public:
     bool MayCreateFilesIn(const std::string& folder) override;
     bool IsElevated() override;
     std::string AppDataFolder() override;
-    bool ReadMachineString(const std::string& key, const std::string& name,
-                           std::string& value) override;
     std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:

@@ -64,42 +64,21 @@ public:
     virtual ~Platform() = default;
 
     // --- Files -----------------------------------------------------------
-    // The program writes every file through CreateNew and MoveIntoPlace
-    // (whole_file.h). Create, Replace and Remove are the creation in place,
-    // the move by name and the deletion by name that those took over from:
-    // what a whole-file write refuses, and with which code, is measured
-    // against them.
-    //
     // Opens an existing file for reading only, shared for reading and writing.
     virtual FileHandle OpenRead(const std::string& path) = 0;
-    // Creates a file or replaces (empties) an existing one, opened for reading
-    // and writing, with normal attributes.
-    virtual FileHandle Create(const std::string& path, ShareMode share) = 0;
     // Reads exactly `count` bytes; fewer raises the I/O failure 100.
     virtual void Read(FileHandle file, void* buffer, std::size_t count) = 0;
     // Writes exactly `count` bytes; fewer raises the I/O failure 101.
     virtual void Write(FileHandle file, const void* buffer, std::size_t count) = 0;
     // The file's size in bytes.
     virtual std::uint64_t Size(FileHandle file) = 0;
-    // The read/write position. Positions are signed 32-bit offsets.
-    virtual std::int32_t Position(FileHandle file) = 0;
     // Moves to an absolute position. kFirstUnreachablePosition and above
     // cannot be reached: they raise the I/O failure 131 on every backend.
     virtual void Seek(FileHandle file, std::uint32_t position) = 0;
     virtual void Close(FileHandle file) = 0;
-    // Moves the closed file `from` over `to` in one step: whoever opens `to`
-    // finds the file that was there or the new one, never a mix, and never
-    // neither. `to` may exist and is then replaced. A target that
-    // Create(to, share) would refuse is refused with the same code: one held
-    // by another opener, a read-only one, a folder. Nothing is flushed to
-    // the disk first: the step is whole for the program stopping at any
-    // moment, not for the power failing.
-    virtual void Replace(const std::string& from, const std::string& to, ShareMode share) = 0;
-    // Deletes a closed file. Reports whether it succeeded; the callers clear
-    // up with it on the way out of a failure and do not look.
-    virtual bool Remove(const std::string& path) = 0;
 
     // --- Files written whole (whole_file.h) ------------------------------
+    // Every file the program writes goes through CreateNew and MoveIntoPlace.
     // These never open, replace or delete anything through a link: a link
     // at a path they are given is neither followed nor taken for a file.
     //
@@ -112,12 +91,13 @@ public:
     // Closes a file that CreateNew made and puts it at `to` in one step:
     // whoever opens `to` finds the file that was there or the new one, never
     // a mix, and never neither. What is at `to` is replaced, a link included
-    // (the link goes, its target stays as it was). A target that
-    // Create(to, share) would refuse is refused with the same code: one held
-    // by another opener, a read-only one, a folder. On a failure the new file
-    // is deleted and the failure raised; either way the handle is closed.
-    // Nothing is flushed to the disk first: the step is whole for the
-    // program stopping at any moment, not for the power failing.
+    // (the link goes, its target stays as it was). A target that creating
+    // the file in place (CreateFile with CREATE_ALWAYS and `share`) would
+    // refuse is refused with the same code: one held by another opener, a
+    // read-only one, a folder. On a failure the new file is deleted and the
+    // failure raised; either way the handle is closed. Nothing is flushed to
+    // the disk first: the step is whole for the program stopping at any
+    // moment, not for the power failing.
     virtual void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) = 0;
     // Deletes a file that CreateNew made, through its handle, and closes it.
     virtual void Discard(FileHandle file) noexcept = 0;
@@ -198,14 +178,9 @@ public:
     // --- Start-up defaults -----------------------------------------------
     // The user's roaming application-data folder, or "" when there is none.
     virtual std::string AppDataFolder() = 0;
-    // Reads a text value of a key under HKEY_LOCAL_MACHINE (the 32-bit view,
-    // where the game's installer writes). Returns false when the key cannot
-    // be opened. A missing value reads as "". A value of another type raises
-    // Error("Invalid data type for '<name>'").
-    virtual bool ReadMachineString(const std::string& key, const std::string& name,
-                                   std::string& value) = 0;
-    // A value of such a key, whatever its type; nothing when the key cannot
-    // be opened. Raises nothing.
+    // A value of a key under HKEY_LOCAL_MACHINE (the 32-bit view, where the
+    // game's installer writes) with its type; nothing when the key cannot be
+    // opened. Raises nothing.
     virtual std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) = 0;
 };
 

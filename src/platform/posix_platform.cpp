@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/posix_pages.h"
 #include "platform/posix_path_case.h"
 #include "platform/unicode.h"
 
@@ -51,6 +51,15 @@ std::string ParentOf(const std::string& nativePath) {
     return cut == 0 ? "/" : trimmed.substr(0, cut);
 }
 
+// A call that a signal interrupted (EINTR) is made again.
+template <class Call>
+auto Retrying(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
+    }
+}
+
 [[noreturn]] void RaiseErrno(int error, const std::string& nativePath = "") {
     throw IoFailure(WindowsCodeOfErrno(error, nativePath));
 }
@@ -63,15 +72,29 @@ int LockFor(ShareMode share) { return share == ShareMode::None ? LOCK_EX : LOCK_
 // descriptor is closed and the sharing violation raised. A file system
 // without flock() support goes on without the lock.
 void LockOrRaise(int fd, int lock, const std::string& nativePath) {
-    int locked;
-    do {
-        locked = ::flock(fd, lock | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
+    const int locked = Retrying([&] { return ::flock(fd, lock | LOCK_NB); });
     if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
         const int error = errno;
         ::close(fd);
         RaiseErrno(error, nativePath);
     }
+}
+
+// rename(), after the target is opened for reading and writing and locked as
+// creating it in place would, without emptying it: a folder, a file this user
+// may not write and a file another opener holds locked fail here with the
+// codes of that creation, since rename() ignores locks and modes. A missing
+// target is simply created by the rename, and a link at the target is
+// replaced by it: the probe does not follow it (O_NOFOLLOW), nor does it wait
+// on a FIFO (O_NONBLOCK).
+void RenameOver(const std::string& source, const std::string& target, ShareMode share) {
+    const int probe = Retrying([&] { return ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
+    if (probe < 0 && errno != ENOENT && errno != ELOOP) RaiseErrno(errno, target);
+    if (probe >= 0) LockOrRaise(probe, LockFor(share), target);
+    const int moved = ::rename(source.c_str(), target.c_str());
+    const int error = errno;
+    if (probe >= 0) ::close(probe);
+    if (moved != 0) RaiseErrno(error, target);
 }
 
 }  // namespace
@@ -112,17 +135,10 @@ int PosixPlatform::Descriptor(FileHandle file) const {
     return static_cast<int>(file);
 }
 
-// The file is truncated only once the lock is ours: truncating at open() would
-// empty a file that another opener holds without sharing.
-FileHandle PosixPlatform::Open(const std::string& path, const OpenMode& mode) {
-    const auto [flags, lock, truncate] = mode;
+FileHandle PosixPlatform::OpenRead(const std::string& path) {
     const std::string native = OnDisk(path);
-    int fd;
-    do {
-        fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = Retrying([&] { return ::open(native.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) RaiseErrno(errno, native);
-
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         // Windows refuses to open a folder as a file.
@@ -130,33 +146,16 @@ FileHandle PosixPlatform::Open(const std::string& path, const OpenMode& mode) {
         ::close(fd);
         RaiseErrno(error, native);
     }
-    LockOrRaise(fd, lock, native);
-    // An empty file needs no truncation, and skipping it matters: on ext4 a
-    // truncated file is flushed to disk at close, which costs more than the
-    // write itself for the many small files of an extraction.
-    if (truncate && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
-        const int error = errno;
-        ::close(fd);
-        RaiseErrno(error, native);
-    }
+    LockOrRaise(fd, LOCK_SH, native);
     open_.insert(fd);
     return fd;
-}
-
-FileHandle PosixPlatform::OpenRead(const std::string& path) {
-    return Open(path, {.flags = O_RDONLY, .lock = LOCK_SH, .truncate = false});
-}
-
-FileHandle PosixPlatform::Create(const std::string& path, ShareMode share) {
-    return Open(path, {.flags = O_RDWR | O_CREAT, .lock = LockFor(share), .truncate = true});
 }
 
 void PosixPlatform::Read(FileHandle file, void* buffer, std::size_t count) {
     const int fd = Descriptor(file);
     auto* out = static_cast<std::uint8_t*>(buffer);
     while (count > 0) {
-        const ssize_t got = ::read(fd, out, std::min(count, kChunk));
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = Retrying([&] { return ::read(fd, out, std::min(count, kChunk)); });
         if (got < 0) RaiseErrno(errno);
         if (got == 0) throw IoFailure(kIoReadBeyondEnd);
         out += got;
@@ -168,8 +167,7 @@ void PosixPlatform::Write(FileHandle file, const void* buffer, std::size_t count
     const int fd = Descriptor(file);
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     while (count > 0) {
-        const ssize_t put = ::write(fd, in, std::min(count, kChunk));
-        if (put < 0 && errno == EINTR) continue;
+        const ssize_t put = Retrying([&] { return ::write(fd, in, std::min(count, kChunk)); });
         if (put < 0) RaiseErrno(errno);
         if (put == 0) throw IoFailure(kIoDiskFull);
         in += put;
@@ -181,15 +179,6 @@ std::uint64_t PosixPlatform::Size(FileHandle file) {
     struct stat st {};
     if (::fstat(Descriptor(file), &st) != 0) RaiseErrno(errno);
     return static_cast<std::uint64_t>(st.st_size);
-}
-
-std::int32_t PosixPlatform::Position(FileHandle file) {
-    const off_t position = ::lseek(Descriptor(file), 0, SEEK_CUR);
-    if (position < 0) RaiseErrno(errno);
-    // Reading or writing can carry the position past what a signed 32-bit
-    // offset holds; Windows' 32-bit position query fails there too.
-    if (position >= static_cast<off_t>(kFirstUnreachablePosition)) throw IoFailure(kIoNegativeSeek);
-    return static_cast<std::int32_t>(position);
 }
 
 void PosixPlatform::Seek(FileHandle file, std::uint32_t position) {
@@ -207,39 +196,10 @@ void PosixPlatform::Close(FileHandle file) {
     if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno);
 }
 
-// The target is opened for reading and writing and locked as Create would
-// lock it, without truncating it: a folder, a file this user may not write
-// and a file another opener holds locked fail here with Create's codes. A
-// missing target is simply created by the rename, and a link at the target
-// is replaced by it: the probe does not follow it (O_NOFOLLOW), nor does it
-// wait on a FIFO (O_NONBLOCK).
-void PosixPlatform::RenameOver(const std::string& source, const std::string& target, ShareMode share) {
-    int probe;
-    do {
-        probe = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    } while (probe < 0 && errno == EINTR);
-    if (probe < 0 && errno != ENOENT && errno != ELOOP) RaiseErrno(errno, target);
-    if (probe >= 0) LockOrRaise(probe, LockFor(share), target);
-    const int moved = ::rename(source.c_str(), target.c_str());
-    const int error = errno;
-    if (probe >= 0) ::close(probe);
-    if (moved != 0) RaiseErrno(error, target);
-}
-
-void PosixPlatform::Replace(const std::string& from, const std::string& to, ShareMode share) {
-    RenameOver(OnDisk(from), OnDisk(to), share);
-}
-
-bool PosixPlatform::Remove(const std::string& path) {
-    return !path.empty() && ::unlink(OnDisk(path).c_str()) == 0;
-}
-
 FileHandle PosixPlatform::CreateNew(const std::string& path, ShareMode share) {
     const std::string native = OnDisk(path);
-    int fd;
-    do {
-        fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd =
+        Retrying([&] { return ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
     if (fd < 0 && errno == EEXIST) return kNoFile;
     if (fd < 0) RaiseErrno(errno, native);
     try {
@@ -317,10 +277,7 @@ bool PosixPlatform::IsLink(const std::string& path) {
 
 std::uint64_t PosixPlatform::RandomNumber() {
     std::uint64_t number = 0;
-    ssize_t got;
-    do {
-        got = ::getrandom(&number, sizeof number, 0);
-    } while (got < 0 && errno == EINTR);
+    ssize_t got = Retrying([&] { return ::getrandom(&number, sizeof number, 0); });
     if (got == static_cast<ssize_t>(sizeof number)) return number;
     const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
     if (fd < 0) RaiseErrno(errno);
@@ -330,66 +287,7 @@ std::uint64_t PosixPlatform::RandomNumber() {
     return number;
 }
 
-namespace {
-
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-
-// Anonymous mappings come zero-filled, like VirtualAlloc's committed pages.
-// A buffer of a huge page or more starts on a huge-page boundary, so that the
-// kernel can back all of it with huge pages: far fewer faults for the large
-// unpacked buffers. The unused head and tail of the reservation go back.
-void* MapAligned(std::size_t length) {
-    const bool huge = length >= kHugePage;
-    if (huge && length > std::numeric_limits<std::size_t>::max() - kHugePage) return nullptr;
-    const std::size_t reserved = huge ? length + kHugePage : length;
-    void* block = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
-    if (!huge) return block;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
-    const std::size_t head = aligned - start;
-    const std::size_t tail = reserved - head - length;
-    if (head != 0) ::munmap(block, head);
-    if (tail != 0) ::munmap(reinterpret_cast<void*>(aligned + length), tail);
-    return reinterpret_cast<void*>(aligned);
-}
-
-// Every new buffer is populated for writing at once: the decoder looks at
-// bytes just ahead of its output before writing them, and on a page not
-// touched yet that read maps the shared zero page, so the write after it
-// would fault a second time. Both advices are hints; without them pages fault
-// on demand.
-void PrepareForWriting(void* block, std::size_t length) {
-#ifdef MADV_HUGEPAGE
-    if (length >= kHugePage) ::madvise(block, length, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(block, length, MADV_POPULATE_WRITE);
-#else
-    (void)block;
-    (void)length;
-#endif
-}
-
-class PosixPages final : public PageAllocator {
-public:
-    ~PosixPages() override { UnmapAll(); }
-
-protected:
-    void* Map(std::uint64_t length) override {
-        void* block = MapAligned(static_cast<std::size_t>(length));
-        if (block != nullptr) PrepareForWriting(block, static_cast<std::size_t>(length));
-        return block;
-    }
-    void Shrink(void* base, std::uint64_t length, std::uint64_t keep) override {
-        ::munmap(static_cast<std::uint8_t*>(base) + keep, static_cast<std::size_t>(length - keep));
-    }
-    void Unmap(void* base, std::uint64_t length) override { ::munmap(base, static_cast<std::size_t>(length)); }
-};
-
-}  // namespace
-
-PosixPlatform::PosixPlatform() : pages_(std::make_unique<PosixPages>()) {}
+PosixPlatform::PosixPlatform() : pages_(MakePosixPages()) {}
 
 void* PosixPlatform::AllocatePages(std::uint64_t bytes, std::uint64_t filled) {
     return pages_->Allocate(bytes, filled);
@@ -490,10 +388,6 @@ std::string PosixPlatform::AppDataFolder() {
         return std::string(home) + "/.config";
     }
     return "";
-}
-
-bool PosixPlatform::ReadMachineString(const std::string&, const std::string&, std::string&) {
-    return false;
 }
 
 std::optional<MachineValue> PosixPlatform::ReadMachineValue(const std::string&, const std::string&) {

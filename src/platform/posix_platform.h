@@ -40,27 +40,23 @@ public:
     // they go nowhere; the command-line tool installs its own sink.
     void SetTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
 
-    // Files are opened with an flock() lock: shared by OpenRead and by Create
-    // with ShareMode::ReadWrite, exclusive by Create with ShareMode::None. A
-    // conflict fails with 32 as on Windows, but only against other openers
-    // that take flock() locks too: the lock is advisory.
+    // Files are opened with an flock() lock: shared by OpenRead and by
+    // CreateNew with ShareMode::ReadWrite, exclusive by CreateNew with
+    // ShareMode::None. A conflict fails with 32 as on Windows, but only
+    // against other openers that take flock() locks too: the lock is advisory.
     FileHandle OpenRead(const std::string& path) override;
-    FileHandle Create(const std::string& path, ShareMode share) override;
     void Read(FileHandle file, void* buffer, std::size_t count) override;
     void Write(FileHandle file, const void* buffer, std::size_t count) override;
     std::uint64_t Size(FileHandle file) override;
-    std::int32_t Position(FileHandle file) override;
     void Seek(FileHandle file, std::uint32_t position) override;
     void Close(FileHandle file) override;
-    // rename(), after opening an existing target as Create would (its flock()
-    // included), since rename() itself ignores locks and the target's mode.
-    void Replace(const std::string& from, const std::string& to, ShareMode share) override;
-    bool Remove(const std::string& path) override;
     // open() with O_CREAT | O_EXCL | O_NOFOLLOW, which refuses any name that
-    // is taken, a dangling link included; then the lock of Create.
+    // is taken, a dangling link included; then the lock.
     FileHandle CreateNew(const std::string& path, ShareMode share) override;
-    // Closes the file and renames it over the target as Replace does:
-    // rename() replaces a link at the target and never follows it.
+    // Closes the file and renames it over the target after opening the
+    // target as creating it in place would (its flock() included), since
+    // rename() ignores locks and modes; rename() replaces a link at the
+    // target and never follows it.
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
     std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
@@ -105,20 +101,11 @@ public:
     bool IsElevated() override;
     // $XDG_CONFIG_HOME, else $HOME/.config, when the folder exists; else "".
     std::string AppDataFolder() override;
-    // There is no registry: always false, and nothing.
-    bool ReadMachineString(const std::string& key, const std::string& name,
-                           std::string& value) override;
+    // There is no registry: nothing.
     std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:
     int Descriptor(FileHandle file) const;  // raises 103 for a file that is not open
-    struct OpenMode {
-        int flags = 0;          // open()'s
-        int lock = 0;           // flock()'s
-        bool truncate = false;  // empties the file once the lock is taken
-    };
-    FileHandle Open(const std::string& path, const OpenMode& mode);
-    void RenameOver(const std::string& source, const std::string& target, ShareMode share);
 
     TraceSink traceSink_;
     std::set<int> open_;

@@ -116,11 +116,6 @@ public:
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     }
 
-    FileHandle Create(const std::string& path, ShareMode share) override {
-        return Open(::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(share), nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    }
-
     void Read(FileHandle file, void* buffer, std::size_t count) override {
         const HANDLE h = Handle(file);
         auto* out = static_cast<std::uint8_t*>(buffer);
@@ -151,19 +146,6 @@ public:
         return static_cast<std::uint64_t>(size.QuadPart);
     }
 
-    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-setfilepointer
-    // With a high part, INVALID_SET_FILE_POINTER is also a valid low part, so
-    // only GetLastError tells a failure.
-    std::int32_t Position(FileHandle file) override {
-        const HANDLE h = Handle(file);
-        LONG high = 0;
-        ::SetLastError(NO_ERROR);
-        const DWORD low = ::SetFilePointer(h, 0, &high, FILE_CURRENT);
-        if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR) RaiseLastError();
-        if (high != 0 || low >= kFirstUnreachablePosition) throw IoFailure(kIoNegativeSeek);
-        return static_cast<std::int32_t>(low);
-    }
-
     // A position at or above 2^31 is a negative LONG: SetFilePointer itself
     // refuses it with ERROR_NEGATIVE_SEEK. Checking first keeps the handle's
     // position as it was.
@@ -181,34 +163,6 @@ public:
         if (!::CloseHandle(h)) RaiseLastError();
     }
 
-    // https://learn.microsoft.com/windows/win32/api/winbase/nf-winbase-movefileexa
-    // The move and the creation refuse different targets, and with different
-    // codes; what the user reads must be what a failed creation said.
-    // - CreateFile with CREATE_ALWAYS refuses a read-only file, and a hidden
-    //   or system one when asked for normal attributes, with 5. The move
-    //   refuses a read-only target on Windows but replaces it under Wine, and
-    //   replaces a hidden one on both; the attributes are tested first.
-    // - The move refuses a target that anyone holds open, sharing or not,
-    //   with 5, where the creation met 32 only when the holder did not share
-    //   as it asked. Opening the target as the creation would (without
-    //   emptying it) tells which of the two it is.
-    void Replace(const std::string& from, const std::string& to, ShareMode share) override {
-        const std::wstring source = Widen(from);
-        const std::wstring target = Widen(to);
-        if (RefusesReplacement(target)) throw IoFailure(kAccessDenied);
-        if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
-        const DWORD moveError = ::GetLastError();
-        if (moveError == ERROR_ACCESS_DENIED) {
-            const HANDLE probe = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(share), nullptr,
-                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (probe == INVALID_HANDLE_VALUE) RaiseLastError();
-            ::CloseHandle(probe);
-        }
-        throw IoFailure(static_cast<int>(moveError));
-    }
-
-    bool Remove(const std::string& path) override { return !path.empty() && ::DeleteFileW(Widen(path).c_str()) != 0; }
-
     // DELETE access, for the rename and the deletion through the handle;
     // other openers never get to delete or rename it (no FILE_SHARE_DELETE).
     FileHandle CreateNew(const std::string& path, ShareMode share) override {
@@ -221,12 +175,18 @@ public:
     // The file is renamed through its handle, so that what lands at the
     // target is the file this process created and wrote, whatever happened to
     // its name meanwhile. The rename replaces a link at the target, and what
-    // it points to stays as it was. The refusals are those of Replace (see
-    // there); telling a held target (32) from a denied one (5) opens the
-    // target without following a link and without writing. The old file's
-    // security descriptor goes with it, as with MoveFileEx: the new one has
-    // what it inherited from the folder when it was created, as a file
-    // created there anew would.
+    // it points to stays as it was. The old file's security descriptor goes
+    // with it, as with MoveFileEx: the new one has what it inherited from the
+    // folder when it was created, as a file created there anew would.
+    // The rename and the creation in place refuse different targets, with
+    // different codes; what the user reads must be what the creation said.
+    // - CreateFile with CREATE_ALWAYS refuses a read-only file, and a hidden
+    //   or system one when asked for normal attributes, with 5. The rename
+    //   replaces a read-only one under Wine and a hidden one everywhere; the
+    //   attributes are tested first.
+    // - The rename refuses a target that anyone holds open with 5, where the
+    //   creation met 32 only when the holder did not share as it asked
+    //   (HeldTargetCode).
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override {
         const HANDLE h = Handle(file);
         const std::wstring target = Widen(to);
@@ -236,17 +196,8 @@ public:
         };
         if (RefusesReplacement(target)) fail(ERROR_ACCESS_DENIED);
         if (!RenameOpenFile(h, target)) {
-            DWORD code = ::GetLastError();
-            if (code == ERROR_ACCESS_DENIED) {
-                const HANDLE probe = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(share),
-                                                   nullptr, OPEN_EXISTING, kNoLinkFollowed | kIdentifyOnly, nullptr);
-                if (probe == INVALID_HANDLE_VALUE) {
-                    code = ::GetLastError();
-                } else {
-                    ::CloseHandle(probe);
-                }
-            }
-            fail(code);
+            const DWORD code = ::GetLastError();
+            fail(code == ERROR_ACCESS_DENIED ? HeldTargetCode(target, share) : code);
         }
         open_.erase(h);
         if (!::CloseHandle(h)) RaiseLastError();
@@ -457,16 +408,6 @@ public:
         return found ? Narrow(path) : std::string();
     }
 
-    bool ReadMachineString(const std::string& key, const std::string& name, std::string& value) override {
-        const std::optional<MachineValue> read = ReadMachineValue(key, name);
-        if (!read) return false;
-        // A value that cannot be read at all (missing above all) reads as empty.
-        if (read->type != MachineValue::Type::Missing && read->type != MachineValue::Type::Text)
-            throw Error("Invalid data type for '" + name + "'");
-        value = read->text;
-        return true;
-    }
-
     // The game's installer is a 32-bit program, so its key sits in the 32-bit
     // view of the registry; KEY_WOW64_32KEY reaches it from a 64-bit build.
     std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override {
@@ -519,6 +460,17 @@ public:
     }
 
 private:
+    // The code for a target the rename refused with 5: opening it as the
+    // creation would (without writing, nor following a link) tells a target
+    // held against this sharing (32) from a denied one (5).
+    static DWORD HeldTargetCode(const std::wstring& target, ShareMode share) {
+        const HANDLE probe = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(share), nullptr,
+                                           OPEN_EXISTING, kNoLinkFollowed | kIdentifyOnly, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) return ::GetLastError();
+        ::CloseHandle(probe);
+        return ERROR_ACCESS_DENIED;
+    }
+
     // A target that CreateFile with CREATE_ALWAYS and normal attributes
     // refuses with 5, while a move would replace it on Windows (hidden) or
     // under Wine (read-only as well).

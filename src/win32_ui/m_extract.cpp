@@ -10,6 +10,7 @@
 #include "discovery/user_maps.h"
 #include "forms/application.h"
 #include "maplist/mod_strings.h"
+#include "platform/translatable.h"
 #include "win32_ui/control_ids.h"
 #include "win32_ui/res/resource.h"
 #include "win32_ui/run_elevated.h"
@@ -102,13 +103,13 @@ void TMainForm::Create() {
 void TMainForm::CreateControls() {
     extractBtn.Create(*this, {.id = ids::kExtractBtn,
                               .bounds = {200, 148, 209, 25},
-                              .caption = "Extract && Rebuild Campaign Maps!",
+                              .caption = N_("Extract && Rebuild Campaign Maps!"),
                               .enabled = false});
-    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = "Custom Maps Folder Path:"});
+    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = N_("Custom Maps Folder Path:")});
     mapsPath.Create(*this, {.id = ids::kMapsPath, .bounds = {24, 35, 481, 21}});
-    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = "Browse"});
-    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = "Browse"});
-    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = "\"MapsCampaign.big\"  File Path:"});
+    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = N_("Browse")});
+    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = N_("Browse")});
+    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = N_("\"MapsCampaign.big\"  File Path:")});
     bigPath.Create(*this, {.id = ids::kBigPath, .bounds = {24, 83, 481, 21}});
     bigProgress.Create(*this, {.id = ids::kBigProgress, .bounds = {24, 126, 562, 11}});
     modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143, 113, 34}, .visible = false});
@@ -117,8 +118,8 @@ void TMainForm::CreateControls() {
     lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
     lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110, .text = ""});
 
-    bigOpenDialog.title = "Select \"MapsCampaign.big\" file...";
-    bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {"Big4 Files", "*.big"}};
+    bigOpenDialog.title = N_("Select \"MapsCampaign.big\" file...");
+    bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {N_("Big4 Files"), "*.big"}};
 
     extractBtn.onClick = [this] { extractBtnClick(); };
     mapsPath.onChange = [this] { mapsPathChange(); };
@@ -145,14 +146,11 @@ void TMainForm::FormCreate() {
     if (!appData.empty() && platform_.FolderExists(appData)) {
         mapsPath.SetText(appData + "\\" + userData.name + "\\" + std::string(quarnel::kMapsInUserData) + "\\");
     }
-    std::string installDir;
-    if (platform_.ReadMachineString(kGameKey, kInstallDir, installDir)) {
-        bigPath.SetText(quarnel::ArchivePathInInstallDir(installDir));
+    if (const auto installDir = quarnel::InstallDirFolder(platform_.ReadMachineValue(kGameKey, kInstallDir))) {
+        bigPath.SetText(quarnel::ArchivePathInInstallDir(*installDir));
         if (!platform_.FileExists(bigPath.Text())) bigPath.SetText("");
         // The dialog starts in the folder as the value names it.
-        std::string dialogFolder;
-        platform_.ReadMachineString(kGameKey, kInstallDir, dialogFolder);
-        bigOpenDialog.initialDir = dialogFolder;
+        bigOpenDialog.initialDir = *installDir;
     }
     UpdateStatus(StatusCheck);
 }
@@ -164,7 +162,7 @@ void TMainForm::bigPathChange() { UpdateStatus(StatusCheck); }
 // The check runs even when the chosen path equals the text already there, so
 // the status is refreshed though no change event fired.
 void TMainForm::mapsBrowseBtnClick() {
-    const auto folder = forms::BrowseForFolder(Hwnd(), "Select Custom Maps Folder");
+    const auto folder = forms::BrowseForFolder(Hwnd(), N_("Select Custom Maps Folder"));
     if (!folder) return;
     mapsPath.SetText(*folder);
     UpdateStatus(StatusCheck);

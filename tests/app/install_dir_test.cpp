@@ -4,10 +4,42 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+
+#include "platform/error.h"
 
 namespace quarnel {
 namespace {
+
+// The key missing leaves the field as it is; a value of the wrong type is the
+// error box of the window's start.
+TEST(InstallDirFolder, TakesTextOrNothingAndRefusesAnyOtherType) {
+    using Type = MachineValue::Type;
+    const struct {
+        const char* what;
+        std::optional<MachineValue> value;
+        std::optional<std::string> folder;
+        bool refused;
+    } cases[] = {
+        {"no key", std::nullopt, std::nullopt, false},
+        {"no value", MachineValue{}, "", false},
+        {"text", MachineValue{.type = Type::Text, .text = "D:\\Games\\RA3\\", .number = 0}, "D:\\Games\\RA3\\",
+         false},
+        {"a number", MachineValue{.type = Type::Number, .text = {}, .number = 1}, std::nullopt, true},
+        {"another type", MachineValue{.type = Type::Other, .text = {}, .number = 0}, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        try {
+            EXPECT_EQ(InstallDirFolder(c.value), c.folder) << c.what;
+            EXPECT_FALSE(c.refused) << c.what;
+        } catch (const Error& e) {
+            EXPECT_TRUE(c.refused) << c.what;
+            EXPECT_EQ(e.Message(), "Invalid data type for 'Install Dir'") << c.what;
+            EXPECT_FALSE(e.IsIoFailure()) << c.what;
+        }
+    }
+}
 
 TEST(ArchivePathInInstallDir, AddsTheSeparatorOnlyWhereItIsMissing) {
     const struct {

@@ -152,7 +152,6 @@ struct ArchiveFaultCase {
     std::optional<std::size_t> partial;
     std::string message;
     std::string box;
-    bool mustFire;          // false for an operation the run may not use at all
     const char* titleList;  // the title list once the fault has fired
     // The most entries a failure of this operation can leave written: the
     // sweep must have reached that far. Unset where the run is free to make
@@ -196,9 +195,7 @@ TEST_P(ArchiveFault, EveryCallFailsWithItsMessageAndKeepsEarlierEntries) {
             EXPECT_EQ(scene.platform.OpenFileCount(), 0u) << "a file stayed open after the failed run";
         }
     }
-    if (c.mustFire) {
-        EXPECT_GT(fired, 0) << "the run never made this call on the archive";
-    }
+    EXPECT_GT(fired, 0) << "the run never made this call on the archive";
     if (c.deepest) {
         EXPECT_EQ(deepest, *c.deepest) << "entries left written by the latest failure";
     }
@@ -207,18 +204,16 @@ TEST_P(ArchiveFault, EveryCallFailsWithItsMessageAndKeepsEarlierEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Hardening, ArchiveFault,
     testing::Values(
-        ArchiveFaultCase{"OpenGone", Op::OpenRead, 2, {}, "File not found", "File not found.", true, "old", 0},
-        ArchiveFaultCase{"OpenHeld", Op::OpenRead, 32, {}, "I/O error 32", "I/O error 32.", true, "old", 0},
-        ArchiveFaultCase{"ReadDenied", Op::Read, 5, {}, "File access denied", "File access denied.", true, "old", 2},
-        ArchiveFaultCase{"ReadShort", Op::Read, 5, 0, "Read beyond end of file", "Read beyond end of file.",
-                         true, "old", 2},
-        ArchiveFaultCase{"ReadNetworkGone", Op::Read, 59, {}, "I/O error 59", "I/O error 59.", true, "old", 2},
-        ArchiveFaultCase{"SeekFails", Op::Seek, 6, {}, "I/O error 6", "I/O error 6.", true, "old", 2},
-        ArchiveFaultCase{"SizeFails", Op::Size, 5, {}, "File access denied", "File access denied.", true, "old", {}},
-        ArchiveFaultCase{"PositionFails", Op::Position, 5, {}, "File access denied", "File access denied.", false,
-                         "old", {}},
+        ArchiveFaultCase{"OpenGone", Op::OpenRead, 2, {}, "File not found", "File not found.", "old", 0},
+        ArchiveFaultCase{"OpenHeld", Op::OpenRead, 32, {}, "I/O error 32", "I/O error 32.", "old", 0},
+        ArchiveFaultCase{"ReadDenied", Op::Read, 5, {}, "File access denied", "File access denied.", "old", 2},
+        ArchiveFaultCase{"ReadShort", Op::Read, 5, 0, "Read beyond end of file", "Read beyond end of file.", "old",
+                         2},
+        ArchiveFaultCase{"ReadNetworkGone", Op::Read, 59, {}, "I/O error 59", "I/O error 59.", "old", 2},
+        ArchiveFaultCase{"SeekFails", Op::Seek, 6, {}, "I/O error 6", "I/O error 6.", "old", 2},
+        ArchiveFaultCase{"SizeFails", Op::Size, 5, {}, "File access denied", "File access denied.", "old", {}},
         // The archive is closed after the title list has been written.
-        ArchiveFaultCase{"CloseFails", Op::Close, 6, {}, "I/O error 6", "I/O error 6.", true, "complete", 3}),
+        ArchiveFaultCase{"CloseFails", Op::Close, 6, {}, "I/O error 6", "I/O error 6.", "complete", 3}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- Failures of an output file and of the title list. -----------------------
@@ -264,7 +259,7 @@ TEST_P(WriteFault, StopsWithItsMessageAndLeavesEveryFileWholeOrAsItWas) {
         if (overOlderRun) {
             for (const auto& file : Sample()) scene.platform.AddFile(file.outputPath, "older " + file.outputPath);
         } else {
-            scene.platform.Remove(kTitleListPath);
+            scene.platform.RemovePlainFile(kTitleListPath);
         }
         c.arrange(scene);
         std::vector<std::optional<Bytes>> before;
@@ -318,9 +313,9 @@ const std::vector<std::string> kFirstOnly = {"complete", "kept", "kept"};
 INSTANTIATE_TEST_SUITE_P(
     Hardening, WriteFault,
     testing::Values(
-        WriteFaultCase{"OutputCreateDenied", Inject({.op = Op::Create, .pathContains = kSecondTemporary}),
+        WriteFaultCase{"OutputCreateDenied", Inject({.op = Op::CreateNew, .pathContains = kSecondTemporary}),
                        "File access denied", "File access denied.", kFirstOnly, "kept"},
-        WriteFaultCase{"OutputCreateBadName", Inject({.op = Op::Create, .pathContains = kSecondTemporary, .code = 3}),
+        WriteFaultCase{"OutputCreateBadName", Inject({.op = Op::CreateNew, .pathContains = kSecondTemporary, .code = 3}),
                        "Invalid filename", "Invalid filename.", kFirstOnly, "kept"},
         WriteFaultCase{"OutputHeldByAnotherProgram", [](Scene& s) { s.platform.LockFile(kSecondOutput); },
                        "I/O error 32", "I/O error 32.", kFirstOnly, "kept"},
@@ -342,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "I/O error 112", "I/O error 112.", kFirstOnly, "kept"},
         WriteFaultCase{"OutputCloseFails", Inject({.op = Op::Close, .pathContains = kSecondTemporary}),
                        "File access denied", "File access denied.", kFirstOnly, "kept"},
-        WriteFaultCase{"OutputMoveFails", Inject({.op = Op::Replace, .pathContains = kSecondOutput, .code = 1117}),
+        WriteFaultCase{"OutputMoveFails", Inject({.op = Op::Move, .pathContains = kSecondOutput, .code = 1117}),
                        "I/O error 1117", "I/O error 1117.", kFirstOnly, "kept"},
         WriteFaultCase{"DiskFillsInsideAnEntry", [](Scene& s) { LimitDisk(s, Sample()[0].content.size() + 1000); },
                        "Disk full", "Disk full.", kFirstOnly, "kept"},
@@ -350,11 +345,11 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFaultCase{"TitleListCloseFails", Inject({.op = Op::Close, .pathContains = kTitleListTemporary}),
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied",
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied.", kAllWritten, "kept"},
-        WriteFaultCase{"TitleListCreateDenied", Inject({.op = Op::Create, .pathContains = kTitleListTemporary}),
+        WriteFaultCase{"TitleListCreateDenied", Inject({.op = Op::CreateNew, .pathContains = kTitleListTemporary}),
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied",
                        "Cannot create file \"C:\\game\\Data\\mod.str\". Access is denied.", kAllWritten, "kept"},
         WriteFaultCase{"TitleListFolderGone",
-                       Inject({.op = Op::Create, .pathContains = kTitleListTemporary, .code = 3}),
+                       Inject({.op = Op::CreateNew, .pathContains = kTitleListTemporary, .code = 3}),
                        "Cannot create file \"C:\\game\\Data\\mod.str\". The system cannot find the path specified",
                        "Cannot create file \"C:\\game\\Data\\mod.str\". The system cannot find the path specified.",
                        kAllWritten, "kept"},

@@ -16,7 +16,7 @@ TEST(File, CloseRaisesThePlatformsFailureAndDoesNotTryAgain) {
     MemoryPlatform platform;
     platform.InjectFault(Fault{.op = Op::Close, .code = kAccessDenied});
     {
-        File file = File::Create(platform, kPath, ShareMode::ReadWrite);
+        File file(platform, platform.CreateNew(kPath, ShareMode::ReadWrite));
         try {
             file.Close();
             FAIL() << "a failed close was not raised";
@@ -52,7 +52,7 @@ TEST(File, MovedFileIsClosedOnceByItsNewOwner) {
     MemoryPlatform platform;
     File outer;
     {
-        File inner = File::Create(platform, kPath, ShareMode::ReadWrite);
+        File inner(platform, platform.CreateNew(kPath, ShareMode::ReadWrite));
         outer = std::move(inner);
     }
     EXPECT_EQ(platform.OpenFileCount(), 1u);

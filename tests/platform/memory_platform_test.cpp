@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "support/in_place.h"
 #include "support/io_code.h"
 
 namespace quarnel {
@@ -61,8 +62,7 @@ TEST(MemoryPlatformPaths, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling
     fs.Close(f);
     EXPECT_EQ(std::string(magic, 4), "BIG4");
 
-    f = fs.Create("c:\\data\\MAPSCAMPAIGN.BIG", ShareMode::ReadWrite);
-    fs.Close(f);
+    EXPECT_EQ(fs.CreateNew("c:\\data\\MAPSCAMPAIGN.BIG", ShareMode::ReadWrite), kNoFile);
     EXPECT_EQ(fs.FilePaths(), std::vector<std::string>{"C:\\Data\\MapsCampaign.big"});
     EXPECT_EQ(fs.CreatedPaths(), std::vector<std::string>{"C:\\data\\MAPSCAMPAIGN.BIG"});
 }
@@ -90,7 +90,7 @@ TEST(MemoryPlatformFiles, FullPathLimitCountsUtf16UnitsNotBytes) {
             path.append(total - units, 'n');
             MemoryPlatform fs;
             fs.AddFolder(folder);
-            const int code = IoCodeOf([&] { fs.Close(fs.Create(path, ShareMode::ReadWrite)); });
+            const int code = IoCodeOf([&] { fs.Close(fs.CreateNew(path, ShareMode::ReadWrite)); });
             EXPECT_EQ(code, total <= kMaxPathLength ? 0 : kFilenameTooLong) << f.what << ", " << total << " units";
             EXPECT_EQ(fs.HasFile(path), total <= kMaxPathLength) << f.what << ", " << total << " units";
         }
@@ -101,13 +101,13 @@ TEST(MemoryPlatformFiles, WriteBeyondDiskCapacityWritesWhatFitsThenFailsWith101)
     MemoryPlatform fs;
     fs.AddFile("C:\\work\\other.map", "1234");  // 4 of the 10 bytes
     fs.SetDiskCapacity(10);
-    // Replacing a file gives its bytes back before the new ones count.
-    FileHandle f = fs.Create("other.map", ShareMode::ReadWrite);
+    // Emptying a file gives its bytes back before the new ones count.
+    FileHandle f = test::CreateInPlace(fs, "other.map", ShareMode::ReadWrite);
     fs.Write(f, "0123456789", 10);
     fs.Close(f);
 
     fs.AddFile("C:\\work\\other.map", "1234");
-    f = fs.Create("new.map", ShareMode::ReadWrite);
+    f = fs.CreateNew("new.map", ShareMode::ReadWrite);
     try {
         fs.Write(f, "abcdefgh", 8);
         FAIL() << "a write beyond the capacity must fail";
@@ -129,13 +129,13 @@ TEST(MemoryPlatformFiles, WriteThroughAReadOnlyHandleIsRefused) {
 TEST(MemoryPlatformFaults, FireOnTheNthMatchingCallOnly) {
     MemoryPlatform fs;
     // Only creates under a MAP_MP_COOP_ folder count; the second of them fails.
-    fs.InjectFault(Fault{.op = Op::Create, .pathContains = "map_mp_coop_", .nth = 2, .code = 112});
+    fs.InjectFault(Fault{.op = Op::CreateNew, .pathContains = "map_mp_coop_", .nth = 2, .code = 112});
     fs.AddFolder("C:\\maps\\MAP_MP_COOP_1");
     const char* paths[] = {"C:\\maps\\MAP_MP_COOP_1\\a.map", "C:\\maps\\other.txt",
                            "C:\\maps\\MAP_MP_COOP_1\\b.map", "C:\\maps\\MAP_MP_COOP_1\\c.map"};
     std::vector<int> codes;
     for (const char* path : paths) {
-        codes.push_back(IoCodeOf([&] { fs.Close(fs.Create(path, ShareMode::ReadWrite)); }));
+        codes.push_back(IoCodeOf([&] { fs.Close(fs.CreateNew(path, ShareMode::ReadWrite)); }));
     }
     EXPECT_EQ(codes, (std::vector<int>{0, 0, 112, 0}));
     EXPECT_FALSE(fs.HasFile(paths[2]));
@@ -157,7 +157,8 @@ TEST(MemoryPlatformFaults, PartialMovesRaiseTheShortCodeOrTheGivenOne) {
         fs.AddFile("C:\\a.bin", "0123456789");
         fs.InjectFault(
             Fault{.op = c.op, .pathContains = "A.BIN", .code = c.code, .partial = 3, .useCode = c.useCode});
-        const FileHandle f = c.op == Op::Read ? fs.OpenRead("C:\\a.bin") : fs.Create("C:\\a.bin", ShareMode::None);
+        const FileHandle f =
+            c.op == Op::Read ? fs.OpenRead("C:\\a.bin") : test::CreateInPlace(fs, "C:\\a.bin", ShareMode::None);
         char buffer[8] = {};
         EXPECT_EQ(IoCodeOf([&] {
                       if (c.op == Op::Read) {
@@ -167,11 +168,15 @@ TEST(MemoryPlatformFaults, PartialMovesRaiseTheShortCodeOrTheGivenOne) {
                       }
                   }),
                   c.code);
-        EXPECT_EQ(fs.Position(f), 3);
+        // The position is past what was moved: the next call goes on from there.
         if (c.op == Op::Read) {
             EXPECT_EQ(std::string(buffer), "012");
+            fs.Read(f, buffer, 1);
+            EXPECT_EQ(buffer[0], '3');
         } else {
             EXPECT_EQ(fs.FileText("C:\\a.bin"), "abc");
+            fs.Write(f, "+", 1);
+            EXPECT_EQ(fs.FileText("C:\\a.bin"), "abc+");
         }
     }
 }
@@ -262,12 +267,13 @@ TEST(MemoryPlatformRights, ProtectedFolderRefusesCreationBelowItAndTheQueryAgree
         EXPECT_EQ(fs.MayCreateFilesIn(r.folder), r.mayCreate);
         const std::string folder = *r.folder == '\0' ? "" : std::string(r.folder) + "\\";
         const int expected = r.mayCreate ? 0 : fs.FolderExists(r.folder) ? kAccessDenied : kPathNotFound;
-        EXPECT_EQ(IoCodeOf([&] { fs.Close(fs.Create(folder + "new.txt", ShareMode::None)); }), expected);
+        EXPECT_EQ(IoCodeOf([&] { fs.Close(fs.CreateNew(folder + "new.txt", ShareMode::None)); }), expected);
         EXPECT_EQ(fs.CreateFolder(folder + "sub"), r.mayCreate);
     }
 
     // An existing file there is neither replaced nor emptied, but still read.
-    EXPECT_EQ(IoCodeOf([&] { fs.Create("C:\\Program Files\\RA3\\Data\\mod.str", ShareMode::None); }), kAccessDenied);
+    EXPECT_EQ(IoCodeOf([&] { test::CreateInPlace(fs, "C:\\Program Files\\RA3\\Data\\mod.str", ShareMode::None); }),
+              kAccessDenied);
     EXPECT_EQ(fs.FileText("C:\\Program Files\\RA3\\Data\\mod.str"), "old list");
     EXPECT_EQ(IoCodeOf([&] { fs.Close(fs.OpenRead("C:\\Program Files\\RA3\\Data\\MapsCampaign.big")); }), 0);
     EXPECT_EQ(fs.OpenFileCount(), 0u);
@@ -283,29 +289,27 @@ TEST(MemoryPlatformQueries, FreeBytesPerDriveAndMinusOneWhenUnknown) {
     EXPECT_EQ(fs.FreeBytes("D:\\"), -1);
 }
 
-TEST(MemoryPlatformQueries, MachineStringsLikeTheRegistry) {
+TEST(MemoryPlatformQueries, MachineValuesLikeTheRegistry) {
+    using Type = MachineValue::Type;
     const std::string key = "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3";
     MemoryPlatform fs;
-    std::string value = "untouched";
-    EXPECT_FALSE(fs.ReadMachineString(key, "Install Dir", value));
+    EXPECT_FALSE(fs.ReadMachineValue(key, "Install Dir").has_value());
 
     fs.SetMachineKey(key);
-    EXPECT_TRUE(fs.ReadMachineString(key, "Install Dir", value));
-    EXPECT_EQ(value, "");
+    ASSERT_TRUE(fs.ReadMachineValue(key, "Install Dir").has_value());
+    EXPECT_EQ(fs.ReadMachineValue(key, "Install Dir")->type, Type::Missing);
 
-    fs.SetMachineString(key, "Install Dir", "D:\\Games\\RA3\\");
-    EXPECT_TRUE(fs.ReadMachineString("software\\electronic arts\\electronic arts\\red alert 3",
-                                      "INSTALL DIR", value));
-    EXPECT_EQ(value, "D:\\Games\\RA3\\");
+    fs.SetMachineValue(key, "Install Dir", {.type = Type::Text, .text = "D:\\Games\\RA3\\", .number = 0});
+    const auto text = fs.ReadMachineValue("software\\electronic arts\\electronic arts\\red alert 3", "INSTALL DIR");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->type, Type::Text);
+    EXPECT_EQ(text->text, "D:\\Games\\RA3\\");
 
-    fs.SetMachineValueOfWrongType(key, "Install Dir");
-    try {
-        fs.ReadMachineString(key, "Install Dir", value);
-        FAIL() << "a value of another type must raise";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), "Invalid data type for 'Install Dir'");
-        EXPECT_FALSE(e.IsIoFailure());
-    }
+    fs.SetMachineValue(key, "UseLocalUserMaps", {.type = Type::Number, .text = {}, .number = 1});
+    const auto number = fs.ReadMachineValue(key, "uselocalusermaps");
+    ASSERT_TRUE(number.has_value());
+    EXPECT_EQ(number->type, Type::Number);
+    EXPECT_EQ(number->number, 1u);
 }
 
 }  // namespace

@@ -74,10 +74,8 @@ public:
     // Another opener holds it open, sharing reading and writing.
     void HoldShared(const std::string& relative) { fs_.OpenRead(At(relative)); }
     void MakeReadOnly(const std::string& relative) { fs_.SetReadOnly(At(relative)); }
-    void FailNextReplace(const std::string& relative) {
-        fs_.InjectFault(Fault{.op = Op::Replace, .pathContains = relative});
-    }
-    // The targets Replace moved files over, as the memory platform notes them.
+    void FailNextMove(const std::string& relative) { fs_.InjectFault(Fault{.op = Op::Move, .pathContains = relative}); }
+    // The targets of the moves, as the memory platform notes them.
     std::vector<std::string> Replaced() const { return fs_.ReplacedPaths(); }
     std::string Canonical(const std::string& relative) const { return fs_.Canonical(At(relative)); }
 
@@ -128,7 +126,7 @@ public:
     void HoldExclusively(const std::string& relative) { Hold(relative, LOCK_EX); }
     void HoldShared(const std::string& relative) { Hold(relative, LOCK_SH); }
     void MakeReadOnly(const std::string& relative) { ::chmod(Native(relative).c_str(), 0444); }
-    void FailNextReplace(const std::string&) { ADD_FAILURE() << "the POSIX platform injects no failures"; }
+    void FailNextMove(const std::string&) { ADD_FAILURE() << "the POSIX platform injects no failures"; }
 
 private:
     std::string Native(const std::string& relative) const {
@@ -153,6 +151,14 @@ private:
     std::size_t baseline_ = 0;
     std::vector<int> holders_;
 };
+
+// A new file with `text`, made as the program makes one, moved over `to`.
+void MoveNewFileOver(Platform& fs, const std::string& temporary, const std::string& text, const std::string& to,
+                     ShareMode share) {
+    const FileHandle f = fs.CreateNew(temporary, ShareMode::ReadWrite);
+    fs.Write(f, text.data(), text.size());
+    fs.MoveIntoPlace(f, to, share);
+}
 
 // A file's text as the platform reads it, names found whatever their case.
 std::string ReadBack(Platform& fs, const std::string& path) {
@@ -182,6 +188,7 @@ public:
 TYPED_TEST_SUITE(PlatformContract, Backends, BackendNames);
 
 TYPED_TEST(PlatformContract, OpeningFailsWithTheCodeWindowsGives) {
+    constexpr int kTaken = -1;  // CreateNew gives kNoFile
     struct Row {
         const char* what;
         bool create;
@@ -195,10 +202,10 @@ TYPED_TEST(PlatformContract, OpeningFailsWithTheCodeWindowsGives) {
         {"missing folder, create", true, "nowhere\\x.map", 3},
         {"parent is a file", true, "held.big\\x", 3},
         {"folder, read", false, "folder", 5},
-        {"folder, create", true, "folder", 5},
+        {"folder, create", true, "folder", kTaken},
         {"folder with its separator, create", true, "", 5},
         {"held by another program, read", false, "HELD.big", 32},
-        {"held by another program, create", true, "held.big", 32},
+        {"held by another program, create", true, "held.big", kTaken},
         {"character Windows refuses", true, "a|b", 123, &Capabilities::windowsNames},
         {"name ends in a separator", true, "new\\", 123, &Capabilities::windowsNames},
         {"full path of 260 characters", true, std::string(252, 'n'), 206, &Capabilities::windowsNames},
@@ -210,9 +217,10 @@ TYPED_TEST(PlatformContract, OpeningFailsWithTheCodeWindowsGives) {
         if (r.needs != nullptr && !(this->can.*r.needs)) continue;
         const std::string path = this->backend.At(r.path);
         const int code = IoCodeOf([&] {
-            r.create ? this->fs.Create(path, ShareMode::ReadWrite) : this->fs.OpenRead(path);
+            const FileHandle f = r.create ? this->fs.CreateNew(path, ShareMode::ReadWrite) : this->fs.OpenRead(path);
+            if (f == kNoFile) throw IoFailure(kFileExists);
         });
-        EXPECT_EQ(code, r.code) << r.what;
+        EXPECT_EQ(code, r.code == kTaken ? kFileExists : r.code) << r.what;
         EXPECT_EQ(this->backend.OpenFiles(), 0u) << r.what;
         EXPECT_EQ(this->backend.Text("held.big"), "old") << r.what;
         EXPECT_EQ(this->backend.Files(), std::set<std::string>{"held.big"}) << r.what;
@@ -220,16 +228,15 @@ TYPED_TEST(PlatformContract, OpeningFailsWithTheCodeWindowsGives) {
     if (this->can.windowsNames) {
         EXPECT_EQ(IoCodeOf([&] { this->fs.OpenRead(""); }), 3) << "empty path";
         // One character less fits.
-        this->fs.Close(this->fs.Create(this->backend.At(std::string(251, 'n')), ShareMode::ReadWrite));
+        this->fs.Close(this->fs.CreateNew(this->backend.At(std::string(251, 'n')), ShareMode::ReadWrite));
         EXPECT_EQ(this->backend.Files().size(), 2u);
     }
 }
 
-TYPED_TEST(PlatformContract, BytesComeBackExactlyAndCreateEmptiesAnExistingFile) {
+TYPED_TEST(PlatformContract, BytesComeBackExactlyAndAMovedFileReplacesALongerOne) {
     const Bytes data = {0x42, 0x49, 0x47, 0x34, 0x00, 0xFF, 0x0A, 0x0D};
-    FileHandle f = this->fs.Create(this->backend.At("a.map"), ShareMode::ReadWrite);
+    FileHandle f = this->fs.CreateNew(this->backend.At("a.map"), ShareMode::ReadWrite);
     this->fs.Write(f, data.data(), data.size());
-    EXPECT_EQ(this->fs.Position(f), 8);
     this->fs.Close(f);
 
     f = this->fs.OpenRead(this->backend.At("a.map"));
@@ -241,10 +248,7 @@ TYPED_TEST(PlatformContract, BytesComeBackExactlyAndCreateEmptiesAnExistingFile)
     this->fs.Close(f);
 
     this->backend.Put("mod.str", "a much longer old content");
-    f = this->fs.Create(this->backend.At("mod.str"), ShareMode::None);
-    EXPECT_EQ(this->fs.Size(f), 0u);
-    this->fs.Write(f, "new", 3);
-    this->fs.Close(f);
+    MoveNewFileOver(this->fs, this->backend.At("tmp"), "new", this->backend.At("mod.str"), ShareMode::None);
     EXPECT_EQ(this->backend.Text("mod.str"), "new");
 }
 
@@ -261,18 +265,16 @@ TYPED_TEST(PlatformContract, ShortReadMovesWhatIsThereThenFailsWith100) {
         EXPECT_EQ(e.Message(), "Read beyond end of file");
     }
     EXPECT_EQ(std::string(buffer, 6), "345xxx");
-    EXPECT_EQ(this->fs.Position(f), 5);
     this->fs.Seek(f, 1000);  // beyond the end is allowed; reading there is not
     EXPECT_EQ(IoCodeOf([&] { this->fs.Read(f, buffer, 1); }), 100);
     this->fs.Close(f);
 }
 
 TYPED_TEST(PlatformContract, PositionsAtOrBeyondTwoGigabytesFailWith131AndKeepThePosition) {
-    this->backend.Put("a.bin", "x");
-    const FileHandle f = this->fs.Create(this->backend.At("a.bin"), ShareMode::None);
-    this->fs.Seek(f, 0x7FFFFFFFu);
-    EXPECT_EQ(this->fs.Position(f), 0x7FFFFFFF);
+    const FileHandle f = this->fs.CreateNew(this->backend.At("a.bin"), ShareMode::None);
+    this->fs.Write(f, "x", 1);
     for (const std::uint32_t position : {0x80000000u, 0xFFFFFFFFu}) {
+        this->fs.Seek(f, 0);
         try {
             this->fs.Seek(f, position);
             FAIL() << position;
@@ -280,41 +282,44 @@ TYPED_TEST(PlatformContract, PositionsAtOrBeyondTwoGigabytesFailWith131AndKeepTh
             EXPECT_EQ(e.IoCode(), 131);
             EXPECT_EQ(e.Message(), "I/O error 131");
         }
-        EXPECT_EQ(this->fs.Position(f), 0x7FFFFFFF);
+        char byte = 0;
+        this->fs.Read(f, &byte, 1);
+        EXPECT_EQ(byte, 'x') << "the position stays where it was";
     }
+    this->fs.Seek(f, 0x7FFFFFFFu);
     if (this->can.sparseFiles) {
-        // The write leaves the position at 2^31 + 1, which a signed 32-bit
-        // position cannot report.
         this->fs.Write(f, "ab", 2);
         EXPECT_EQ(this->fs.Size(f), 0x80000001u);
-        EXPECT_EQ(IoCodeOf([&] { this->fs.Position(f); }), 131);
     }
     this->fs.Close(f);
 }
 
-TYPED_TEST(PlatformContract, NoSharingRefusesEveryOtherOpenUntilClosedAndARefusedCreateKeepsTheContent) {
-    const FileHandle held = this->fs.Create(this->backend.At("mod.str"), ShareMode::None);
+TYPED_TEST(PlatformContract, NoSharingRefusesEveryOtherOpenUntilClosedAndARefusedMoveKeepsTheContent) {
+    const std::string list = this->backend.At("mod.str");
+    const FileHandle held = this->fs.CreateNew(list, ShareMode::None);
     this->fs.Write(held, "held", 4);
     EXPECT_EQ(IoCodeOf([&] { this->fs.OpenRead(this->backend.At("MOD.STR")); }), 32);
-    EXPECT_EQ(IoCodeOf([&] { this->fs.Create(this->backend.At("mod.str"), ShareMode::ReadWrite); }), 32);
+    EXPECT_EQ(IoCodeOf([&] { MoveNewFileOver(this->fs, this->backend.At("tmp"), "new", list, ShareMode::ReadWrite); }),
+              32);
     this->fs.Close(held);
     EXPECT_EQ(this->backend.Text("mod.str"), "held");
 
-    const FileHandle reader = this->fs.OpenRead(this->backend.At("mod.str"));
-    EXPECT_EQ(IoCodeOf([&] { this->fs.Create(this->backend.At("mod.str"), ShareMode::None); }), 32);
-    const FileHandle shared = this->fs.Create(this->backend.At("mod.str"), ShareMode::ReadWrite);
+    const FileHandle reader = this->fs.OpenRead(list);
+    EXPECT_EQ(IoCodeOf([&] { MoveNewFileOver(this->fs, this->backend.At("tmp"), "new", list, ShareMode::None); }), 32);
+    const FileHandle shared = this->fs.OpenRead(list);
     EXPECT_EQ(this->backend.OpenFiles(), 2u);
     this->fs.Close(reader);
     this->fs.Close(shared);
     EXPECT_EQ(this->backend.OpenFiles(), 0u);
+    EXPECT_EQ(this->backend.Files(), std::set<std::string>{"mod.str"});
 }
 
-// Replace moves a closed file over its target in one step, and refuses
-// what Create would refuse there, with Create's codes, leaving both files as
-// they were: Windows' MoveFileEx after the Win32 layer has turned its 5 for
-// an open target into what creating it would have said, and POSIX's rename(),
-// which ignores locks and modes by itself.
-TYPED_TEST(PlatformContract, ReplaceMovesOverTheTargetOrRefusesAsCreateWould) {
+// MoveIntoPlace moves a new file over its target in one step, and refuses
+// what creating the target in place would refuse, with that creation's codes,
+// leaving the target as it was: the Win32 layer turns the rename's 5 for an
+// open target into what creating it would have said, and the POSIX one
+// checks for rename(), which ignores locks and modes by itself.
+TYPED_TEST(PlatformContract, MoveIntoPlaceMovesOverTheTargetOrRefusesAsCreatingItWould) {
     struct Row {
         const char* what;
         std::function<void(TypeParam&)> arrange;
@@ -342,7 +347,7 @@ TYPED_TEST(PlatformContract, ReplaceMovesOverTheTargetOrRefusesAsCreateWould) {
         {"target is a folder", [](TypeParam& b) { b.MakeFolder("sub"); }, "sub", ShareMode::ReadWrite, 5},
         {"target's folder missing", nothing, "nowhere\\x.map", ShareMode::ReadWrite, 3},
         {"source still open", [](TypeParam& b) { b.HoldShared("tmp"); }, "old.map", ShareMode::ReadWrite, 32, 0},
-        {"injected", [](TypeParam& b) { b.FailNextReplace("old.map"); }, "old.map", ShareMode::ReadWrite, 5, -1,
+        {"injected", [](TypeParam& b) { b.FailNextMove("old.map"); }, "old.map", ShareMode::ReadWrite, 5, -1,
          &Capabilities::faults},
     };
     for (const Row& r : rows) {
@@ -351,18 +356,18 @@ TYPED_TEST(PlatformContract, ReplaceMovesOverTheTargetOrRefusesAsCreateWould) {
         TypeParam backend;
         Platform& fs = backend.Fs();
         backend.Put("old.map", "old");
-        backend.Put("tmp", "new");
+        const FileHandle f = fs.CreateNew(backend.At("tmp"), ShareMode::ReadWrite);
+        fs.Write(f, "new", 3);
         r.arrange(backend);
-        const int code = IoCodeOf([&] { fs.Replace(backend.At("tmp"), backend.At(r.to), r.share); });
+        const int code = IoCodeOf([&] { fs.MoveIntoPlace(f, backend.At(r.to), r.share); });
         EXPECT_EQ(code, expected) << r.what;
         const std::set<std::string> files = backend.Files();
         if (code == 0) {
             EXPECT_EQ(ReadBack(fs, backend.At(r.to)), "new") << r.what;
-            EXPECT_EQ(files.count("tmp"), 0u) << r.what;
         } else {
             EXPECT_EQ(backend.Text("old.map"), "old") << r.what;
-            EXPECT_EQ(backend.Text("tmp"), "new") << r.what;
         }
+        EXPECT_EQ(files.count("tmp"), 0u) << r.what << ": the new file is moved or deleted";
         EXPECT_FALSE(files.count("old.map") != 0 && files.count("OLD.MAP") != 0)
             << r.what << ": a second file beside the target";
         if constexpr (std::is_same_v<TypeParam, MemoryBackend>) {
@@ -373,32 +378,36 @@ TYPED_TEST(PlatformContract, ReplaceMovesOverTheTargetOrRefusesAsCreateWould) {
     }
 }
 
-TYPED_TEST(PlatformContract, RemoveDeletesAClosedFileAndReportsWhatItCouldNot) {
+TYPED_TEST(PlatformContract, RemovePlainFileDeletesAClosedFileAndReportsWhatItCouldNot) {
     this->backend.Put("Temp.map", "x");
-    EXPECT_TRUE(this->fs.Remove(this->backend.At("temp.MAP")));
+    EXPECT_TRUE(this->fs.RemovePlainFile(this->backend.At("temp.MAP")));
     EXPECT_EQ(this->backend.Files().count("Temp.map"), 0u);
-    EXPECT_FALSE(this->fs.Remove(this->backend.At("temp.map")));
-    EXPECT_FALSE(this->fs.Remove(""));
+    EXPECT_FALSE(this->fs.RemovePlainFile(this->backend.At("temp.map")));
+    EXPECT_FALSE(this->fs.RemovePlainFile(""));
 
     if (this->can.openFilesStay) {
         this->backend.Put("open.map", "x");
         const FileHandle open = this->fs.OpenRead(this->backend.At("open.map"));
-        EXPECT_FALSE(this->fs.Remove(this->backend.At("open.map")));
+        EXPECT_FALSE(this->fs.RemovePlainFile(this->backend.At("open.map")));
         this->fs.Close(open);
-        EXPECT_TRUE(this->fs.Remove(this->backend.At("OPEN.map")));
+        EXPECT_TRUE(this->fs.RemovePlainFile(this->backend.At("OPEN.map")));
         EXPECT_EQ(this->backend.Files().count("open.map"), 0u);
     }
 }
 
-// Read-only files open for reading only; they are neither emptied nor removed.
+// Read-only files open for reading only; they are neither replaced nor removed.
 TYPED_TEST(PlatformContract, ReadOnlyFilesOpenForReadingOnly) {
     if (!this->can.readOnlyFiles) GTEST_SKIP() << "this backend writes read-only files (root)";
     this->backend.Put("ro.map", "kept");
     this->backend.MakeReadOnly("ro.map");
-    EXPECT_EQ(IoCodeOf([&] { this->fs.Create(this->backend.At("ro.map"), ShareMode::ReadWrite); }), 5);
+    EXPECT_EQ(IoCodeOf([&] {
+                  MoveNewFileOver(this->fs, this->backend.At("tmp"), "new", this->backend.At("ro.map"),
+                                  ShareMode::ReadWrite);
+              }),
+              5);
     this->fs.Close(this->fs.OpenRead(this->backend.At("ro.map")));
     if (this->can.openFilesStay) {
-        EXPECT_FALSE(this->fs.Remove(this->backend.At("ro.map")));
+        EXPECT_FALSE(this->fs.RemovePlainFile(this->backend.At("ro.map")));
     }
     EXPECT_EQ(this->backend.Text("ro.map"), "kept");
 }
@@ -413,7 +422,6 @@ TYPED_TEST(PlatformContract, OperationsOnAHandleThatIsNotOpenFailWith103) {
         [&](FileHandle f) { fs.Read(f, &byte, 1); },
         [&](FileHandle f) { fs.Write(f, &byte, 1); },
         [&](FileHandle f) { fs.Size(f); },
-        [&](FileHandle f) { fs.Position(f); },
         [&](FileHandle f) { fs.Seek(f, 0); },
         [&](FileHandle f) { fs.Close(f); },
     };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/posix_platform.h"
+#include "platform/whole_file.h"
 #include "support/process.h"
 
 namespace quarnel {
@@ -95,10 +96,8 @@ TEST_F(PathCaseTest, ThePlatformOpensCreatesAndTestsThroughTheRule) {
     EXPECT_EQ(std::string(magic, 4), "BIG4");
 
     EXPECT_FALSE(platform.CreateFolder(maps + "\\MAP_MP_COOP_a01"));  // there already, in its own case
-    FileHandle out = platform.Create(maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.map", ShareMode::None);
-    platform.Write(out, "new map", 7);
-    platform.Close(out);
-    out = platform.Create(maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.tga", ShareMode::None);
+    WriteWholeFile(platform, maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.map", "new map", 7, ShareMode::None);
+    FileHandle out = platform.CreateNew(maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.tga", ShareMode::None);
     platform.Close(out);
     EXPECT_TRUE(platform.CreateFolder(maps + "\\MAP_MP_COOP_a02"));
 

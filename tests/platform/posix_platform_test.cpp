@@ -31,7 +31,7 @@ protected:
     std::string At(const std::string& relative) const { return dir_ + "\\" + relative; }
 
     void WriteFile(const std::string& relative, const std::string& text) {
-        const FileHandle f = fs_.Create(At(relative), ShareMode::ReadWrite);
+        const FileHandle f = fs_.CreateNew(At(relative), ShareMode::ReadWrite);
         fs_.Write(f, text.data(), text.size());
         fs_.Close(f);
     }
@@ -53,7 +53,7 @@ protected:
 // backend is in platform_contract_test.cpp.)
 TEST_F(PosixPlatformTest, BackslashPathsReachTheFileSystem) {
     ASSERT_TRUE(fs_.CreateFolder(At("MAP_MP_COOP_1\\")));
-    FileHandle f = fs_.Create(At("MAP_MP_COOP_1\\a.map"), ShareMode::ReadWrite);
+    FileHandle f = fs_.CreateNew(At("MAP_MP_COOP_1\\a.map"), ShareMode::ReadWrite);
     fs_.Write(f, "BIG4", 4);
     fs_.Close(f);
     EXPECT_TRUE(std::filesystem::is_regular_file(dir_ + "/MAP_MP_COOP_1/a.map"));
@@ -125,9 +125,7 @@ TEST(PosixPlatformText, TraceGoesToTheSinkAndErrorTextsComeFromTheOs) {
     EXPECT_EQ(fs.SystemErrorText(2), std::strerror(ENOENT));
     EXPECT_EQ(fs.SystemErrorText(112), std::strerror(ENOSPC));
     EXPECT_EQ(fs.SystemErrorText(9999), "Unknown error 9999");
-    std::string value = "untouched";
-    EXPECT_FALSE(fs.ReadMachineString("SOFTWARE\\Electronic Arts", "Install Dir", value));
-    EXPECT_EQ(value, "untouched");
+    EXPECT_FALSE(fs.ReadMachineValue("SOFTWARE\\Electronic Arts", "Install Dir").has_value());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "support/in_place.h"
 
 namespace quarnel {
 namespace {
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryStep, WholeFileStep,
     testing::Values(
         StepFailure{"CreateDenied",
-                    [](MemoryPlatform& p) { p.InjectFault(Fault{.op = Op::Create, .pathContains = kTemporary}); },
+                    [](MemoryPlatform& p) { p.InjectFault(Fault{.op = Op::CreateNew, .pathContains = kTemporary}); },
                     kAccessDenied},
         StepFailure{"WriteDenied",
                     [](MemoryPlatform& p) { p.InjectFault(Fault{.op = Op::Write, .pathContains = kTemporary}); },
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepFailure{"CloseFails",
                     [](MemoryPlatform& p) { p.InjectFault(Fault{.op = Op::Close, .pathContains = kTemporary}); },
                     kAccessDenied},
-        StepFailure{"MoveFails", [](MemoryPlatform& p) { p.InjectFault(Fault{.op = Op::Replace}); }, kAccessDenied}),
+        StepFailure{"MoveFails", [](MemoryPlatform& p) { p.InjectFault(Fault{.op = Op::Move}); }, kAccessDenied}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // What killed runs left for the target goes; what is not theirs, or is in
@@ -280,7 +281,7 @@ TEST(WholeFile, ATargetWithoutANameFailsAsItsCreationInPlace) {
     platform.AddFolder(kFolder);
     int inPlace = 0;
     try {
-        platform.Close(platform.Create(kFolder, ShareMode::ReadWrite));
+        platform.Close(test::CreateInPlace(platform, kFolder, ShareMode::ReadWrite));
     } catch (const Error& error) {
         inPlace = error.IoCode();
     }
@@ -312,7 +313,7 @@ TEST(WholeFile, ATargetThatRefusesToBeReplacedFailsWithCreatesCode) {
         c.arrange(platform);
         int created = 0;
         try {
-            platform.Close(platform.Create(kTarget, ShareMode::ReadWrite));
+            platform.Close(test::CreateInPlace(platform, kTarget, ShareMode::ReadWrite));
         } catch (const Error& error) {
             created = error.IoCode();
         }

@@ -13,6 +13,7 @@
 
 #include "app.h"
 #include "fixture.h"
+#include "text.h"
 #include "platform/error.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
@@ -29,6 +30,17 @@ int CodeOf(const std::function<void()>& action) {
     } catch (const quarnel::Error& error) {
         return error.IoCode();
     }
+    return 0;
+}
+
+// CreateFile with CREATE_ALWAYS, as the program created its files before it
+// wrote them whole: the code of its refusal, 0 when none.
+int CreateInPlace(quarnel::ShareMode share) {
+    const DWORD sharing = share == quarnel::ShareMode::None ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const HANDLE h = CreateFileW(Widen(kTarget).c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    CloseHandle(h);
     return 0;
 }
 
@@ -69,12 +81,8 @@ void ReplaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
             HANDLE holder = INVALID_HANDLE_VALUE;
             if (k.holderShare != kNoHolder)
                 holder = CreateFileA(kTarget.c_str(), GENERIC_READ, k.holderShare, nullptr, OPEN_EXISTING, 0, nullptr);
-            const int code = CodeOf([&] {
-                if (replacing)
-                    quarnel::WriteWholeFile(platform, kTarget, "new", 3, k.share);
-                else
-                    platform.Close(platform.Create(kTarget, k.share));
-            });
+            const int code = replacing ? CodeOf([&] { quarnel::WriteWholeFile(platform, kTarget, "new", 3, k.share); })
+                                       : CreateInPlace(k.share);
             if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
             SetFileAttributesA(kTarget.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (!replacing) {

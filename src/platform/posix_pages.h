@@ -1,0 +1,13 @@
+// Page buffers on POSIX: anonymous mappings, large ones on huge pages, kept
+// for reuse by the rule of page_allocator.h.
+#pragma once
+
+#include <memory>
+
+#include "platform/page_allocator.h"
+
+namespace quarnel {
+
+std::unique_ptr<PageAllocator> MakePosixPages();
+
+}  // namespace quarnel
