@@ -66,10 +66,19 @@ endfunction()
 # load-configuration directory that its `_load_config_used` describes
 # (platform/win32_dll_search.cpp). GNU ld links the structure but leaves the
 # directory empty, so the link writes a map and set_load_config.py points the
-# directory at the structure afterwards; it keeps the link's timestamp.
+# directory at the structure afterwards; it keeps the link's timestamp. The
+# map lies beside the program, where tests/pe/check_exe.py reads it too.
 function(quarnel_set_load_config target)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
+  get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT dir)
+    set(dir "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  if(NOT name)
+    set(name "${target}")
+  endif()
+  set(map "${dir}/${name}.map")
   target_link_options(${target} PRIVATE "LINKER:-Map=${map}")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/cmake/set_load_config.py" "$<TARGET_FILE:${target}>" "${map}"

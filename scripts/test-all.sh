@@ -32,7 +32,7 @@ cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 
 step "Build check of Quarnel.exe: where it loads DLLs from, hardening"
-python3 tests/pe/check_exe.py build/windows/Quarnel.exe
+python3 tests/pe/check_exe.py build/windows/Quarnel.exe build/windows/quarnel-not-elevated.exe
 
 step "Release: built twice, from two clones in other folders, and compared"
 bash scripts/release.sh --verify dist

@@ -7,6 +7,33 @@
 
 namespace forms {
 
+namespace {
+
+// https://learn.microsoft.com/windows/win32/api/commdlg/ns-commdlg-openfilenamew
+// The file dialog moves the process's current folder to wherever the user
+// browsed, and OFN_NOCHANGEDIR is "ineffective for GetOpenFileName"; so the
+// folder is put back when the dialog is done, as it was (docs/security.md).
+// The folder dialog is kept the same way, whatever the shell inside it does.
+class CurrentFolderKept {
+public:
+    CurrentFolderKept() {
+        const DWORD length = GetCurrentDirectoryW(0, nullptr);
+        folder_.resize(length);
+        if (length == 0 || GetCurrentDirectoryW(length, folder_.data()) != length - 1) folder_.clear();
+        if (!folder_.empty()) folder_.pop_back();  // the terminating NUL
+    }
+    ~CurrentFolderKept() {
+        if (!folder_.empty()) SetCurrentDirectoryW(folder_.c_str());
+    }
+    CurrentFolderKept(const CurrentFolderKept&) = delete;
+    CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+private:
+    std::wstring folder_;
+};
+
+}  // namespace
+
 bool OpenDialog::Execute(HWND owner) {
     // Pairs of NUL-terminated strings, ended by an empty one.
     std::wstring filter;
@@ -34,6 +61,7 @@ bool OpenDialog::Execute(HWND owner) {
     ofn.lpstrTitle = caption.c_str();
     // No OFN_FILEMUSTEXIST: a typed name is taken as it is.
     ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    const CurrentFolderKept kept;
     if (!GetOpenFileNameW(&ofn)) return false;
     fileName = quarnel::Narrow(file);
     return true;
@@ -66,6 +94,7 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::string& prompt
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
     info.lpfn = CentreOnScreen;
 
+    const CurrentFolderKept kept;
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     if (chosen == nullptr) return std::nullopt;
     wchar_t path[MAX_PATH] = {};

@@ -9,7 +9,7 @@
 #endif
 #include <windows.h>
 #include <shlobj.h>
-#include <ntsecapi.h>
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <cstring>
@@ -279,10 +279,25 @@ public:
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     }
 
-    // https://learn.microsoft.com/windows/win32/api/ntsecapi/nf-ntsecapi-rtlgenrandom
+    // https://learn.microsoft.com/windows/win32/api/bcrypt/nf-bcrypt-bcryptgenrandom
+    // bcrypt.dll by its full path in System32, on the first draw, long after
+    // WinMain restricted the DLL search; its own imports are looked for in its
+    // folder first, even where that restriction is missing (docs/security.md).
     std::uint64_t RandomNumber() override {
+        static const auto genRandom = []() -> decltype(&::BCryptGenRandom) {
+            wchar_t system[MAX_PATH];
+            const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+            if (length == 0 || length >= MAX_PATH) return nullptr;
+            const std::wstring path = std::wstring(system, length) + L"\\bcrypt.dll";
+            const HMODULE bcrypt = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+            return bcrypt == nullptr ? nullptr
+                                     : reinterpret_cast<decltype(&::BCryptGenRandom)>(
+                                           reinterpret_cast<void*>(::GetProcAddress(bcrypt, "BCryptGenRandom")));
+        }();
         std::uint64_t number = 0;
-        if (!RtlGenRandom(&number, sizeof number)) throw IoFailure(kGeneralFailure);
+        if (genRandom == nullptr ||
+            genRandom(nullptr, reinterpret_cast<PUCHAR>(&number), sizeof number, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
+            throw IoFailure(kGeneralFailure);
         return number;
     }
 

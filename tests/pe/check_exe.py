@@ -4,14 +4,21 @@
     check_exe.py PROGRAM.exe...
 
 For each program, every rule below is checked and reported; the exit status is
-1 if any rule fails. It reads the PE file itself, with nothing but the
-standard library, and shares no code with the build step that writes the
-load-configuration directory (cmake/set_load_config.py).
+1 if any rule fails. It reads the PE file itself, and the link map beside it
+(PROGRAM.map, which the build writes), with nothing but the standard library,
+and shares no code with the build step that writes the load-configuration
+directory (cmake/set_load_config.py).
 
 - Every DLL in the import table, and in the delay-import table, is one that
   Windows takes from System32 whatever the search order: a KnownDLL of every
   Windows from 7 to 11, or COMCTL32, which the manifest binds to Common
   Controls 6 in WinSxS (the manifest must say so).
+- No function is imported that loads a DLL which is not a KnownDLL before
+  WinMain can restrict the search: ADVAPI32's CryptoAPI (Crypt*), which loads
+  cryptsp.dll and the providers, or SystemFunction036 (RtlGenRandom), which
+  ADVAPI32 forwards to cryptbase.dll.
+- libssp's ssp.o is not linked: its constructor calls CryptAcquireContextA
+  before WinMain (src/win32_ui/startup.cpp takes its place).
 - The load-configuration directory is present and its DependentLoadFlags is
   LOAD_LIBRARY_SEARCH_SYSTEM32 (0x800).
 - SetDefaultDllDirectories is looked up by name in code (the string is there
@@ -21,6 +28,7 @@ load-configuration directory (cmake/set_load_config.py).
 - DYNAMIC_BASE, HIGH_ENTROPY_VA and NX_COMPAT are set, the relocations are
   kept, no symbol table or DWARF is left, and the header checksum is right.
 """
+import os
 import re
 import struct
 import sys
@@ -35,6 +43,13 @@ KNOWN_DLLS = {
     "shell32.dll", "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll", "ntdll.dll",
 }
 COMMON_CONTROLS = "comctl32.dll"
+# Imports that load a DLL other than a KnownDLL, by the search that starts in
+# the program's folder, before WinMain can restrict it.
+LOADS_OTHER_DLLS = (
+    (re.compile(r"Crypt[A-Z]\w*"), "ADVAPI32's CryptoAPI loads cryptsp.dll and the providers, which are no KnownDLLs"),
+    (re.compile(r"SystemFunction036"), "ADVAPI32 forwards it (RtlGenRandom) to cryptbase.dll, which is no KnownDLL"),
+)
+SSP_MEMBER = re.compile(r"libssp\.a\(ssp\.o\)")
 COMMON_CONTROLS_6 = re.compile(
     rb'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
 
@@ -199,6 +214,20 @@ def check(path):
                 failures.append("imports COMCTL32 without a manifest that binds Common Controls 6")
             continue
         failures.append(f"imports {dll}, which is neither a KnownDLL nor COMCTL32")
+    for dll, functions in sorted(lowered.items()):
+        for function in sorted(functions):
+            for pattern, why in LOADS_OTHER_DLLS:
+                if pattern.fullmatch(function):
+                    failures.append(f"imports {function} from {dll}: {why}")
+
+    map_path = os.path.splitext(path)[0] + ".map"
+    try:
+        with open(map_path, encoding="utf-8", errors="replace") as lines:
+            if any(SSP_MEMBER.search(line) for line in lines):
+                failures.append(f"{map_path}: links libssp's ssp.o, whose constructor calls "
+                                "CryptAcquireContextA before WinMain")
+    except OSError as e:
+        failures.append(f"no link map to read beside it: {e}")
 
     directory_rva, directory_size = image.directory(LOAD_CONFIG)
     if directory_rva == 0:
@@ -262,7 +291,7 @@ def main():
                 print(f"FAIL {path}: {failure}")
         else:
             print(f"ok   {path}: imports {', '.join(sorted(imports, key=str.lower))}; "
-                  "DependentLoadFlags 0x800; SetDefaultDllDirectories looked up; hardened and stripped")
+                  "no ssp.o; DependentLoadFlags 0x800; SetDefaultDllDirectories looked up; hardened and stripped")
     sys.exit(1 if failed else 0)
 
 

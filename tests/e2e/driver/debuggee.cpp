@@ -3,6 +3,7 @@
 #include <winternl.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <iterator>
 
@@ -19,8 +20,14 @@ bool IsBreakpoint(DWORD code) {
            code == 0x4000001F /* STATUS_WX86_BREAKPOINT */;
 }
 
-// The command line of a process, from its process parameters.
-std::string CommandLineOf(HANDLE process) {
+// https://learn.microsoft.com/windows/win32/api/winternl/ns-winternl-rtl_user_process_parameters
+// A text of a process's parameters, a UNICODE_STRING at `offset` in them:
+// the command line, or the current folder, which winternl.h leaves among the
+// reserved fields (on x64 CURDIR's DosPath at 0x38, under Wine as on Windows).
+constexpr size_t kCommandLineAt = offsetof(RTL_USER_PROCESS_PARAMETERS, CommandLine);
+constexpr size_t kCurrentFolderAt = 0x38;
+
+std::string ParameterOf(HANDLE process, size_t offset) {
     using Query = LONG(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
     auto query = reinterpret_cast<Query>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
@@ -28,21 +35,31 @@ std::string CommandLineOf(HANDLE process) {
     ULONG size = 0;
     if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, &size) != 0) return "";
     PEB peb{};
-    RTL_USER_PROCESS_PARAMETERS params{};
+    UNICODE_STRING text{};
     SIZE_T got = 0;
     if (!ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, &got) || !peb.ProcessParameters ||
-        !ReadProcessMemory(process, peb.ProcessParameters, &params, sizeof params, &got))
+        !ReadProcessMemory(process, reinterpret_cast<const BYTE*>(peb.ProcessParameters) + offset, &text,
+                           sizeof text, &got))
         return "";
-    std::wstring line(params.CommandLine.Length / sizeof(wchar_t), L'\0');
-    if (!ReadProcessMemory(process, params.CommandLine.Buffer, line.data(), params.CommandLine.Length, &got))
-        return "";
-    return Narrow(line);
+    std::wstring wide(text.Length / sizeof(wchar_t), L'\0');
+    if (!ReadProcessMemory(process, text.Buffer, wide.data(), text.Length, &got)) return "";
+    return Narrow(wide);
 }
 
 std::string ImageOf(HANDLE process) {
     wchar_t path[MAX_PATH * 4] = {};
     DWORD size = static_cast<DWORD>(std::size(path));
     return QueryFullProcessImageNameW(process, 0, path, &size) ? Narrow(std::wstring(path, size)) : "";
+}
+
+// The path of an open file, without the "\\?\" that the call puts first.
+std::string FileOf(HANDLE file) {
+    wchar_t path[MAX_PATH * 4] = {};
+    const DWORD size = GetFinalPathNameByHandleW(file, path, static_cast<DWORD>(std::size(path)), VOLUME_NAME_DOS);
+    if (size == 0 || size >= std::size(path)) return "";
+    std::wstring name(path, size);
+    if (name.rfind(L"\\\\?\\", 0) == 0) name.erase(0, 4);
+    return Narrow(name);
 }
 
 std::string Hex(DWORD v) {
@@ -55,8 +72,8 @@ std::string Hex(DWORD v) {
 
 Debuggee::~Debuggee() { Kill(); }
 
-bool Debuggee::Start(const std::string& exe, const std::string& workDir) {
-    thread_ = std::thread(&Debuggee::Loop, this, exe, workDir);
+bool Debuggee::Start(const std::string& exe, const std::string& workDir, const std::string& arguments) {
+    thread_ = std::thread(&Debuggee::Loop, this, exe, workDir, arguments);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!started_ && !failed_ && std::chrono::steady_clock::now() < until) Sleep(10);
     if (!started_ && !failed_) {
@@ -66,12 +83,13 @@ bool Debuggee::Start(const std::string& exe, const std::string& workDir) {
     return started_;
 }
 
-void Debuggee::Loop(std::string exe, std::string workDir) {
+void Debuggee::Loop(std::string exe, std::string workDir, std::string arguments) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     std::wstring wexe = Widen(exe);
     std::wstring cmd = L"\"" + wexe + L"\"";
+    if (!arguments.empty()) cmd += L" " + Widen(arguments);
     std::wstring wdir = Widen(workDir);
     if (!CreateProcessW(wexe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DEBUG_PROCESS,
                         nullptr, wdir.empty() ? nullptr : wdir.c_str(), &si, &pi)) {
@@ -133,21 +151,30 @@ void Debuggee::Loop(std::string exe, std::string workDir) {
         case CREATE_PROCESS_DEBUG_EVENT: {
             const auto& created = ev.u.CreateProcessInfo;
             exitLoads_.Attach(ev.dwProcessId, created.hProcess);
+            if (program) imageBase_ = reinterpret_cast<uint64_t>(created.lpBaseOfImage);
             if (!program) {
                 // Its parameters are in place before its first instruction runs.
                 ChildProcess child;
                 child.pid = ev.dwProcessId;
                 child.image = ImageOf(created.hProcess);
-                child.commandLine = CommandLineOf(created.hProcess);
+                child.commandLine = ParameterOf(created.hProcess, kCommandLineAt);
                 std::lock_guard<std::mutex> lock(mu_);
                 children_.push_back(child);
             }
             if (created.hFile) CloseHandle(created.hFile);
             break;
         }
-        case LOAD_DLL_DEBUG_EVENT:
-            if (ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
+        case LOAD_DLL_DEBUG_EVENT: {
+            LoadedDll dll;
+            dll.pid = ev.dwProcessId;
+            if (ev.u.LoadDll.hFile) {
+                dll.path = FileOf(ev.u.LoadDll.hFile);
+                CloseHandle(ev.u.LoadDll.hFile);
+            }
+            std::lock_guard<std::mutex> lock(mu_);
+            dlls_.push_back(std::move(dll));
             break;
+        }
         case EXIT_PROCESS_DEBUG_EVENT:
             if (program) {
                 exitCode_ = ev.u.ExitProcess.dwExitCode;
@@ -176,6 +203,19 @@ std::vector<std::string> Debuggee::TraceLines() const {
 std::vector<ChildProcess> Debuggee::Children() const {
     std::lock_guard<std::mutex> lock(mu_);
     return children_;
+}
+
+std::string Debuggee::CurrentFolder() const { return process_ ? ParameterOf(process_, kCurrentFolderAt) : ""; }
+
+bool Debuggee::Read(uint64_t address, void* into, size_t bytes) const {
+    SIZE_T got = 0;
+    return process_ && ReadProcessMemory(process_, reinterpret_cast<const void*>(address), into, bytes, &got) &&
+           got == bytes;
+}
+
+std::vector<LoadedDll> Debuggee::LoadedDlls() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return dlls_;
 }
 
 std::string Debuggee::Crash() const {

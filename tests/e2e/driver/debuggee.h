@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +29,12 @@ struct ChildProcess {
     DWORD exitCode = 0;
 };
 
+// A DLL that one of the processes mapped, by the file it was mapped from.
+struct LoadedDll {
+    DWORD pid = 0;
+    std::string path;  // empty where the debug event names no file
+};
+
 class Debuggee {
 public:
     Debuggee() = default;
@@ -41,16 +48,26 @@ public:
     std::vector<ExitLoadResult> ExitLoadResults() const { return exitLoads_.Results(); }
     std::vector<std::string> ExitLoadProblems() const { return exitLoads_.Problems(); }
 
-    // Starts exe with workDir as its current folder. Returns false (with
-    // Error() set) when the process could not be created within 10 s.
-    bool Start(const std::string& exe, const std::string& workDir);
+    // Starts exe with workDir as its current folder and the given arguments.
+    // Returns false (with Error() set) when the process could not be created
+    // within 10 s.
+    bool Start(const std::string& exe, const std::string& workDir, const std::string& arguments = "");
 
     // The lines in UTF-8. A line arrives in the ANSI code page (Wine gives
     // even OutputDebugStringW's text so) and is read with it; a line that
     // arrives as UTF-16 is read as such.
     std::vector<std::string> TraceLines() const;
     DWORD ProcessId() const { return pid_; }
+    // Where the program's image lies in its process, once the debugger has
+    // seen it start (0 before); and a read of the program's memory.
+    uint64_t ImageBase() const { return imageBase_; }
+    bool Read(uint64_t address, void* into, size_t bytes) const;
+    // The program's current folder, as its process parameters hold it now;
+    // empty when they cannot be read.
+    std::string CurrentFolder() const;
     std::vector<ChildProcess> Children() const;
+    // Every DLL mapped into the program or a process it started, in order.
+    std::vector<LoadedDll> LoadedDlls() const;
     bool Exited() const { return exited_; }
     DWORD ExitCode() const { return exitCode_; }
     // Set when the program died of an exception that nothing handled.
@@ -63,18 +80,20 @@ public:
     void Kill();
 
 private:
-    void Loop(std::string exe, std::string workDir);
+    void Loop(std::string exe, std::string workDir, std::string arguments);
 
     std::thread thread_;
     mutable std::mutex mu_;
     std::vector<std::string> lines_;
     std::vector<ChildProcess> children_;
+    std::vector<LoadedDll> dlls_;
     std::string crash_;
     std::string error_;
     std::atomic<bool> started_{false};
     std::atomic<bool> failed_{false};
     std::atomic<bool> exited_{false};
     std::atomic<DWORD> pid_{0};
+    std::atomic<uint64_t> imageBase_{0};
     std::atomic<DWORD> exitCode_{0};
     HANDLE process_ = nullptr;
     ExitLoads exitLoads_;

@@ -115,6 +115,7 @@ void AddRunScenarios(std::vector<Scenario>& v);
 void AddErrorScenarios(std::vector<Scenario>& v);
 void AddTitleListScenarios(std::vector<Scenario>& v);
 void AddDllScenarios(std::vector<Scenario>& v);
+void AddDialogScenarios(std::vector<Scenario>& v);
 void AddUnicodeScenarios(std::vector<Scenario>& v);
 void AddScreenScenarios(std::vector<Scenario>& v);
 

@@ -13,6 +13,7 @@ std::vector<Scenario> AllScenarios() {
     v.push_back({"platform-layer", PlatformLayer});
     AddTitleListScenarios(v);
     AddDllScenarios(v);
+    AddDialogScenarios(v);
     AddUnicodeScenarios(v);
     AddScreenScenarios(v);
     return v;

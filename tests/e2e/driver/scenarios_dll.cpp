@@ -1,7 +1,10 @@
-// DLL loading: a DLL planted beside the program.
+// DLL loading: a DLL planted beside the program; what runs before WinMain.
 #include "scenario_common.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
 #include <utility>
 
 namespace e2e {
@@ -36,6 +39,25 @@ bool SamePath(const std::string& a, const std::string& b) {
     return lstrcmpiW(Widen(a).c_str(), Widen(b).c_str()) == 0;
 }
 
+// What the CryptoAPI and the system's random number generators load: libssp's
+// canary setup (CryptAcquireContextA) before WinMain, RtlGenRandom's import
+// (forwarded to cryptbase.dll) as the program starts, and BCryptGenRandom.
+const std::vector<std::string> kCryptoDlls = {"crypt32.dll", "cryptsp.dll", "rsaenh.dll", "cryptbase.dll",
+                                              "bcrypt.dll"};
+
+// The DLLs that process pid mapped from folder, but the one named `except`.
+std::vector<std::string> DllsFrom(const std::vector<LoadedDll>& loaded, DWORD pid, const std::string& folder,
+                                  const std::string& except) {
+    std::vector<std::string> from;
+    for (const LoadedDll& dll : loaded) {
+        const size_t slash = dll.path.rfind('\\');
+        if (dll.pid != pid || slash == std::string::npos) continue;
+        if (SamePath(dll.path.substr(0, slash + 1), folder) && !SamePath(dll.path, folder + except))
+            from.push_back(dll.path);
+    }
+    return from;
+}
+
 // A DLL left beside the program (a player runs it from the Downloads
 // folder) under the name of one that code inside the program loads by name
 // after it started (dwmapi.dll, which the theme and the shell load) must not
@@ -53,9 +75,16 @@ bool SamePath(const std::string& a, const std::string& b) {
 // folder searched first: it must load from there and leave its marker, so a
 // planted dwmapi.dll would have loaded had that folder been searched.
 //
+// The DLLs of the CryptoAPI and of the random number generators are planted
+// too, with the same preference: none may be mapped into either process, nor
+// into the title-list mode started on its own, which writes mod.str. The
+// driver sees every DLL that a process maps (LOAD_DLL_DEBUG_EVENT), before
+// WinMain and after, whether or not its DllMain ran.
+//
 // Wine cannot show the rest: it ignores DependentLoadFlags and loads the
 // import table's DLLs, and those that their initialisers load, from the
-// program's folder under such an override before WinMain runs; and it
+// program's folder under such an override before WinMain runs (Common
+// Controls loads uxtheme.dll so, which is therefore not planted); and it
 // resolves the delay-loaded DLLs of its own DLLs without the restriction.
 void PlantedDll(Checks& c, const Env& env) {
     if (env.exeNotElevated.empty()) throw Abort{"no --exe-not-elevated program given"};
@@ -67,7 +96,12 @@ void PlantedDll(Checks& c, const Env& env) {
     CopyInto(env.exeNotElevated, program);
     CopyInto(env.plantedDll, kDownloads + "dwmapi.dll");
     CopyInto(env.plantedDll, kDownloads + "oleacc.dll");
-    PreferNativeDlls("Quarnel.exe", {L"dwmapi", L"oleacc"});
+    std::vector<std::wstring> preferred = {L"dwmapi", L"oleacc"};
+    for (const std::string& dll : kCryptoDlls) {
+        CopyInto(env.plantedDll, kDownloads + dll);
+        preferred.push_back(Widen(dll.substr(0, dll.size() - 4)));
+    }
+    PreferNativeDlls("Quarnel.exe", preferred);
 
     Env downloaded = env;
     downloaded.exe = program;
@@ -89,6 +123,7 @@ void PlantedDll(Checks& c, const Env& env) {
     app.PressOk(RunUntilModStrBox(app, c, text, {.launch = false}));
     app.WaitStatus(kReady, 5000);
     app.Close();
+    ExpectFiles(c, entries, MapsFolder());
 
     std::vector<ChildProcess> children = app.Debuggee().Children();
     c.ExpectEq("processes the program started", static_cast<long long>(children.size()), 1);
@@ -126,6 +161,100 @@ void PlantedDll(Checks& c, const Env& env) {
                 "\", error " + std::to_string(planted.error));
         c.Check(!marked("dwmapi.dll", pid), who + ": the planted dwmapi.dll leaves no marker");
     }
+    const std::vector<LoadedDll> loaded = app.Debuggee().LoadedDlls();
+    for (const auto& [pid, who] : processes) {
+        for (const std::string& dll : kCryptoDlls)
+            c.Check(!marked(dll, pid), who + ": the planted " + dll + " leaves no marker");
+        c.ExpectLines(who + ": DLLs mapped from " + kDownloads + " but the control",
+                      DllsFrom(loaded, pid, kDownloads, "oleacc.dll"), {});
+    }
+
+    // The title-list mode on its own, as administrator on Windows.
+    const std::string out = "C:\\out\\";
+    MakeDirs(out);
+    Debuggee titleList;
+    if (!titleList.Start(program, kWorkDir, "--save-title-list \"" + out + "\\\"")) throw Abort{titleList.Error()};
+    if (!titleList.WaitExit(20000)) throw Abort{"the title-list mode did not end within 20 s"};
+    c.ExpectEq("the title-list mode on its own: exit code", static_cast<long long>(titleList.ExitCode()), 0);
+    ExpectGoldenModStr(c, env, out + "mod.str");
+    c.ExpectLines("the title-list mode on its own: DLLs mapped from " + kDownloads,
+                  DllsFrom(titleList.LoadedDlls(), titleList.ProcessId(), kDownloads, ""), {});
+}
+
+// Where the link placed a symbol, from the link map beside the program
+// (Quarnel.map beside Quarnel.exe), whose lines give it as
+// "   0x<address>   <name>"; the program's own image base is "__ImageBase".
+uint64_t LinkAddress(const std::string& exe, const std::string& symbol) {
+    const std::string map = exe.substr(0, exe.size() - 4) + ".map";
+    Bytes bytes;
+    if (!ReadFileBytes(map, bytes)) throw Abort{"cannot read the link map " + map};
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string address, name, rest;
+        if (words >> address >> name && address.rfind("0x", 0) == 0 && name == symbol &&
+            (!(words >> rest) || rest == "="))
+            return std::stoull(address, nullptr, 16);
+    }
+    throw Abort{map + " does not place " + symbol};
+}
+
+// The stack protector's canary is the program's own (src/win32_ui/startup.cpp):
+// its entry point sets it before the C runtime starts, from sources that load
+// no DLL. Read in two processes, it is set, its first byte is zero, and it
+// differs. A smashed frame (__stack_chk_fail) and a checked call asked to
+// overrun its buffer (__chk_fail), each called on a thread of its own in a
+// running window, end the process at once with STATUS_STACK_BUFFER_OVERRUN,
+// mapping no DLL on the way.
+void StackGuard(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    MakeDirs(kWorkDir);
+    const uint64_t linkedBase = LinkAddress(env.exe, "__ImageBase");
+    const uint64_t guard = LinkAddress(env.exe, "__stack_chk_guard") - linkedBase;
+    const std::pair<std::string, const char*> failures[] = {{"a smashed frame", "__stack_chk_fail"},
+                                                            {"an overrun checked call", "__chk_fail"}};
+    std::vector<uint64_t> canaries;
+    for (const auto& [what, function] : failures) {
+        App app(c, env);
+        app.Launch(kWorkDir);
+        uint64_t canary = 0;
+        if (!app.Debuggee().Read(app.Debuggee().ImageBase() + guard, &canary, sizeof canary))
+            throw Abort{"cannot read __stack_chk_guard"};
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%016llX", static_cast<unsigned long long>(canary));
+        c.Check(canary != 0 && (canary & 0xFF) == 0, what + ": the canary is set and begins with a zero byte, got " + hex);
+        canaries.push_back(canary);
+
+        // The window maps DLLs as it draws itself (msimg32.dll under Wine): wait until it has stopped.
+        app.WaitStatus(kReady, 5000);
+        size_t mapped = 0;
+        for (int quiet = 0, waited = 0; quiet < 10 && waited < 100; ++waited) {
+            Sleep(100);
+            const size_t now = app.Debuggee().LoadedDlls().size();
+            quiet = now == mapped ? quiet + 1 : 0;
+            mapped = now;
+        }
+        const uint64_t start = app.Debuggee().ImageBase() + LinkAddress(env.exe, function) - linkedBase;
+        HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
+                                         PROCESS_VM_WRITE | PROCESS_VM_READ,
+                                     FALSE, app.Debuggee().ProcessId());
+        HANDLE thread = process ? CreateRemoteThread(process, nullptr, 0,
+                                                     reinterpret_cast<LPTHREAD_START_ROUTINE>(start), nullptr, 0,
+                                                     nullptr)
+                                : nullptr;
+        if (thread) CloseHandle(thread);
+        if (process) CloseHandle(process);
+        if (!thread) throw Abort{"cannot call " + std::string(function) + " in the program"};
+        if (!app.Debuggee().WaitExit(10000)) throw Abort{what + ": the program still runs after " + function};
+        c.ExpectEq(what + ": exit code", static_cast<long long>(app.Debuggee().ExitCode()),
+                   static_cast<long long>(STATUS_STACK_BUFFER_OVERRUN));
+        std::vector<std::string> after;
+        const std::vector<LoadedDll> loaded = app.Debuggee().LoadedDlls();
+        for (size_t i = mapped; i < loaded.size(); ++i) after.push_back(loaded[i].path);
+        c.ExpectLines(what + ": DLLs mapped after " + function, after, {});
+    }
+    c.Check(canaries.size() == 2 && canaries[0] != canaries[1], "two processes have two canaries");
 }
 
 }  // namespace
@@ -134,6 +263,7 @@ void AddDllScenarios(std::vector<Scenario>& v) {
     Conditions ordinary;
     ordinary.ordinaryUser = true;
     v.push_back({"planted-dll", PlantedDll, ordinary});
+    v.push_back({"stack-guard", StackGuard});
 }
 
 }  // namespace e2e
