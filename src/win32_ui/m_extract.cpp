@@ -7,8 +7,10 @@
 #include "app/title_list_step.h"
 #include "archive/extraction_host.h"
 #include "archive/extraction_run.h"
-#include "discovery/user_maps.h"
+#include "archive/trace.h"
 #include "forms/application.h"
+#include "game/game_facts.h"
+#include "game/user_maps.h"
 #include "maplist/mod_strings.h"
 #include "win32_ui/control_ids.h"
 #include "win32_ui/res/resource.h"
@@ -21,10 +23,8 @@ namespace {
 using quarnel::StatusCheck;
 namespace ids = quarnel::ids;
 
-constexpr const char* kGameKey = "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3";
-constexpr const char* kInstallDir = "Install Dir";
-// Every line of the trace begins so.
-const std::string kTraceStart = "BIG4 -> ";
+const std::string kGameKey = "SOFTWARE\\" + std::string(quarnel::kGameKeyUnderSoftware);
+const std::string kTraceStart(quarnel::trace::kLineStart);
 
 // The status line's mode for what the run says of itself.
 quarnel::StatusMode StatusModeOf(quarnel::RunStatus status) {
@@ -145,7 +145,7 @@ void TMainForm::FormCreate() {
     if (!appData.empty() && platform_.FolderExists(appData)) {
         mapsPath.SetText(appData + "\\" + userData.name + "\\" + std::string(quarnel::kMapsInUserData) + "\\");
     }
-    if (const auto installDir = quarnel::InstallDirFolder(platform_.ReadMachineValue(kGameKey, kInstallDir))) {
+    if (const auto installDir = quarnel::InstallDirFolder(platform_.ReadMachineValue(kGameKey, std::string(quarnel::kInstallDirValue)))) {
         bigPath.SetText(quarnel::ArchivePathInInstallDir(*installDir));
         if (!platform_.FileExists(bigPath.Text())) bigPath.SetText("");
         // The dialog starts in the folder as the value names it.
