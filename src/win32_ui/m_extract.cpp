@@ -49,12 +49,13 @@ public:
         UpdateStatus(mode);
         form_.Runs().StatusRequested(mode);
     }
+    // The run keeps the range rule (archive/progress_range.h); the bar only shows.
     void SetProgressMax(std::int32_t max) override {
-        form_.bigProgress.SetMax(max);
+        form_.bigProgress.SetRange(form_.bigProgress.Min(), max);
         form_.RunProgressShown();
     }
     void SetProgressMin(std::int32_t min) override {
-        form_.bigProgress.SetMin(min);
+        form_.bigProgress.SetRange(min, form_.bigProgress.Max());
         form_.RunProgressShown();
     }
     void SetProgressPosition(std::int32_t position) override {
@@ -73,17 +74,8 @@ private:
     TMainForm& form_;
 };
 
-// Shows a range and position that the bar took before. Each bound is checked
-// against the other, so the one that makes room moves first.
-void ShowProgress(forms::ProgressBar& bar, const quarnel::ProgressState& progress) {
-    if (progress.min > bar.Max()) {
-        bar.SetMax(progress.max);
-        bar.SetMin(progress.min);
-    } else {
-        bar.SetMin(progress.min);
-        bar.SetMax(progress.max);
-    }
-    bar.SetPosition(progress.position);
+quarnel::ProgressState ShownProgress(const forms::ProgressBar& bar) {
+    return {.min = bar.Min(), .max = bar.Max(), .position = bar.Position()};
 }
 
 }  // namespace
@@ -188,7 +180,7 @@ void TMainForm::extractBtnClick() {
         run.Run();
     } catch (...) {
         ending = quarnel::RunEnding::WithError;
-        const quarnel::ProgressRange::Share share = bigProgress.Covered();
+        const quarnel::ProgressState::Share share = ShownProgress(bigProgress).Covered();
         taskbar_.ShowError(Hwnd(), share.done, share.total);
         forms::App().ShowException();
     }
@@ -196,12 +188,12 @@ void TMainForm::extractBtnClick() {
 }
 
 void TMainForm::RunProgressShown() {
-    runs_.ProgressShown({.min = bigProgress.Min(), .max = bigProgress.Max(), .position = bigProgress.Position()});
+    runs_.ProgressShown(ShownProgress(bigProgress));
     ShowProgressOnTaskbar();
 }
 
 void TMainForm::ShowProgressOnTaskbar() {
-    const quarnel::ProgressRange::Share share = bigProgress.Covered();
+    const quarnel::ProgressState::Share share = ShownProgress(bigProgress).Covered();
     taskbar_.ShowProgress(Hwnd(), share.done, share.total);
 }
 
@@ -215,7 +207,10 @@ void TMainForm::ShowProgressOnTaskbar() {
 // button when it may be pressed, the first enabled control otherwise.
 void TMainForm::RunEnded(quarnel::RunEnding ending) {
     const quarnel::AfterRun after = runs_.End(ending);
-    if (after.progress) ShowProgress(bigProgress, *after.progress);
+    if (after.progress) {
+        bigProgress.SetRange(after.progress->min, after.progress->max);
+        bigProgress.SetPosition(after.progress->position);
+    }
     if (after.status) UpdateStatus(*after.status);
     if (runs_.Running()) {
         ShowProgressOnTaskbar();
