@@ -125,9 +125,9 @@ void TMainForm::CreateControls() {
 // parent; the trace tells which name was taken and why, and what
 // UseLocalUserMaps holds, which the window only reports.
 void TMainForm::FormCreate() {
-    const auto gameValue = [this](std::string_view name) {
-        return platform_.ReadMachineValue(kGameKey, std::string(name)).value_or(quarnel::MachineValue{});
-    };
+    // Nothing when the game's key cannot be opened.
+    const auto read = [this](std::string_view name) { return platform_.ReadMachineValue(kGameKey, std::string(name)); };
+    const auto gameValue = [&](std::string_view name) { return read(name).value_or(quarnel::MachineValue{}); };
     const quarnel::UserDataFolder userData =
         quarnel::ChooseUserDataFolder(gameValue(quarnel::kUserDataLeafNameValue));
     platform_.Trace(kTraceStart + quarnel::UserDataFolderLine(userData));
@@ -137,7 +137,7 @@ void TMainForm::FormCreate() {
     if (!appData.empty() && platform_.FolderExists(appData)) {
         mapsPath.SetText(appData + "\\" + userData.name + "\\" + std::string(quarnel::kMapsInUserData) + "\\");
     }
-    if (const auto installDir = quarnel::InstallDirFolder(platform_.ReadMachineValue(kGameKey, std::string(quarnel::kInstallDirValue)))) {
+    if (const auto installDir = quarnel::InstallDirFolder(read(quarnel::kInstallDirValue))) {
         bigPath.SetText(quarnel::ArchivePathInInstallDir(*installDir));
         if (!platform_.FileExists(bigPath.Text())) bigPath.SetText("");
         // The dialog starts in the folder as the value names it.
