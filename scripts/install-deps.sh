@@ -1,33 +1,32 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need from Debian's packages.
-#   install-deps.sh native   the native build, its tests and benchmarks
-#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, python3 (the
-#                            Windows build's post-link step, the build check and the
-#                            release scripts), Wine, what the end-to-end tests need and
-#                            gettext for the translations
+#   install-deps.sh native   the native build, its tests and benchmarks, with python3 and
+#                            gettext, which list, check and embed the translations
+#   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, Wine and what
+#                            the end-to-end tests need
 set -euo pipefail
 
 what=${1:-all}
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
+          # The translations: xgettext lists the texts the sources mark,
+          # cmake/embed_translations.py builds po/*.po into the program, and
+          # msgfmt checks each file as translators' tools read it. python3 also
+          # runs the Windows build's load-configuration step, the build check
+          # over Quarnel.exe and the release scripts; Debian's smallest images
+          # lack it.
+          python3 gettext)
 if [ "$what" = all ]; then
   packages+=(clang libclang-rt-14-dev
              g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-             # The Windows build's load-configuration step, the build check
-             # over Quarnel.exe and the release scripts
-             # (cmake/set_load_config.py, tests/pe/check_exe.py,
-             # scripts/release.sh); Debian's smallest images lack it.
-             python3
              wine wine64 fonts-wine xvfb xauth imagemagick
              # A Japanese font, without which Wine under code page 932 draws
              # every label and button caption as boxes in the screenshots.
              fonts-ipafont-gothic
              # The end-to-end conditions: localedef's locale sources, useradd
              # and setpriv for the unprivileged user.
-             locales passwd util-linux
-             # msgfmt, which checks and compiles the translations in po/.
-             gettext)
+             locales passwd util-linux)
 fi
 
 missing=()

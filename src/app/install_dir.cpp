@@ -2,13 +2,15 @@
 
 #include "game/game_facts.h"
 #include "platform/error.h"
+#include "platform/text_format.h"
+#include "platform/translatable.h"
 
 namespace quarnel {
 
 std::optional<std::string> InstallDirFolder(const std::optional<MachineValue>& value) {
     if (!value) return std::nullopt;
     if (value->type != MachineValue::Type::Missing && value->type != MachineValue::Type::Text)
-        throw Error("Invalid data type for '" + std::string(kInstallDirValue) + "'");
+        throw Error(FormatText(N_("Invalid data type for '%s'"), {std::string(kInstallDirValue)}));
     return value->text;
 }
 

@@ -1,20 +1,22 @@
 #include "app/readiness.h"
 
 #include "platform/paths.h"
+#include "platform/text_format.h"
+#include "platform/translatable.h"
 #include "platform/unicode.h"
 
 namespace quarnel {
 namespace {
 
-constexpr const char* kAwaiting = "Status: Awaiting proper pathes...";
-constexpr const char* kReady = "Status: Ready to go!";
+constexpr const char* kAwaiting = N_("Status: Awaiting proper pathes...");
+constexpr const char* kReady = N_("Status: Ready to go!");
 constexpr const char* kArchiveError =
-    "Status: Archive processing error! Check output debug strings for more detailed information.";
-constexpr const char* kExtracting = "Status: Extracting Maps...";
-constexpr const char* kDone = "Status: All Done!";
+    N_("Status: Archive processing error! Check output debug strings for more detailed information.");
+constexpr const char* kExtracting = N_("Status: Extracting Maps...");
+constexpr const char* kDone = N_("Status: All Done!");
 
 std::string NotEnoughSpace(const std::string& drive) {
-    return "Status: Not enough free space on the " + drive + " partition! (600mb required)";
+    return FormatText(N_("Status: Not enough free space on the %s partition! (600mb required)"), {drive});
 }
 
 // As a finished run or a passing check leaves the controls.

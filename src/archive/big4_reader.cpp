@@ -4,6 +4,8 @@
 
 #include "archive/trace.h"
 #include "platform/error.h"
+#include "platform/text_format.h"
+#include "platform/translatable.h"
 
 namespace quarnel {
 
@@ -113,8 +115,8 @@ PageBuffer Big4Reader::ReadArchivedFile(ArchivedFile& record) {
     // The read fills every byte of it; the rest of its last page reads 0.
     PageBuffer stored = PageBuffer::Obtain(platform_, record.Size);
     if (!stored.Ok())
-        throw Error("Not enough memory to read archived file \"" + entryName_ + "\" (" +
-                    std::to_string(record.Size) + " bytes)");
+        throw Error(FormatText(N_("Not enough memory to read archived file \"%s\" (%s bytes)"),
+                               {entryName_, std::to_string(record.Size)}));
     if (record.Size != 0) file_.Read(stored.data(), record.Size);
     return stored;
 }

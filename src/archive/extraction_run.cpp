@@ -8,6 +8,8 @@
 #include "archive/unpack.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/text_format.h"
+#include "platform/translatable.h"
 #include "platform/unicode.h"
 #include "platform/whole_file.h"
 #include "refpack/refpack.h"
@@ -15,8 +17,6 @@
 namespace quarnel {
 
 namespace {
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The record as the trace shows it, up to "Decompressing archived file.",
 // which every entry gets, stored plain or not. The warning counts the name's
@@ -43,8 +43,8 @@ std::string NameOutput(Platform& platform, ExtractionHost& host, const std::stri
 void Save(Platform& platform, const std::string& name, const std::string& outputPath, const std::uint8_t* data,
           std::uint64_t count) {
     if (Utf16Length(outputPath) > kMaxPathLength)
-        throw Error("Output path for archived file " + Quoted(name) + " is longer than " +
-                    std::to_string(kMaxPathLength) + " characters");
+        throw Error(FormatText(N_("Output path for archived file \"%s\" is longer than %d characters"),
+                               {name, std::to_string(kMaxPathLength)}));
     // One level only, and its outcome is not looked at: a missing parent
     // shows up as the file creation's failure.
     const std::string folder = FolderPart(outputPath);

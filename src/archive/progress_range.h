@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "platform/error.h"
+#include "platform/text_format.h"
+#include "platform/translatable.h"
 
 namespace quarnel {
 
-// The text of the range error.
-inline constexpr const char* kProgressRangeError = "TProgressBar property out of range";
+// The text of the range error, which names the bar's class.
+inline const std::string kProgressRangeError = FormatText(N_("%s property out of range"), {"TProgressBar"});
 
 class ProgressRange {
 public:

@@ -4,6 +4,7 @@
 
 #include "forms/form.h"
 #include "platform/error.h"
+#include "platform/translatable.h"
 #include "platform/win32_wide.h"
 
 namespace forms {
@@ -68,7 +69,7 @@ void Application::ShowException() const {
     } catch (const std::exception& error) {
         ShowError(error.what());
     } catch (...) {
-        ShowError("Unexpected error");
+        ShowError(N_("Unexpected error"));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/text_format.h"
+#include "platform/translatable.h"
 #include "platform/whole_file.h"
 
 namespace quarnel {
@@ -194,13 +196,13 @@ ModStringsWrite WriteModStrings(Platform& platform, const std::string& targetPat
 }
 
 Error ModStringsError(Platform& platform, const std::string& targetPath, const ModStringsWrite& write) {
-    if (write.outcome == ModStringsWrite::Outcome::NotWritten) return Error("Stream write error");
+    if (write.outcome == ModStringsWrite::Outcome::NotWritten) return Error(N_("Stream write error"));
     return CannotCreateModStrings(platform, targetPath, write.code);
 }
 
 Error CannotCreateModStrings(Platform& platform, const std::string& targetPath, int code) {
-    return Error("Cannot create file \"" + platform.AbsolutePath(targetPath) + "\". " +
-                 TrimSystemText(platform.SystemErrorText(code)));
+    return Error(FormatText(N_("Cannot create file \"%s\". %s"),
+                            {platform.AbsolutePath(targetPath), TrimSystemText(platform.SystemErrorText(code))}));
 }
 
 }  // namespace quarnel

@@ -12,6 +12,7 @@
 #include "game/game_facts.h"
 #include "game/user_maps.h"
 #include "maplist/mod_strings.h"
+#include "platform/translatable.h"
 #include "win32_ui/control_ids.h"
 #include "win32_ui/res/resource.h"
 #include "win32_ui/run_elevated.h"
@@ -94,13 +95,13 @@ void TMainForm::Create() {
 void TMainForm::CreateControls() {
     extractBtn.Create(*this, {.id = ids::kExtractBtn,
                               .bounds = {200, 148, 209, 25},
-                              .caption = "Extract && Rebuild Campaign Maps!",
+                              .caption = N_("Extract && Rebuild Campaign Maps!"),
                               .enabled = false});
-    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = "Custom Maps Folder Path:"});
+    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = N_("Custom Maps Folder Path:")});
     mapsPath.Create(*this, {.id = ids::kMapsPath, .bounds = {24, 35, 481, 21}});
-    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = "Browse"});
-    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = "Browse"});
-    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = "\"MapsCampaign.big\"  File Path:"});
+    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = N_("Browse")});
+    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = N_("Browse")});
+    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = N_("\"MapsCampaign.big\"  File Path:")});
     bigPath.Create(*this, {.id = ids::kBigPath, .bounds = {24, 83, 481, 21}});
     bigProgress.Create(*this, {.id = ids::kBigProgress, .bounds = {24, 126, 562, 11}});
     modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143, 113, 34}, .visible = false});
@@ -109,8 +110,8 @@ void TMainForm::CreateControls() {
     lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
     lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110, .text = ""});
 
-    bigOpenDialog.title = "Select \"MapsCampaign.big\" file...";
-    bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {"Big4 Files", "*.big"}};
+    bigOpenDialog.title = N_("Select \"MapsCampaign.big\" file...");
+    bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {N_("Big4 Files"), "*.big"}};
 
     extractBtn.onClick = [this] { extractBtnClick(); };
     mapsPath.onChange = [this] { mapsPathChange(); };
@@ -153,7 +154,7 @@ void TMainForm::bigPathChange() { UpdateStatus(StatusCheck); }
 // The check runs even when the chosen path equals the text already there, so
 // the status is refreshed though no change event fired.
 void TMainForm::mapsBrowseBtnClick() {
-    const auto folder = forms::BrowseForFolder(Hwnd(), "Select Custom Maps Folder");
+    const auto folder = forms::BrowseForFolder(Hwnd(), N_("Select Custom Maps Folder"));
     if (!folder) return;
     mapsPath.SetText(*folder);
     UpdateStatus(StatusCheck);

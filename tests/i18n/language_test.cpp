@@ -1,0 +1,118 @@
+#include "i18n/language.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "i18n/fixture_catalogs.h"
+#include "platform/translatable.h"
+
+namespace quarnel::i18n {
+namespace {
+
+using test::FixtureCatalog;
+
+// The texts that the fixture's PO files translate (tests/i18n/po/).
+constexpr const char* kBrowse = N_("Browse");
+constexpr const char* kCannotCreate = N_("Cannot create file \"%s\". %s");
+constexpr const char* kPathTooLong = N_("Output path for archived file \"%s\" is longer than %d characters");
+constexpr const char* kDiskFull = N_("Disk full");
+constexpr PluralText kMapsRemoved = NP_("%d map removed", "%d maps removed");
+
+TEST(Language, EnglishIsEveryTextItself) {
+    const Language english;
+    EXPECT_TRUE(english.IsEnglish());
+    EXPECT_EQ(english.Code(), "en");
+    EXPECT_EQ(english.Text(kBrowse), "Browse");
+    EXPECT_EQ(english.Text("Extract && Rebuild Campaign Maps!"), "Extract && Rebuild Campaign Maps!");
+    EXPECT_EQ(english.Format(kPathTooLong, {"camp_s01/a.map", "259"}),
+              "Output path for archived file \"camp_s01/a.map\" is longer than 259 characters");
+    EXPECT_EQ(english.Plural(kMapsRemoved, 0), "%d maps removed");
+    EXPECT_EQ(english.Plural(kMapsRemoved, 1), "%d map removed");
+    EXPECT_EQ(english.Format(kMapsRemoved, 27, {"27"}), "27 maps removed");
+}
+
+TEST(Language, ATranslationReplacesTheTextsItHolds) {
+    const Language german(FixtureCatalog("de"));
+    EXPECT_FALSE(german.IsEnglish());
+    EXPECT_EQ(german.Code(), "de");
+    EXPECT_EQ(german.Text(kBrowse), "Durchsuchen");
+    EXPECT_EQ(german.Format(kPathTooLong, {"a.map", "259"}),
+              "Der Ausgabepfad der archivierten Datei \u201Ea.map\u201C ist l\u00E4nger als 259 Zeichen.");
+    EXPECT_EQ(german.Format(kMapsRemoved, 1, {"1"}), "1 Karte entfernt");
+    EXPECT_EQ(german.Format(kMapsRemoved, 27, {"27"}), "27 Karten entfernt");
+    // A text that no catalog holds stays English.
+    EXPECT_EQ(german.Text("Quarnel"), "Quarnel");
+    EXPECT_EQ(german.Plural(PluralText{"%d archive", "%d archives"}, 2), "%d archives");
+}
+
+TEST(Language, ATranslationMayReorderThePlaceholders) {
+    EXPECT_EQ(Language(FixtureCatalog("ja")).Format(kPathTooLong, {"a.map", "259"}),
+              "\u51FA\u529B\u30D1\u30B9\u304C 259 \u6587\u5B57\u3092\u8D85\u3048\u3066\u3044\u307E\u3059 "
+              "(\u30A2\u30FC\u30AB\u30A4\u30D6\u5185\u306E\u30D5\u30A1\u30A4\u30EB\u300Ca.map\u300D)\u3002");
+}
+
+TEST(Language, EachPluralFormIsTheOneItsCountTakes) {
+    const struct {
+        const char* code;
+        std::uint64_t count;
+        const char* text;
+    } cases[] = {
+        {"ru", 1, "\u0423\u0434\u0430\u043B\u0435\u043D\u0430 %d \u043A\u0430\u0440\u0442\u0430"},
+        {"ru", 22, "\u0423\u0434\u0430\u043B\u0435\u043D\u044B %d \u043A\u0430\u0440\u0442\u044B"},
+        {"ru", 11, "\u0423\u0434\u0430\u043B\u0435\u043D\u043E %d \u043A\u0430\u0440\u0442"},
+        {"fr", 0, "%d carte supprim\u00E9e"},
+        {"fr", 2, "%d cartes supprim\u00E9es"},
+        {"ja", 5, "%d \u500B\u306E\u30DE\u30C3\u30D7\u3092\u524A\u9664\u3057\u307E\u3057\u305F"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Language(FixtureCatalog(c.code)).Plural(kMapsRemoved, c.count), c.text) << c.code << " " << c.count;
+    }
+}
+
+// The error box: English keeps the program's full-stop rule; a translation
+// ends as it is written, and the reason Windows gives (FormatMessage's text,
+// ending in a full stop and a line break) does not double its end.
+TEST(Language, ErrorTextsEndInOnePunctuationOfTheirLanguage) {
+    const std::string path = "C:\\Games\\RA3\\Data\\mod.str";
+    const struct {
+        const char* code;
+        const char* id;
+        std::vector<std::string> arguments;
+        std::string text;
+    } cases[] = {
+        {"en", kCannotCreate, {path, "Access is denied"}, "Cannot create file \"" + path + "\". Access is denied."},
+        {"en", kDiskFull, {}, "Disk full."},
+        {"en", "I/O error %d", {"32"}, "I/O error 32."},
+        {"de", kDiskFull, {}, "Datentr\u00E4ger voll."},
+        {"de", kCannotCreate, {path, "Zugriff verweigert"},
+         "Die Datei \u201E" + path + "\u201C kann nicht erstellt werden. Zugriff verweigert."},
+        {"de", kCannotCreate, {path, "Zugriff verweigert.\r\n"},
+         "Die Datei \u201E" + path + "\u201C kann nicht erstellt werden. Zugriff verweigert."},
+        {"fr", kCannotCreate, {path, "Acc\u00E8s refus\u00E9."},
+         "Impossible de cr\u00E9er le fichier \u00AB " + path + " \u00BB. Acc\u00E8s refus\u00E9."},
+        {"zh_CN", kDiskFull, {}, "\u78C1\u76D8\u5DF2\u6EE1\u3002"},
+        {"zh_CN", kCannotCreate, {path, "\u62D2\u7EDD\u8BBF\u95EE\u3002\r\n"},
+         "\u65E0\u6CD5\u521B\u5EFA\u6587\u4EF6\u201C" + path + "\u201D\u3002\u62D2\u7EDD\u8BBF\u95EE\u3002"},
+        {"zh_CN", kCannotCreate, {path, "\u62D2\u7EDD\u8BBF\u95EE"},
+         "\u65E0\u6CD5\u521B\u5EFA\u6587\u4EF6\u201C" + path + "\u201D\u3002\u62D2\u7EDD\u8BBF\u95EE\u3002"},
+        // Ending in the reason itself, the translation keeps the reason's own end.
+        {"ja", kCannotCreate, {path, "\u30A2\u30AF\u30BB\u30B9\u304C\u62D2\u5426\u3055\u308C\u307E\u3057\u305F\u3002"},
+         "\u30D5\u30A1\u30A4\u30EB\u300C" + path +
+             "\u300D\u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093\u3002"
+             "\u30A2\u30AF\u30BB\u30B9\u304C\u62D2\u5426\u3055\u308C\u307E\u3057\u305F\u3002"},
+        // Only the argument right before the final punctuation loses its stop.
+        {"de", kPathTooLong, {"maps.", "259"},
+         "Der Ausgabepfad der archivierten Datei \u201Emaps.\u201C ist l\u00E4nger als 259 Zeichen."},
+        // A text the catalog lacks is English, with English's full stop.
+        {"de", "Stream write error", {}, "Stream write error."},
+    };
+    for (const auto& c : cases) {
+        const Language language = c.code == std::string_view("en") ? Language() : Language(FixtureCatalog(c.code));
+        EXPECT_EQ(language.ErrorText(c.id, c.arguments), c.text) << c.code << " " << c.id;
+    }
+}
+
+}  // namespace
+}  // namespace quarnel::i18n
