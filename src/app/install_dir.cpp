@@ -1,5 +1,6 @@
 #include "app/install_dir.h"
 
+#include "game/game_facts.h"
 #include "platform/error.h"
 #include "platform/text_format.h"
 #include "platform/translatable.h"
@@ -9,7 +10,7 @@ namespace quarnel {
 std::optional<std::string> InstallDirFolder(const std::optional<MachineValue>& value) {
     if (!value) return std::nullopt;
     if (value->type != MachineValue::Type::Missing && value->type != MachineValue::Type::Text)
-        throw Error(FormatText(N_("Invalid data type for '%s'"), {"Install Dir"}));
+        throw Error(FormatText(N_("Invalid data type for '%s'"), {std::string(kInstallDirValue)}));
     return value->text;
 }
 
@@ -17,7 +18,7 @@ std::string ArchivePathInInstallDir(const std::string& installDir) {
     std::string path = installDir;
     // UTF-8: a last byte of 0x5C is a backslash, never half of a character.
     if (!path.empty() && path.back() != '\\') path += '\\';
-    return path + "Data\\MapsCampaign.big";
+    return path + std::string(kArchiveInInstallDir);
 }
 
 }  // namespace quarnel

@@ -2,6 +2,12 @@
 
 namespace quarnel {
 
+ProgressState::Share ProgressState::Covered() const {
+    const auto total = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
+    if (total == 0) return {1, 1};
+    return {static_cast<std::uint64_t>(static_cast<std::int64_t>(position) - min), total};
+}
+
 void RunsInProgress::Begin() { runs_.emplace_back(); }
 
 // Runs are strictly nested, so the run that asks is always the innermost: an

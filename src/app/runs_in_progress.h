@@ -28,6 +28,15 @@ struct ProgressState {
     std::int32_t max = 0;
     std::int32_t position = 0;
 
+    // How far the position has come, as steps done out of a total, for a
+    // display that shows a share of a whole (the taskbar button). A range of
+    // one value, an archive of one entry, is whole.
+    struct Share {
+        std::uint64_t done = 0;
+        std::uint64_t total = 0;
+    };
+    Share Covered() const;
+
     bool operator==(const ProgressState&) const = default;
 };
 

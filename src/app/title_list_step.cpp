@@ -84,7 +84,7 @@ std::string SaveTitleListParameters(const std::string& folder) {
 int SaveTitleListInto(Platform& platform, const std::string& folder) {
     std::string target = folder;
     if (!target.empty() && !IsSeparator(target.back())) target += '\\';
-    target += "mod.str";
+    target += kModStringsName;
     try {
         return TitleListExitCode(WriteModStrings(platform, target));
     } catch (const std::bad_alloc&) {

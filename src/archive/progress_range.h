@@ -1,9 +1,8 @@
 // The progress range rule, in one place. The extraction run keeps it for the
 // range it asks its host to show, and relies on it: an archive without
 // entries asks for a maximum of -1, and the refusal is where such a run ends.
-// The window's bar (forms::ProgressBar) keeps the same rule, so it refuses
-// what the run would refuse. It refuses a range whose maximum would lie below
-// its minimum and keeps the position inside the range.
+// It refuses a range whose maximum would lie below its minimum and keeps the
+// position inside the range; a host only shows what it is given.
 #pragma once
 
 #include <algorithm>
@@ -38,19 +37,6 @@ public:
     std::int32_t Min() const { return min_; }
     std::int32_t Max() const { return max_; }
     std::int32_t Position() const { return position_; }
-
-    // How far the position has come, as a count of steps done out of a
-    // total, for a display that shows a share of a whole (the window's
-    // taskbar button). A range of one value, an archive of one entry, is whole.
-    struct Share {
-        std::uint64_t done = 0;
-        std::uint64_t total = 0;
-    };
-    Share Covered() const {
-        const auto total = static_cast<std::uint64_t>(static_cast<std::int64_t>(max_) - min_);
-        if (total == 0) return {1, 1};
-        return {static_cast<std::uint64_t>(static_cast<std::int64_t>(position_) - min_), total};
-    }
 
 private:
     // The bar's own default range.

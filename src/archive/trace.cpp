@@ -4,10 +4,8 @@ namespace quarnel::trace {
 
 namespace {
 
-constexpr std::string_view kPrefix = "BIG4 -> ";
-
 std::string Line(std::string_view text) {
-    std::string line(kPrefix);
+    std::string line(kLineStart);
     line += text;
     return line;
 }

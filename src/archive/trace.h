@@ -13,6 +13,9 @@
 
 namespace quarnel::trace {
 
+// Every line begins so, the window's own lines too.
+inline constexpr std::string_view kLineStart = "BIG4 -> ";
+
 // A name of more bytes than this in the archive is warned about before its
 // name line.
 inline constexpr std::size_t kNameWarningLength = 250;

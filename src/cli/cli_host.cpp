@@ -5,11 +5,10 @@
 namespace quarnel {
 
 void CliHost::SetProgressPosition(std::int32_t position) {
-    progress_.SetPosition(position);
     if (bar_ == nullptr) return;
     constexpr int kWidth = 40;
-    const std::int64_t span = std::int64_t{progress_.Max()} - progress_.Min();
-    const std::int64_t done = std::int64_t{progress_.Position()} - progress_.Min() + 1;
+    const std::int64_t span = std::int64_t{max_} - min_;
+    const std::int64_t done = std::int64_t{position} - min_ + 1;
     const int filled = span < 0 ? 0 : static_cast<int>(done * kWidth / (span + 1));
     *bar_ << '\r' << '[' << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << done << '/'
           << span + 1 << std::flush;

@@ -1,6 +1,7 @@
 // The run's host without a window: the paths are the arguments, the status
 // needs no display (the outcome is reported at the end), and there are no
-// messages. The progress is a bar on a terminal, when one is given.
+// messages. The progress is a bar on a terminal, when one is given; the run
+// keeps the range rule, and the bar shows what it is given.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <utility>
 
 #include "archive/extraction_host.h"
-#include "archive/progress_range.h"
 #include "platform/platform.h"
 
 namespace quarnel {
@@ -23,8 +23,8 @@ public:
     std::string ArchivePath() override { return archivePath_; }
     std::string MapsPath() override { return mapsPath_; }
     void ShowStatus(RunStatus) override {}
-    void SetProgressMax(std::int32_t max) override { progress_.SetMax(max); }
-    void SetProgressMin(std::int32_t min) override { progress_.SetMin(min); }
+    void SetProgressMax(std::int32_t max) override { max_ = max; }
+    void SetProgressMin(std::int32_t min) override { min_ = min; }
     void SetProgressPosition(std::int32_t position) override;
     void ProcessMessages() override {}
     void SaveTitleList(const std::string& archivePath) override;
@@ -39,7 +39,8 @@ private:
     std::string mapsPath_;
     std::ostream* bar_;
     bool drawn_ = false;
-    ProgressRange progress_;
+    std::int32_t min_ = 0;
+    std::int32_t max_ = 0;
     std::string titleListPath_;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/user_maps.h"
+#include "game/user_maps.h"
 #include "platform/platform.h"
 
 namespace quarnel {
@@ -20,7 +20,7 @@ struct Installation {
     bool archiveExists = false;
     std::string mapsFolder;
     bool mapsFolderExists = false;
-    // What the game's key in the prefix says of the user maps (user_maps.h).
+    // What the game's key in the prefix says of the user maps (game/user_maps.h).
     UserDataFolder userData = ChooseUserDataFolder({});
     MachineValue useLocalUserMaps{};
     MachineValue useLocalUserMap{};

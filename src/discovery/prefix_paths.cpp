@@ -1,9 +1,10 @@
 #include "discovery/prefix_paths.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "discovery/user_maps.h"
 #include "discovery/where_to_look.h"
+#include "game/game_facts.h"
 #include "platform/paths.h"
 
 namespace quarnel {
@@ -28,7 +29,7 @@ InstallDirLookup FindInstallDir(const WineRegistry& systemRegistry) {
     };
     for (const GameKeyRow& row : kGameKeys) {
         if (systemRegistry.arch != RegistryArch::Unknown && row.arch != systemRegistry.arch) continue;
-        const RegistryKey* key = systemRegistry.FindKey(row.path);
+        const RegistryKey* key = systemRegistry.FindKey(std::string(row.software) + std::string(kGameKeyUnderSoftware));
         if (key == nullptr) continue;
         if (!lookup.keyFound) take(*key);
         lookup.keyFound = true;
@@ -82,7 +83,11 @@ std::string UnixPathInPrefix(const std::string& prefix, const WindowsPath& path,
     return JoinNativePath(NormalizeNativePath(drive), path.rest);
 }
 
-std::string ArchiveInGameFolder(const std::string& gameFolder) { return JoinNativePath(gameFolder, kArchiveInGame); }
+std::string ArchiveInGameFolder(const std::string& gameFolder) {
+    std::string archive(kArchiveInInstallDir);
+    std::replace(archive.begin(), archive.end(), '\\', '/');
+    return JoinNativePath(gameFolder, archive);
+}
 
 std::string MapsFolderInPrefix(const std::string& prefix, PrefixKind kind, const std::string& unixUser,
                                std::string_view userDataFolder,

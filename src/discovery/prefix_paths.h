@@ -18,7 +18,7 @@ struct InstallDirLookup {
     bool keyFound = false;
     // The value's text when the key holds it as a string.
     std::optional<std::string> installDir;
-    // What the same key says of the user maps (user_maps.h): missing where
+    // What the same key says of the user maps (game/user_maps.h): missing where
     // there is no key.
     MachineValue userDataLeafName;
     MachineValue useLocalUserMaps;

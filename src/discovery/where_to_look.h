@@ -65,24 +65,20 @@ inline constexpr std::string_view kPrefixDriveC = "drive_c";
 
 // --- Inside a prefix -------------------------------------------------------
 
-// The game's key in system.reg, relative to HKEY_LOCAL_MACHINE. The 32-bit
-// installer's key lands under Wow6432Node in a 64-bit prefix; some prefixes
-// have it under a doubled Wow6432Node. A prefix that does not say its
-// architecture is searched for all of them.
+// Where system.reg holds the game's key (kGameKeyUnderSoftware), relative to
+// HKEY_LOCAL_MACHINE. The 32-bit installer's key lands under Wow6432Node in a
+// 64-bit prefix; some prefixes have it under a doubled Wow6432Node. A prefix
+// that does not say its architecture is searched for all of them.
 struct GameKeyRow {
     RegistryArch arch;
-    std::string_view path;
+    std::string_view software;  // the SOFTWARE key the game's key is under
 };
 
 inline constexpr GameKeyRow kGameKeys[] = {
-    {RegistryArch::Win64, "Software\\Wow6432Node\\Electronic Arts\\Electronic Arts\\Red Alert 3"},
-    {RegistryArch::Win64, "Software\\Wow6432Node\\Wow6432Node\\Electronic Arts\\Electronic Arts\\Red Alert 3"},
-    {RegistryArch::Win32, "Software\\Electronic Arts\\Electronic Arts\\Red Alert 3"},
+    {RegistryArch::Win64, "Software\\Wow6432Node\\"},
+    {RegistryArch::Win64, "Software\\Wow6432Node\\Wow6432Node\\"},
+    {RegistryArch::Win32, "Software\\"},
 };
-inline constexpr std::string_view kInstallDirValue = "Install Dir";
-
-// The archive, under the game's folder.
-inline constexpr std::string_view kArchiveInGame = "Data/MapsCampaign.big";
 
 // Windows drives: dosdevices/<letter>: links to the drive's folder. Without
 // the link, drive C is Wine's own drive_c.
@@ -90,7 +86,7 @@ inline constexpr std::string_view kDosDevices = "dosdevices";
 
 // The maps folder: drive_c/users/<user>/<application data>/<user data
 // folder>/Maps, the user data folder being "Red Alert 3" unless the game's
-// key names another (user_maps.h). Proton's user is steamuser, Wine's the
+// key names another (game/user_maps.h). Proton's user is steamuser, Wine's the
 // Unix user; each is tried second for the other kind, for prefixes made one
 // way and run the other.
 inline constexpr std::string_view kUsersFolder = "drive_c/users";

@@ -132,33 +132,26 @@ void Button::SetShield(bool shield) {
 
 // --- ProgressBar -----------------------------------------------------------
 
+// https://learn.microsoft.com/windows/win32/controls/progress-bar-control-reference
 void ProgressBar::Create(Form& parent, const CreateArgs& args) {
     CreateControl(parent, PROGRESS_CLASSW, WS_VISIBLE | PBS_SMOOTH, 0, args.id, args.bounds, "");
-    ShowRange();
+    SetRange(0, 100);
 }
 
-void ProgressBar::SetMin(std::int32_t min) {
-    range_.SetMin(min);
-    ShowRange();
+std::int32_t ProgressBar::Min() const { return static_cast<std::int32_t>(SendMessageW(hwnd_, PBM_GETRANGE, TRUE, 0)); }
+
+std::int32_t ProgressBar::Max() const {
+    return static_cast<std::int32_t>(SendMessageW(hwnd_, PBM_GETRANGE, FALSE, 0));
 }
 
-void ProgressBar::SetMax(std::int32_t max) {
-    range_.SetMax(max);
-    ShowRange();
+std::int32_t ProgressBar::Position() const { return static_cast<std::int32_t>(SendMessageW(hwnd_, PBM_GETPOS, 0, 0)); }
+
+void ProgressBar::SetRange(std::int32_t min, std::int32_t max) {
+    SendMessageW(hwnd_, PBM_SETRANGE32, static_cast<WPARAM>(min), static_cast<LPARAM>(max));
 }
 
 void ProgressBar::SetPosition(std::int32_t position) {
-    range_.SetPosition(position);
-    ShowPosition();
-}
-
-void ProgressBar::ShowRange() {
-    SendMessageW(hwnd_, PBM_SETRANGE32, static_cast<WPARAM>(range_.Min()), static_cast<LPARAM>(range_.Max()));
-    ShowPosition();
-}
-
-void ProgressBar::ShowPosition() {
-    SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(range_.Position()), 0);
+    SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 // --- Memo ------------------------------------------------------------------

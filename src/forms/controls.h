@@ -1,7 +1,7 @@
 // Thin wrappers over the system's controls. Each is created on a form from
 // its CreateArgs (name the fields: {.id = ..., .enabled = false}), keeps
-// nothing the control itself does not hold (except the progress bar's range,
-// which it checks), and reports its events through a callback.
+// nothing the control itself does not hold, and reports its events through a
+// callback.
 //
 // Controls are created in tab order: the z-order follows creation, and the
 // dialog manager's Tab key follows the z-order. A label that names a field is
@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/progress_range.h"
 #include "forms/form.h"
 #include "forms/wnd.h"
 
@@ -102,10 +101,8 @@ public:
     void SetShield(bool shield);
 };
 
-// A smooth bar. Its range keeps the rule of the run's range
-// (archive/progress_range.h): a maximum below the minimum raises
-// quarnel::Error(kProgressRangeError), and a position outside the range is
-// clamped into it.
+// A smooth bar, 0 to 100 until told otherwise. The control keeps the
+// position inside the range.
 class ProgressBar : public Control {
 public:
     struct CreateArgs {
@@ -114,19 +111,11 @@ public:
     };
 
     void Create(Form& parent, const CreateArgs& args);
-    std::int32_t Min() const { return range_.Min(); }
-    std::int32_t Max() const { return range_.Max(); }
-    std::int32_t Position() const { return range_.Position(); }
-    quarnel::ProgressRange::Share Covered() const { return range_.Covered(); }
-    void SetMin(std::int32_t min);
-    void SetMax(std::int32_t max);
+    std::int32_t Min() const;
+    std::int32_t Max() const;
+    std::int32_t Position() const;
+    void SetRange(std::int32_t min, std::int32_t max);
     void SetPosition(std::int32_t position);
-
-private:
-    void ShowRange();     // the range, then the position clamped into it
-    void ShowPosition();
-
-    quarnel::ProgressRange range_;
 };
 
 // A multi-line text of lines, without word wrap.

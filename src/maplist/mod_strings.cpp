@@ -138,7 +138,9 @@ std::string ModStringsText() {
     return text;
 }
 
-std::string ModStringsPath(const std::string& archivePath) { return FolderPart(archivePath) + "mod.str"; }
+std::string ModStringsPath(const std::string& archivePath) {
+    return FolderPart(archivePath) + std::string(kModStringsName);
+}
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/error.h"
 #include "platform/platform.h"
@@ -16,6 +17,9 @@ extern const std::array<const char*, kModStringsLineCount> modStrings;
 
 // The file's exact text: every line followed by CR LF, nothing else.
 std::string ModStringsText();
+
+// The file's name; the game reads it beside the archive.
+inline constexpr std::string_view kModStringsName = "mod.str";
 
 // The path of mod.str for an archive path: its folder part + "mod.str".
 std::string ModStringsPath(const std::string& archivePath);

@@ -7,8 +7,10 @@
 #include "app/title_list_step.h"
 #include "archive/extraction_host.h"
 #include "archive/extraction_run.h"
-#include "discovery/user_maps.h"
+#include "archive/trace.h"
 #include "forms/application.h"
+#include "game/game_facts.h"
+#include "game/user_maps.h"
 #include "maplist/mod_strings.h"
 #include "platform/translatable.h"
 #include "win32_ui/control_ids.h"
@@ -22,10 +24,8 @@ namespace {
 using quarnel::StatusCheck;
 namespace ids = quarnel::ids;
 
-constexpr const char* kGameKey = "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3";
-constexpr const char* kInstallDir = "Install Dir";
-// Every line of the trace begins so.
-const std::string kTraceStart = "BIG4 -> ";
+const std::string kGameKey = "SOFTWARE\\" + std::string(quarnel::kGameKeyUnderSoftware);
+const std::string kTraceStart(quarnel::trace::kLineStart);
 
 // The status line's mode for what the run says of itself.
 quarnel::StatusMode StatusModeOf(quarnel::RunStatus status) {
@@ -50,12 +50,13 @@ public:
         UpdateStatus(mode);
         form_.Runs().StatusRequested(mode);
     }
+    // The run keeps the range rule (archive/progress_range.h); the bar only shows.
     void SetProgressMax(std::int32_t max) override {
-        form_.bigProgress.SetMax(max);
+        form_.bigProgress.SetRange(form_.bigProgress.Min(), max);
         form_.RunProgressShown();
     }
     void SetProgressMin(std::int32_t min) override {
-        form_.bigProgress.SetMin(min);
+        form_.bigProgress.SetRange(min, form_.bigProgress.Max());
         form_.RunProgressShown();
     }
     void SetProgressPosition(std::int32_t position) override {
@@ -74,17 +75,8 @@ private:
     TMainForm& form_;
 };
 
-// Shows a range and position that the bar took before. Each bound is checked
-// against the other, so the one that makes room moves first.
-void ShowProgress(forms::ProgressBar& bar, const quarnel::ProgressState& progress) {
-    if (progress.min > bar.Max()) {
-        bar.SetMax(progress.max);
-        bar.SetMin(progress.min);
-    } else {
-        bar.SetMin(progress.min);
-        bar.SetMax(progress.max);
-    }
-    bar.SetPosition(progress.position);
+quarnel::ProgressState ShownProgress(const forms::ProgressBar& bar) {
+    return {.min = bar.Min(), .max = bar.Max(), .position = bar.Position()};
 }
 
 }  // namespace
@@ -134,9 +126,9 @@ void TMainForm::CreateControls() {
 // parent; the trace tells which name was taken and why, and what
 // UseLocalUserMaps holds, which the window only reports.
 void TMainForm::FormCreate() {
-    const auto gameValue = [this](std::string_view name) {
-        return platform_.ReadMachineValue(kGameKey, std::string(name)).value_or(quarnel::MachineValue{});
-    };
+    // Nothing when the game's key cannot be opened.
+    const auto read = [this](std::string_view name) { return platform_.ReadMachineValue(kGameKey, std::string(name)); };
+    const auto gameValue = [&](std::string_view name) { return read(name).value_or(quarnel::MachineValue{}); };
     const quarnel::UserDataFolder userData =
         quarnel::ChooseUserDataFolder(gameValue(quarnel::kUserDataLeafNameValue));
     platform_.Trace(kTraceStart + quarnel::UserDataFolderLine(userData));
@@ -146,7 +138,7 @@ void TMainForm::FormCreate() {
     if (!appData.empty() && platform_.FolderExists(appData)) {
         mapsPath.SetText(appData + "\\" + userData.name + "\\" + std::string(quarnel::kMapsInUserData) + "\\");
     }
-    if (const auto installDir = quarnel::InstallDirFolder(platform_.ReadMachineValue(kGameKey, kInstallDir))) {
+    if (const auto installDir = quarnel::InstallDirFolder(read(quarnel::kInstallDirValue))) {
         bigPath.SetText(quarnel::ArchivePathInInstallDir(*installDir));
         if (!platform_.FileExists(bigPath.Text())) bigPath.SetText("");
         // The dialog starts in the folder as the value names it.
@@ -189,7 +181,7 @@ void TMainForm::extractBtnClick() {
         run.Run();
     } catch (...) {
         ending = quarnel::RunEnding::WithError;
-        const quarnel::ProgressRange::Share share = bigProgress.Covered();
+        const quarnel::ProgressState::Share share = ShownProgress(bigProgress).Covered();
         taskbar_.ShowError(Hwnd(), share.done, share.total);
         forms::App().ShowException();
     }
@@ -197,12 +189,12 @@ void TMainForm::extractBtnClick() {
 }
 
 void TMainForm::RunProgressShown() {
-    runs_.ProgressShown({.min = bigProgress.Min(), .max = bigProgress.Max(), .position = bigProgress.Position()});
+    runs_.ProgressShown(ShownProgress(bigProgress));
     ShowProgressOnTaskbar();
 }
 
 void TMainForm::ShowProgressOnTaskbar() {
-    const quarnel::ProgressRange::Share share = bigProgress.Covered();
+    const quarnel::ProgressState::Share share = ShownProgress(bigProgress).Covered();
     taskbar_.ShowProgress(Hwnd(), share.done, share.total);
 }
 
@@ -216,7 +208,10 @@ void TMainForm::ShowProgressOnTaskbar() {
 // button when it may be pressed, the first enabled control otherwise.
 void TMainForm::RunEnded(quarnel::RunEnding ending) {
     const quarnel::AfterRun after = runs_.End(ending);
-    if (after.progress) ShowProgress(bigProgress, *after.progress);
+    if (after.progress) {
+        bigProgress.SetRange(after.progress->min, after.progress->max);
+        bigProgress.SetPosition(after.progress->position);
+    }
     if (after.status) UpdateStatus(*after.status);
     if (runs_.Running()) {
         ShowProgressOnTaskbar();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace quarnel {
 namespace {
 
@@ -83,6 +85,26 @@ TEST(RunsInProgress, TheRunRightOutsideTheFailedOneDecides) {
     runs.Begin();
     Extracting(runs, kInnerBar);
     EXPECT_EQ(runs.End(RunEnding::WithError), (AfterRun{.status = StatusExtracting, .progress = middle}));
+}
+
+// The taskbar button shows the share of the range that the position covers.
+TEST(ProgressState, CoveredShareOfTheRange) {
+    struct Case {
+        std::int32_t min, max, position;
+        std::uint64_t done, total;
+    };
+    const Case cases[] = {
+        {0, 100, 0, 0, 100},
+        {0, 5, 3, 3, 5},
+        {0, 0, 0, 1, 1},  // one entry: the bar is full
+        {-5, 5, 0, 5, 10},
+        {INT32_MIN, INT32_MAX, INT32_MAX, 4294967295u, 4294967295u},
+    };
+    for (const Case& c : cases) {
+        const ProgressState::Share share = ProgressState{.min = c.min, .max = c.max, .position = c.position}.Covered();
+        EXPECT_EQ(share.done, c.done) << c.min << ".." << c.max << " at " << c.position;
+        EXPECT_EQ(share.total, c.total) << c.min << ".." << c.max << " at " << c.position;
+    }
 }
 
 }  // namespace

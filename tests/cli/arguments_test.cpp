@@ -58,9 +58,7 @@ TEST(ParseArguments, MakesOneRequestOrSaysWhyNot) {
          "--list and --prefix take no ARCHIVE and MAPS_FOLDER"},
     };
     for (const auto& c : cases) {
-        std::string shown;
-        for (const std::string& a : c.args) shown += "[" + a + "]";
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(testing::PrintToString(c.args));
         const Request request = ParseArguments(c.args);
         EXPECT_EQ(request.action, c.action);
         EXPECT_EQ(request.refusal, c.refusal);

@@ -15,26 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
 #include "mkbig/big4_writer.h"
-#include "support/game_files.h"
+#include "support/game_homes.h"
+#include "support/process.h"
 
 namespace quarnel::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kGame = "Command and Conquer Red Alert 3";
 const std::string kNative = "~/.local/share/Steam";
 const std::string kFlatpak = "~/.var/app/com.valvesoftware.Steam/.local/share/Steam";
 const std::string kDebian = "~/.steam/debian-installation";
 const std::string kRoaming = "AppData/Roaming/Red Alert 3/Maps";
-
-std::string ProtonPrefix(const std::string& library) { return library + "/steamapps/compatdata/17480/pfx"; }
-std::string SteamGame(const std::string& library) { return library + "/steamapps/common/" + kGame; }
-std::string SteamMaps(const std::string& library) {
-    return ProtonPrefix(library) + "/drive_c/users/steamuser/" + kRoaming;
-}
 
 // Wine names a prefix's user after the account the program runs as.
 std::string UnixUser() {
@@ -44,7 +37,7 @@ std::string UnixUser() {
 
 // A home in a temporary folder. Paths and file texts written here may start
 // with "~/" for the home and "@/" for the temporary folder (other "drives").
-class Fixture {
+class Fixture final : public HomeBuilder {
 public:
     explicit Fixture(const fs::path& root) : root_(root) { fs::create_directories(root_ / "home"); }
 
@@ -64,19 +57,24 @@ public:
         return windows;
     }
 
-    void Folder(const std::string& path) const { fs::create_directories(Expand(path)); }
-    void File(const std::string& path, const std::string& text) const {
+    void Folder(const std::string& path) override { fs::create_directories(Expand(path)); }
+    // A time to order by counts in seconds from a day ago.
+    void File(const std::string& path, const std::string& text, std::int64_t changedAt = 0) override {
         const fs::path file = Expand(path);
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << Expand(text);
+        if (changedAt != 0) {
+            fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24) +
+                                          std::chrono::seconds(changedAt));
+        }
     }
-    void Link(const std::string& path, const std::string& target) const {
+    void Link(const std::string& path, const std::string& target) override {
         const fs::path link = Expand(path);
         fs::create_directories(link.parent_path());
         fs::create_directory_symlink(Expand(target), link);
     }
     // An archive of one map.
-    void Archive(const std::string& path) const {
+    void Archive(const std::string& path) override {
         Big4Entry entry;
         entry.name = "data\\maps\\official\\camp_x01\\camp_x01.map";
         entry.data = {'m', 'a', 'p'};
@@ -86,24 +84,6 @@ public:
         WriteBytes(file, bytes);
     }
 
-    void Manifest(const std::string& library, const std::string& installDir) const {
-        File(library + "/steamapps/appmanifest_17480.acf", ManifestText(installDir));
-    }
-    void Libraries(const std::string& root, const std::vector<std::string>& paths) const {
-        File(root + "/steamapps/libraryfolders.vdf", LibraryFoldersText(paths));
-    }
-    // A prefix as Wine makes it: the registry, drive_c and the drive links.
-    void Prefix(const std::string& path, const std::string& systemReg) const {
-        File(path + "/system.reg", systemReg);
-        Folder(path + "/drive_c/windows");
-        fs::create_directories(Expand(path + "/dosdevices"));
-        fs::create_directory_symlink("../drive_c", Expand(path + "/dosdevices/c:"));
-        fs::create_directory_symlink("/", Expand(path + "/dosdevices/z:"));
-    }
-    void Touch(const std::string& path, int minutesAgo) const {
-        File(path, "");
-        fs::last_write_time(Expand(path), fs::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
-    }
     void Set(const std::string& variable, const std::string& value) { environment_[variable] = Expand(value); }
 
     std::map<std::string, std::string> Environment() const {
@@ -124,10 +104,10 @@ private:
 // prefix whose registry has the key without "Install Dir".
 void NativeSteam(Fixture& home) {
     home.Libraries(kNative, {"~/.local/share/Steam"});
-    home.Manifest(kNative, kGame);
+    home.Manifest(kNative, kGameFolder);
     home.Archive(SteamGame(kNative) + "/Data/MapsCampaign.big");
     home.Prefix(ProtonPrefix(kNative), Registry("win64", kKey64, "\"Language\"=\"english\"\n"));
-    home.Folder(SteamMaps(kNative));
+    home.Folder(ProtonMaps(kNative));
 }
 
 // Wine in ~/.wine, 32-bit, "Install Dir" without its trailing backslash, the
@@ -218,54 +198,52 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HomeCase{"NativeSteamValueMissingFallsBackToTheManifest", NativeSteam, {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big",
-                                  There::Found, SteamMaps(kNative), There::Found),
-                 "[1]", SteamGame(kNative) + "/Data/MapsCampaign.big", SteamMaps(kNative)},
+                                  There::Found, ProtonMaps(kNative), There::Found),
+                 "[1]", SteamGame(kNative) + "/Data/MapsCampaign.big", ProtonMaps(kNative)},
         HomeCase{"FlatpakSteamsHomePathMeansItsOwnFolder",
                  [](Fixture& home) {
                      // Inside its sandbox Flatpak's Steam writes the path it sees.
                      home.Libraries(kFlatpak, {"~/.local/share/Steam"});
-                     home.Manifest(kFlatpak, kGame);
+                     home.Manifest(kFlatpak, kGameFolder);
                      home.Archive(SteamGame(kFlatpak) + "/data/mapscampaign.big");
                      home.Prefix(ProtonPrefix(kFlatpak), Registry("win64", kKey64, ""));
-                     home.Folder(SteamMaps(kFlatpak));
+                     home.Folder(ProtonMaps(kFlatpak));
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kFlatpak),
-                                  SteamGame(kFlatpak) + "/data/mapscampaign.big", There::Found, SteamMaps(kFlatpak), There::Found),
-                 "[1]", SteamGame(kFlatpak) + "/data/mapscampaign.big", SteamMaps(kFlatpak)},
+                                  SteamGame(kFlatpak) + "/data/mapscampaign.big", There::Found, ProtonMaps(kFlatpak), There::Found),
+                 "[1]", SteamGame(kFlatpak) + "/data/mapscampaign.big", ProtonMaps(kFlatpak)},
         HomeCase{"DebianSteamThroughTheSteamLinkIsListedOnceAndItsZPathTaken",
                  [](Fixture& home) {
                      home.Link("~/.steam/steam", kDebian);
                      home.Libraries(kDebian, {kDebian});
-                     home.Manifest(kDebian, kGame);
+                     home.Manifest(kDebian, kGameFolder);
                      home.Archive(SteamGame(kDebian) + "/Data/MapsCampaign.big");
                      home.Prefix(ProtonPrefix(kDebian),
                                  Registry("win64", kKey64Doubled, InstallDir(home.DriveZ(SteamGame(kDebian)))));
-                     home.Folder(SteamMaps(kDebian));
+                     home.Folder(ProtonMaps(kDebian));
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kDebian), SteamGame(kDebian) + "/Data/MapsCampaign.big",
-                                  There::Found, SteamMaps(kDebian), There::Found),
-                 "[1]", SteamGame(kDebian) + "/Data/MapsCampaign.big", SteamMaps(kDebian)},
+                                  There::Found, ProtonMaps(kDebian), There::Found),
+                 "[1]", SteamGame(kDebian) + "/Data/MapsCampaign.big", ProtonMaps(kDebian)},
         HomeCase{"OldLibraryFormGameOnASecondDrivePrefixOnTheFirst",
                  [](Fixture& home) {
                      home.File(kNative + "/steamapps/libraryfolders.vdf",
                                "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1617384000\"\n"
                                "\t\"ContentStatsID\"\t\t\"-4432\"\n\t\"1\"\t\t\"@/sdcard/SteamLibrary\"\n}\n");
-                     home.Manifest("@/sdcard/SteamLibrary", kGame);
+                     home.Manifest("@/sdcard/SteamLibrary", kGameFolder);
                      home.Archive(SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big");
                      // Both libraries have a prefix; the one used last wins.
-                     home.Prefix(ProtonPrefix("@/sdcard/SteamLibrary"), Registry("win64", kKey64, ""));
-                     home.Touch("@/sdcard/SteamLibrary/steamapps/compatdata/17480/pfx.lock", 90);
-                     home.Prefix(ProtonPrefix(kNative), Registry("win64", kKey64, ""));
-                     home.Touch(kNative + "/steamapps/compatdata/17480/pfx.lock", 5);
-                     home.Folder(SteamMaps(kNative));
+                     home.ProtonPrefixUsedAt("@/sdcard/SteamLibrary", 1000);
+                     home.ProtonPrefixUsedAt(kNative, 2000);
+                     home.Folder(ProtonMaps(kNative));
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kNative),
-                                  SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", There::Found, SteamMaps(kNative),
+                                  SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", There::Found, ProtonMaps(kNative),
                                   There::Found),
-                 "[1]", SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", SteamMaps(kNative)},
+                 "[1]", SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", ProtonMaps(kNative)},
         HomeCase{"SteamDirGameNeverStartedHasNoMapsFolderYet",
                  [](Fixture& home) {
                      home.Set("STEAM_DIR", "@/steam");
@@ -274,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/steam"),
-                                  "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", There::Found, SteamMaps("@/steam"), There::Missing),
-                 "[1]", "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", SteamMaps("@/steam")},
+                                  "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", There::Found, ProtonMaps("@/steam"), There::Missing),
+                 "[1]", "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", ProtonMaps("@/steam")},
         HomeCase{"Wine32BitWithoutTrailingBackslashArchiveInLowerCase", PlainWine, {},
                  Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
                                   "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
@@ -345,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  Found(2) +
                      Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", There::Found,
-                           SteamMaps(kNative), There::Found) +
+                           ProtonMaps(kNative), There::Found) +
                      Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
                            "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "", "", ""},
@@ -368,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  Found(2) +
                      Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", There::Missing,
-                           SteamMaps(kNative), There::Found) +
+                           ProtonMaps(kNative), There::Found) +
                      Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
                            "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[2], the only one whose archive is there", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
@@ -376,15 +354,15 @@ INSTANTIATE_TEST_SUITE_P(
         HomeCase{"ProtonCompatdataFolderGivenAloneUsesItsLibrarysManifest",
                  [](Fixture& home) {
                      NativeSteam(home);
-                     home.Manifest("@/lib", kGame);
+                     home.Manifest("@/lib", kGameFolder);
                      home.Archive(SteamGame("@/lib") + "/Data/MapsCampaign.big");
                      home.Prefix(ProtonPrefix("@/lib"), Registry("win64", kKey64, ""));
-                     home.Folder(SteamMaps("@/lib"));
+                     home.Folder(ProtonMaps("@/lib"));
                  },
                  {"--prefix", "lib/steamapps/compatdata/17480"},
                  Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/lib"), SteamGame("@/lib") + "/Data/MapsCampaign.big",
-                                  There::Found, SteamMaps("@/lib"), There::Found),
-                 "[1]", SteamGame("@/lib") + "/Data/MapsCampaign.big", SteamMaps("@/lib")},
+                                  There::Found, ProtonMaps("@/lib"), There::Found),
+                 "[1]", SteamGame("@/lib") + "/Data/MapsCampaign.big", ProtonMaps("@/lib")},
         HomeCase{"PrefixWithoutTheGame",
                  [](Fixture& home) {
                      NativeSteam(home);

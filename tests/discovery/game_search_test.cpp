@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "discovery/memory_folder_tree.h"
-#include "support/game_files.h"
+#include "support/game_homes.h"
 
 namespace quarnel::test {
 namespace {
@@ -22,41 +22,26 @@ const std::string kNative = kHome + "/.local/share/Steam";
 const std::string kFlatpakHome = kHome + "/.var/app/com.valvesoftware.Steam";
 const std::string kFlatpak = kFlatpakHome + "/.local/share/Steam";
 const std::string kSdCard = "/run/media/mmcblk0p1/SteamLibrary";
-const std::string kGame = "Command and Conquer Red Alert 3";
 
-std::string ProtonPrefix(const std::string& library) { return library + "/steamapps/compatdata/17480/pfx"; }
-std::string SteamArchive(const std::string& library, const std::string& folder = kGame) {
-    return library + "/steamapps/common/" + folder + "/Data/MapsCampaign.big";
-}
-std::string ProtonMaps(const std::string& library) {
-    return ProtonPrefix(library) + "/drive_c/users/steamuser/AppData/Roaming/Red Alert 3/Maps";
-}
 std::string WineMaps(const std::string& prefix) {
     return prefix + "/drive_c/users/deck/AppData/Roaming/Red Alert 3/Maps";
 }
 
 // A home and the places around it, built in memory.
-struct Home {
+struct Home final : HomeBuilder {
     MemoryFolderTree tree;
     std::map<std::string, std::string> variables;
 
-    void Prefix(const std::string& path, const std::string& systemReg) {
-        tree.AddFile(path + "/system.reg", systemReg);
-        tree.AddFolder(path + "/drive_c/windows");
-        tree.AddLink(path + "/dosdevices/c:", "../drive_c");
-        tree.AddLink(path + "/dosdevices/z:", "/");
+    void Folder(const std::string& path) override { tree.AddFolder(path); }
+    void File(const std::string& path, const std::string& text, std::int64_t changedAt = 0) override {
+        tree.AddFile(path, text, changedAt);
     }
-    // A Proton prefix, last used at `lastUsed`.
-    void ProtonPrefixUsedAt(const std::string& library, std::int64_t lastUsed, const std::string& values = "") {
-        Prefix(ProtonPrefix(library), Registry("win64", kKey64, values));
-        tree.AddFile(library + "/steamapps/compatdata/17480/pfx.lock", "", lastUsed);
-    }
-    void SteamGame(const std::string& library, const std::string& installDir = kGame) {
-        tree.AddFile(library + "/steamapps/appmanifest_17480.acf", ManifestText(installDir));
-        tree.AddFile(SteamArchive(library), "BIG4");
-    }
-    void Libraries(const std::string& root, const std::vector<std::string>& paths) {
-        tree.AddFile(root + "/steamapps/libraryfolders.vdf", LibraryFoldersText(paths));
+    void Link(const std::string& path, const std::string& target) override { tree.AddLink(path, target); }
+
+    // The manifest, and the archive in the usual folder whatever it names.
+    void InstalledGame(const std::string& library, const std::string& installDir = kGameFolder) {
+        Manifest(library, installDir);
+        Archive(SteamArchive(library));
     }
 
     SearchResult Search() {
@@ -100,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"SeveralLibrariesTheGameInOneThePrefixUsedLastInAnother",
                    [](Home& home) {
                        home.Libraries(kNative, {kNative, kSdCard, "/run/media/gone/SteamLibrary"});
-                       home.SteamGame(kSdCard);
+                       home.InstalledGame(kSdCard);
                        home.ProtonPrefixUsedAt(kSdCard, 1000);
                        home.ProtonPrefixUsedAt(kNative, 2000);
-                       home.tree.AddFolder(ProtonMaps(kNative));
+                       home.Folder(ProtonMaps(kNative));
                    },
                    {Installation{.kind = InstallationKind::SteamProton,
                                  .prefix = ProtonPrefix(kNative),
@@ -115,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"ThePrefixUsedLastWinsWhicheverLibraryIsListedFirst",
                    [](Home& home) {
                        home.Libraries(kNative, {kNative, kSdCard});
-                       home.SteamGame(kSdCard);
+                       home.InstalledGame(kSdCard);
                        home.ProtonPrefixUsedAt(kSdCard, 3000);
                        home.ProtonPrefixUsedAt(kNative, 2000);
                    },
@@ -131,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         // it is listed, with its archive missing, for the user to see.
         SearchCase{"StaleKeysGiveWayToTheManifestOrShowTheArchiveMissing",
                    [](Home& home) {
-                       home.SteamGame(kNative);
+                       home.InstalledGame(kNative);
                        home.ProtonPrefixUsedAt(kNative, 1000, InstallDir("C:\\\\Program Files (x86)\\\\RA3\\\\"));
                        home.Prefix(kHome + "/.wine", Registry("win32", kKey32, InstallDir("C:\\\\Games\\\\RA3\\\\")));
                    },
@@ -156,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Home& home) {
                        home.Libraries(kFlatpak, {kNative, kHome + "/Games/SteamLibrary"});
                        home.ProtonPrefixUsedAt(kFlatpak, 1000);
-                       home.tree.AddFolder(ProtonMaps(kFlatpak));
-                       home.SteamGame(kHome + "/Games/SteamLibrary");
+                       home.Folder(ProtonMaps(kFlatpak));
+                       home.InstalledGame(kHome + "/Games/SteamLibrary");
                        // The host's own Steam, with a prefix used later.
                        home.Libraries(kNative, {kNative});
                        home.ProtonPrefixUsedAt(kNative, 2000);
@@ -174,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         // the usual folder is taken, and what lies outside is never read.
         SearchCase{"RefusedInstallDirTakesTheUsualFolder",
                    [](Home& home) {
-                       home.SteamGame(kNative, "../../../../Games/RA3");
-                       home.tree.AddFile(kHome + "/Games/RA3/Data/MapsCampaign.big", "BIG4");
+                       home.InstalledGame(kNative, "../../../../Games/RA3");
+                       home.File(kHome + "/Games/RA3/Data/MapsCampaign.big", "BIG4");
                        home.ProtonPrefixUsedAt(kNative, 1000);
                    },
                    {Installation{.kind = InstallationKind::SteamProton,
@@ -189,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         // (A prefix that does not exist yet is shown as the table spells it.)
         SearchCase{"NamesAreFoundWhateverTheirLetterCase",
                    [](Home& home) {
-                       home.tree.AddFile(kNative + "/SteamApps/appmanifest_17480.acf", ManifestText("RA3"));
-                       home.tree.AddFile(kNative + "/SteamApps/common/ra3/data/mapscampaign.big", "BIG4");
+                       home.File(kNative + "/SteamApps/appmanifest_17480.acf", ManifestText("RA3"));
+                       home.File(kNative + "/SteamApps/common/ra3/data/mapscampaign.big", "BIG4");
                    },
                    {Installation{.kind = InstallationKind::SteamProton,
                                  .prefix = ProtonPrefix(kNative),

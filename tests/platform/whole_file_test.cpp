@@ -15,9 +15,12 @@
 #include "platform/memory_platform.h"
 #include "platform/paths.h"
 #include "support/in_place.h"
+#include "support/io_code.h"
 
 namespace quarnel {
 namespace {
+
+using test::IoCodeOf;
 
 const std::string kMark = "~";
 const std::string kEarlierMark = "\xC7\x82";  // U+01C2, the mark of version 1.0.0
@@ -290,19 +293,10 @@ TEST(WholeFile, ATakenTemporaryNameIsPassedOverForAnotherDraw) {
 TEST(WholeFile, ATargetWithoutANameFailsAsItsCreationInPlace) {
     MemoryPlatform platform;
     platform.AddFolder(kFolder);
-    int inPlace = 0;
-    try {
-        platform.Close(test::CreateInPlace(platform, kFolder, ShareMode::ReadWrite));
-    } catch (const Error& error) {
-        inPlace = error.IoCode();
-    }
+    const int inPlace = IoCodeOf([&] { platform.Close(test::CreateInPlace(platform, kFolder, ShareMode::ReadWrite)); });
     ASSERT_NE(inPlace, 0);
-    try {
-        WriteWholeFile(platform, kFolder, kNew.data(), kNew.size(), ShareMode::ReadWrite);
-        ADD_FAILURE() << "the write succeeded";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.IoCode(), inPlace);
-    }
+    EXPECT_EQ(IoCodeOf([&] { WriteWholeFile(platform, kFolder, kNew.data(), kNew.size(), ShareMode::ReadWrite); }),
+              inPlace);
     EXPECT_EQ(platform.FilePaths(), std::vector<std::string>{});
     for (const std::string& created : platform.CreatedPaths()) EXPECT_LE(created.size(), std::string(kFolder).size());
 }
@@ -322,18 +316,10 @@ TEST(WholeFile, ATargetThatRefusesToBeReplacedFailsWithCreatesCode) {
         MemoryPlatform platform;
         platform.AddFile(kTarget, "old");
         c.arrange(platform);
-        int created = 0;
-        try {
-            platform.Close(test::CreateInPlace(platform, kTarget, ShareMode::ReadWrite));
-        } catch (const Error& error) {
-            created = error.IoCode();
-        }
-        int replaced = 0;
-        try {
-            WriteWholeFile(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite);
-        } catch (const Error& error) {
-            replaced = error.IoCode();
-        }
+        const int created =
+            IoCodeOf([&] { platform.Close(test::CreateInPlace(platform, kTarget, ShareMode::ReadWrite)); });
+        const int replaced =
+            IoCodeOf([&] { WriteWholeFile(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite); });
         EXPECT_EQ(replaced, c.code) << c.what;
         EXPECT_EQ(replaced, created) << c.what;
         EXPECT_EQ(platform.FileText(kTarget), "old") << c.what;

@@ -1,4 +1,4 @@
-#include "discovery/user_maps.h"
+#include "game/user_maps.h"
 
 #include "platform/paths.h"
 

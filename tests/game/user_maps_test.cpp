@@ -1,6 +1,6 @@
 // What the game's key says of the user maps, in the words the window's
 // trace and quarnel-extract --list both use.
-#include "discovery/user_maps.h"
+#include "game/user_maps.h"
 
 #include <gtest/gtest.h>
 

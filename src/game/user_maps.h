@@ -15,18 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "game/game_facts.h"
 #include "platform/platform.h"
 
 namespace quarnel {
-
-inline constexpr std::string_view kUserDataLeafNameValue = "UserDataLeafName";
-inline constexpr std::string_view kUseLocalUserMapsValue = "UseLocalUserMaps";
-inline constexpr std::string_view kUseLocalUserMapTypo = "UseLocalUserMap";
-// The user-data folder of every edition seen so far, and where the value is
-// missing or unusable.
-inline constexpr std::string_view kDefaultUserDataFolder = "Red Alert 3";
-// Under the user-data folder.
-inline constexpr std::string_view kMapsInUserData = "Maps";
 
 struct UserDataFolder {
     std::string name;    // the folder's name under the application-data folder
@@ -34,7 +26,7 @@ struct UserDataFolder {
 };
 
 // UserDataLeafName's text when it is one plain folder name (IsPlainName),
-// else the default.
+// else kDefaultUserDataFolder.
 UserDataFolder ChooseUserDataFolder(const MachineValue& leafName);
 
 // The line that says which name was taken and why:
