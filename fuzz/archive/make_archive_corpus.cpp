@@ -53,5 +53,13 @@ int main(int argc, char** argv) {
                 {{"data\\maps\\official\\" + std::string(236, 'n'), PlainBytes(10, 6)},
                  {"data\\maps\\official\\camp_j01\\camp_j01.map", PlainBytes(10, 7)}});
     ok &= Write(folder, "no_entries.big", {});
+    // An entry of a temporary name's shape beside the file it would stand
+    // for, one into a folder the player has, and names a run skips.
+    ok &= Write(folder, "temporary_name_shapes.big",
+                {{"data\\maps\\official\\camp_s01\\~abcdefghOP_s01.map", PlainBytes(12, 8)},
+                 {"data\\maps\\official\\camp_s01\\camp_s01.map", PlainBytes(12, 9)},
+                 {"data\\maps\\official\\camp_s02\\x.txt", PlainBytes(4, 10)},
+                 {".bashrc", PlainBytes(4, 11)},
+                 {"data\\maps\\official\\camp_s01\\NUL.map", PlainBytes(4, 12)}});
     return ok ? 0 : 1;
 }

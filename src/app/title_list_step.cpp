@@ -107,7 +107,7 @@ void SaveTitleListStep(Platform& platform, const std::string& archivePath, Eleva
     const ModStringsWrite elevated = TitleListWriteOf(exitCode, denied);
     if (elevated.outcome != ModStringsWrite::Outcome::Written) throw ModStringsError(platform, target, elevated);
     const std::string list = ModStringsText();
-    if (!FileHolds(platform, target, list.data(), list.size()).value_or(false))
+    if (CompareFile(platform, target, list.data(), list.size()) != FileComparison::Same)
         throw ModStringsError(platform, target, denied);
 }
 

@@ -4,13 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "archive/extraction_host.h"
 #include "platform/platform.h"
 
 namespace quarnel {
 
-class Big4Reader;
+class OutputWalk;
 
 // How a run ended without raising. The window says nothing for the two quiet
 // endings; the command-line tool reports them.
@@ -28,15 +30,17 @@ public:
 
     // What the last Run did with the entries, for a host that reports it.
     std::uint32_t EntriesWritten() const { return written_; }
-    std::uint32_t EntriesSkipped() const { return skipped_; }  // not a plain relative path
+    // Outside the maps folder or not a plain relative path (IsWrittenIntoMapsFolder).
+    std::uint32_t EntriesSkipped() const { return skipped_; }
 
 private:
-    void ExtractEntry(Big4Reader& reader, std::uint32_t index);
+    void ExtractEntry(OutputWalk& walk, std::uint32_t index);
 
     Platform& platform_;
     ExtractionHost& host_;
     std::uint32_t written_ = 0;
     std::uint32_t skipped_ = 0;
+    std::set<std::string> writtenPaths_;  // by PathKey, so far in this run
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "archive/output_name.h"
 
+#include <array>
+
 #include "platform/paths.h"
 
 namespace quarnel {
@@ -27,30 +29,49 @@ std::string ReplaceAllIgnoringCase(std::string_view text, std::string_view patte
     return result;
 }
 
+// A device name opens the device, in any folder and whatever its extension.
+bool IsDeviceName(std::string_view component) {
+    static constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
+    const std::string_view base = component.substr(0, component.find('.'));
+    for (const std::string_view device : kDevices) {
+        if (EqualsIgnoringAsciiCase(base, device)) return true;
+    }
+    return base.size() == 4 && (MatchesAt(base, 0, "COM") || MatchesAt(base, 0, "LPT")) && base[3] >= '1' &&
+           base[3] <= '9';
+}
+
+bool IsPlainComponent(std::string_view component) {
+    return !component.empty() && component.back() != '.' && component.back() != ' ' && !IsDeviceName(component);
+}
+
 }  // namespace
 
 std::string MakeOutputName(const std::string& name, const std::string& mapsPath) {
-    std::string mapsFolder = mapsPath;
+    if (!MatchesAt(name, 0, kOfficialMapsFolder)) return ReplaceAllIgnoringCase(name, "\\camp_", "\\MAP_MP_COOP_");
+    std::string path = mapsPath;
     // A folder picked in the dialog or typed by hand may lack the backslash
     // that the start-up default carries. The text is UTF-8, where a last byte
     // of 0x5C is a backslash and nothing else (in code page 932 it may be the
     // second half of a character, as in "表").
-    if (!mapsFolder.empty() && mapsFolder.back() != '\\') mapsFolder += '\\';
-    const std::string underMaps = ReplaceAllIgnoringCase(name, "data\\maps\\official\\", mapsFolder);
-    return ReplaceAllIgnoringCase(underMaps, "\\camp_", "\\MAP_MP_COOP_");
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path.append(name, kOfficialMapsFolder.size());
+    return ReplaceAllIgnoringCase(path, "\\camp_", "\\MAP_MP_COOP_");
 }
 
-bool IsPlainRelativePath(std::string_view name) {
-    if (!name.empty() && IsSeparator(name.front())) return false;
-    if (name.find(':') != std::string_view::npos) return false;
+bool IsWrittenIntoMapsFolder(std::string_view name) {
+    return MatchesAt(name, 0, kOfficialMapsFolder) && IsPlainRelativePath(name.substr(kOfficialMapsFolder.size()));
+}
+
+bool IsPlainRelativePath(std::string_view path) {
+    if (path.find(':') != std::string_view::npos) return false;
     std::size_t start = 0;
-    while (start <= name.size()) {
+    for (;;) {
         std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
-        if (name.substr(start, end - start) == "..") return false;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        if (!IsPlainComponent(path.substr(start, end - start))) return false;
+        if (end == path.size()) return true;
         start = end + 1;
     }
-    return true;
 }
 
 }  // namespace quarnel

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/removal.h"
 #include "archive/extraction_run.h"
-#include "archive/removal.h"
 #include "cli/arguments.h"
 #include "cli/cli_host.h"
 #include "cli/posix_folder_tree.h"
@@ -67,7 +67,8 @@ int Extract(const Request& request, const std::string& archiveArg, const std::st
     }
     host.EndBar();
     std::cout << kProgram << ": " << run.EntriesWritten() << " entries written, " << run.EntriesSkipped()
-              << " skipped (not a plain relative path), title list " << ToShellPath(host.TitleListPath()) << '\n';
+              << " skipped (outside the maps folder or not a plain relative path), title list "
+              << ToShellPath(host.TitleListPath()) << '\n';
     return 0;
 }
 

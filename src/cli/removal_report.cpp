@@ -11,16 +11,18 @@ namespace {
 // "removed  PATH", or "kept     PATH  (why)".
 std::string ReportLine(const RemovalItem& item, bool dryRun) {
     using State = RemovalItem::State;
-    const bool folder = item.kind == RemovalItem::Kind::Folder;
     const std::string path = ToShellPath(item.path);
+    const auto kept = [&path](const char* why) { return "kept          " + path + "  (" + why + ")"; };
     switch (item.state) {
     case State::Removable: return (dryRun ? "would remove  " : "removed       ") + path;
     case State::Removed: return "removed       " + path;
-    case State::Differs: return "kept          " + path + "  (not what a run writes)";
-    case State::NotPlain:
-        return "kept          " + path + (folder ? "  (a link, not followed)" : "  (a link or a folder, not followed)");
-    case State::Refused:
-        return "kept          " + path + (folder ? "  (holds what no run writes)" : "  (in use or unreadable)");
+    case State::Differs: return kept("not what a run writes");
+    case State::Link: return kept("a link or behind one, not followed");
+    case State::NotAFile: return kept("a folder, not a file");
+    case State::InUse: return kept("in use");
+    case State::Unreadable: return kept("unreadable");
+    case State::HoldsOthers: return kept("holds what no run writes");
+    case State::DeleteFailed: return kept("could not be deleted");
     }
     return "kept          " + path;
 }

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "archive/removal.h"
+#include "app/removal.h"
 
 namespace quarnel {
 

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -66,9 +65,16 @@ private:
     FileHandle handle_ = kNoFile;
 };
 
-// Whether the file at `path` holds exactly these `size` bytes; nothing when
-// it cannot be opened or read. It is read a piece at a time, so a large file
-// costs no second buffer of its size.
-std::optional<bool> FileHolds(Platform& platform, const std::string& path, const void* data, std::size_t size);
+// What a file holds, against given bytes.
+enum class FileComparison {
+    Same,        // exactly those bytes
+    Differs,
+    InUse,       // another opener holds it without letting it be read (32)
+    Unreadable,  // it could not be opened or read for another reason
+};
+
+// The file at `path` against these `size` bytes. It is read a piece at a
+// time, so a large file costs no second buffer of its size.
+FileComparison CompareFile(Platform& platform, const std::string& path, const void* data, std::size_t size);
 
 }  // namespace quarnel

@@ -309,17 +309,18 @@ std::vector<std::string> MemoryPlatform::NamesIn(const std::string& folder, std:
     return names;
 }
 
-bool MemoryPlatform::RemovePlainFile(const std::string& path) {
+FileRemoval MemoryPlatform::RemovePlainFile(const std::string& path) {
     MemoryFiles& files = impl_->files;
     const std::string canonical = Canonical(path);
     const std::string key = KeyOf(canonical);
-    if (impl_->faults.Fires(Op::Remove, canonical) != nullptr) return false;
+    if (impl_->faults.Fires(Op::Remove, canonical) != nullptr) return FileRemoval::Failed;
+    if (!path.empty() && files.folders.count(key) != 0) return FileRemoval::NotPlain;
     const auto it = files.files.find(key);
-    if (path.empty() || it == files.files.end() || it->second.readOnly || files.IsOpen(key) ||
-        files.IsProtected(ParentOf(key)))
-        return false;
+    if (path.empty() || it == files.files.end()) return FileRemoval::Missing;
+    if (files.IsOpen(key) || files.locked.count(key) != 0) return FileRemoval::InUse;
+    if (it->second.readOnly || files.IsProtected(ParentOf(key))) return FileRemoval::Failed;
     files.files.erase(it);
-    return true;
+    return FileRemoval::Removed;
 }
 
 bool MemoryPlatform::RemoveEmptyFolder(const std::string& path) {

@@ -114,9 +114,10 @@ public:
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
     std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
-    // As DeleteFile: false for a missing, open or read-only file. Both
-    // deletions fire Op::Remove.
-    bool RemovePlainFile(const std::string& path) override;
+    // As DeleteFile, each refusal for its reason (a missing, open, locked or
+    // read-only file), and a folder refused as no plain file. Both deletions
+    // fire Op::Remove, as a failure.
+    FileRemoval RemovePlainFile(const std::string& path) override;
     bool RemoveEmptyFolder(const std::string& path) override;
     // No links are modelled: always false.
     bool IsLink(const std::string& path) override;

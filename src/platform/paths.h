@@ -47,6 +47,17 @@ constexpr bool IsPlainName(std::string_view name) {
     return true;
 }
 
+// A path as the file systems here tell paths apart: letters without regard
+// to ASCII case, either separator, none at the end. Two paths of one key name
+// one file.
+inline std::string PathKey(std::string_view path) {
+    std::string key;
+    key.reserve(path.size());
+    for (const char c : path) key += IsSeparator(c) ? '\\' : AsciiUpper(c);
+    while (!key.empty() && key.back() == '\\') key.pop_back();
+    return key;
+}
+
 // The folder part of a path: up to and including its last "\" or ":"; empty
 // when it has neither.
 inline std::string FolderPart(const std::string& path) {

@@ -54,6 +54,15 @@ struct MachineValue {
     std::uint32_t number = 0;  // for Number
 };
 
+// What became of a deletion by RemovePlainFile.
+enum class FileRemoval {
+    Removed,
+    Missing,   // nothing was there
+    NotPlain,  // a link (not followed), a folder, or no longer the file that was looked at
+    InUse,     // another opener holds it
+    Failed,    // refused for another reason: rights, a read-only file
+};
+
 enum class ShareMode {
     ReadWrite,  // other openers may read and write while the file is open
     None,       // no other opener while it is open
@@ -108,8 +117,8 @@ public:
     // Deletes a file that a process which was killed left behind, or one the
     // program wrote and is asked to take back. Only a plain file that nobody
     // holds open goes: a link (not followed), a folder and a file in use
-    // stay. Reports whether it deleted.
-    virtual bool RemovePlainFile(const std::string& path) = 0;
+    // stay. Reports what became of it, and why it stayed.
+    virtual FileRemoval RemovePlainFile(const std::string& path) = 0;
     // Deletes an empty folder; a folder that holds anything, and a link to
     // one, stay. Reports whether it deleted.
     virtual bool RemoveEmptyFolder(const std::string& path) = 0;

@@ -248,18 +248,30 @@ std::vector<std::string> PosixPlatform::NamesIn(const std::string& folder, std::
     return names;
 }
 
-bool PosixPlatform::RemovePlainFile(const std::string& path) {
+FileRemoval PosixPlatform::RemovePlainFile(const std::string& path) {
     const std::string native = OnDisk(path);
+    const auto failure = [](int error) {
+        return error == ENOENT || error == ENOTDIR ? FileRemoval::Missing
+               : error == ELOOP                    ? FileRemoval::NotPlain
+                                                   : FileRemoval::Failed;
+    };
     struct stat named {};
-    if (path.empty() || ::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+    if (path.empty()) return FileRemoval::Missing;
+    if (::lstat(native.c_str(), &named) != 0) return failure(errno);
+    if (!S_ISREG(named.st_mode)) return FileRemoval::NotPlain;
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return failure(errno);
     struct stat opened {};
-    const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-    const bool unused = same && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    const bool removed = unused && ::unlink(native.c_str()) == 0;
+    FileRemoval outcome = FileRemoval::Removed;
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+        outcome = FileRemoval::NotPlain;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        outcome = errno == EWOULDBLOCK ? FileRemoval::InUse : FileRemoval::Failed;
+    } else if (::unlink(native.c_str()) != 0) {
+        outcome = failure(errno);
+    }
     ::close(fd);
-    return removed;
+    return outcome;
 }
 
 bool PosixPlatform::RemoveEmptyFolder(const std::string& path) {

@@ -63,7 +63,7 @@ public:
     // A regular file (lstat(), so not a link) that nobody holds locked: its
     // exclusive flock() lock is taken first, and the file opened is checked
     // to be the one the name leads to.
-    bool RemovePlainFile(const std::string& path) override;
+    FileRemoval RemovePlainFile(const std::string& path) override;
     // rmdir(), after lstat() has found a folder, not a link to one.
     bool RemoveEmptyFolder(const std::string& path) override;
     bool IsLink(const std::string& path) override;

@@ -11,7 +11,10 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::string_view kTemporaryMark = "\xC7\x82";  // U+01C2 in UTF-8
+// The mark that begins a temporary name, and the one version 1.0.0 used,
+// whose leftovers are still recognised.
+constexpr std::string_view kTemporaryMark = "~";
+constexpr std::string_view kEarlierTemporaryMark = "\xC7\x82";  // U+01C2 in UTF-8
 // 40 bits: a name that was not there before the draw, whoever tries to guess it.
 constexpr std::size_t kMostDrawn = 8;
 constexpr std::string_view kDrawAlphabet = "0123456789abcdefghijklmnopqrstuv";
@@ -27,12 +30,12 @@ std::size_t NameStart(std::string_view path) {
 }
 
 // Where the rest of the name begins once whole characters have made room for
-// the mark and `drawn` characters: at least as many UTF-16 units as they
-// take, and at least as many bytes, as far as the name reaches.
-std::size_t RestStart(std::string_view name, std::size_t drawn) {
+// `mark` and `drawn` characters: at least as many UTF-16 units as they take,
+// and at least as many bytes, as far as the name reaches.
+std::size_t RestStart(std::string_view name, std::string_view mark, std::size_t drawn) {
     std::size_t at = 0;
     std::size_t units = 0;
-    while (at < name.size() && (units < drawn + 1 || at < drawn + kTemporaryMark.size())) {
+    while (at < name.size() && (units < drawn + 1 || at < drawn + mark.size())) {
         const std::string_view character = FirstCharacter(name.substr(at));
         units += Utf16Length(character);
         at += character.size();
@@ -47,11 +50,12 @@ bool IsDrawn(std::string_view text) {
                        [](char c) { return kDrawAlphabet.find(c) != std::string_view::npos; });
 }
 
-// `name` is the mark, `drawn` characters of the draw alphabet, and `rest`.
-bool IsMarkDrawAndRest(std::string_view name, std::size_t drawn, std::string_view rest) {
-    return name.size() == kTemporaryMark.size() + drawn + rest.size() && name.starts_with(kTemporaryMark) &&
-           IsDrawn(name.substr(kTemporaryMark.size(), drawn)) &&
-           EqualsIgnoringAsciiCase(name.substr(kTemporaryMark.size() + drawn), rest);
+// `name` is `mark`, `drawn` characters of the draw alphabet, and the rest of
+// `targetName` that they leave.
+bool IsMarkDrawAndRest(std::string_view name, std::string_view mark, std::size_t drawn, std::string_view targetName) {
+    const std::string_view rest = targetName.substr(RestStart(targetName, mark, drawn));
+    return name.size() == mark.size() + drawn + rest.size() && name.starts_with(mark) &&
+           IsDrawn(name.substr(mark.size(), drawn)) && EqualsIgnoringAsciiCase(name.substr(mark.size() + drawn), rest);
 }
 
 }  // namespace
@@ -64,7 +68,7 @@ std::string TemporaryPathFor(const std::string& target, std::uint64_t random) {
     std::string path = target.substr(0, nameAt);
     path += kTemporaryMark;
     for (std::size_t i = 0; i < drawn; ++i, random >>= 5) path += kDrawAlphabet[random % kDrawAlphabet.size()];
-    path += name.substr(RestStart(name, drawn));
+    path += name.substr(RestStart(name, kTemporaryMark, drawn));
     return path;
 }
 
@@ -72,20 +76,27 @@ bool IsTemporaryNameFor(std::string_view name, const std::string& target) {
     const std::string_view targetName = std::string_view(target).substr(NameStart(target));
     if (targetName.empty()) return false;
     const std::size_t drawn = DrawnFor(targetName);
-    return IsMarkDrawAndRest(name, drawn, targetName.substr(RestStart(targetName, drawn))) ||
-           IsMarkDrawAndRest(name, 0, targetName.substr(RestStart(targetName, 0)));
+    return IsMarkDrawAndRest(name, kTemporaryMark, drawn, targetName) ||
+           IsMarkDrawAndRest(name, kEarlierTemporaryMark, drawn, targetName) ||
+           IsMarkDrawAndRest(name, kEarlierTemporaryMark, 0, targetName);
 }
 
-std::vector<std::string> LeftoversFor(Platform& platform, const std::string& target) {
+std::vector<std::string> LeftoversFor(Platform& platform, const std::string& target,
+                                      const std::set<std::string>& spared) {
     const std::string folder = target.substr(0, NameStart(target));
+    const std::string targetKey = PathKey(target);
     std::vector<std::string> leftovers;
-    for (const std::string& name : platform.NamesIn(folder, kTemporaryMark)) {
-        if (IsTemporaryNameFor(name, target)) leftovers.push_back(folder + name);
+    for (const std::string& name : platform.NamesIn(folder, "")) {
+        if (!IsTemporaryNameFor(name, target)) continue;
+        const std::string path = folder + name;
+        const std::string key = PathKey(path);
+        if (key != targetKey && spared.count(key) == 0) leftovers.push_back(path);
     }
     return leftovers;
 }
 
-WholeFile WholeFile::Create(Platform& platform, const std::string& target, ShareMode share) {
+WholeFile WholeFile::Create(Platform& platform, const std::string& target, ShareMode share,
+                            const std::set<std::string>& spared) {
     WholeFile file;
     file.platform_ = &platform;
     file.target_ = target;
@@ -97,7 +108,7 @@ WholeFile WholeFile::Create(Platform& platform, const std::string& target, Share
         if (taken != kNoFile) platform.Discard(taken);
         throw IoFailure(kInvalidName);
     }
-    for (const std::string& leftover : LeftoversFor(platform, target)) platform.RemovePlainFile(leftover);
+    for (const std::string& leftover : LeftoversFor(platform, target, spared)) platform.RemovePlainFile(leftover);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         file.handle_ = platform.CreateNew(TemporaryPathFor(target, platform.RandomNumber()), share);
         if (file.handle_ != kNoFile) return file;
@@ -125,8 +136,8 @@ void WholeFile::Discard() noexcept {
 }
 
 void WriteWholeFile(Platform& platform, const std::string& target, const void* data, std::size_t count,
-                    ShareMode share) {
-    WholeFile file = WholeFile::Create(platform, target, share);
+                    ShareMode share, const std::set<std::string>& spared) {
+    WholeFile file = WholeFile::Create(platform, target, share, spared);
     file.Write(data, count);
     file.MoveIntoPlace();
 }

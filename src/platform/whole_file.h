@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,28 +40,25 @@
 namespace quarnel {
 
 // The temporary file for `target` with the draw `random`: the same folder,
-// and the name with its first characters replaced by U+01C2 LATIN LETTER
-// ALVEOLAR CLICK ("ǂ", in UTF-8 the two bytes C7 82) and up to eight
+// and the name with its first characters replaced by "~" and up to eight
 // characters of `random` in base 32 (digits and a to v). Why this name:
 //
-// - No entry can produce it. Entry names are bytes in an ANSI code page (the
-//   system's on Windows, Windows-1252 in quarnel-extract), which the reader
-//   converts to UTF-8. None of Windows' ANSI code pages (874, 932, 936, 949,
-//   950, 1250 to 1258) decodes any byte or byte pair to U+01C2, so no output
-//   path holds it, except where the maps folder's own text does, and that
-//   text comes before the name. The other candidate, "camp_" (which the
-//   renaming removes after every backslash), falls short twice: a component
-//   after a forward slash keeps it ("a/camp_x"), and so does a name written
-//   into the current folder without any separator.
-// - Letter case cannot reach it: U+01C2 has no upper or lower case form and
-//   is no case form of any other character, and the drawn characters are of
-//   one case, so no file system that ignores case takes one draw for another.
-// - It is never longer than the target in UTF-16 units, which Windows' path
-//   limit counts: the mark and the drawn characters take the place of at
-//   least as many units of the name (a name of n units gets at most n - 1
-//   drawn characters). Nor is it longer in bytes, which a POSIX file
-//   system's 255-byte name limit counts, beyond names of under ten bytes,
-//   where a draw of all but one character may make it one byte longer.
+// - Every character is ASCII. Wine cannot create a file whose name is
+//   outside ASCII when its Unix locale is C, POSIX or one not installed, and
+//   the name must be creatable wherever the target is.
+// - No name of the game's archive has it: those are letters, digits, "_" and
+//   "." (camp_s01\camp_s01.map, map.str, overrides.xml), none begins with
+//   "~", and the renaming only ever puts "MAP_MP_COOP_" first. A hand-made
+//   archive may hold such a name all the same, so the callers pass the paths
+//   they write themselves, which are never taken for leftovers (`spared`).
+// - Letter case cannot reach it: "~" has no case, and the drawn characters
+//   are of one case, so no file system that ignores case takes one draw for
+//   another.
+// - It is never longer than the target, in UTF-16 units (Windows' path
+//   limit) or in bytes (a POSIX file system's 255-byte name limit): the mark
+//   and the drawn characters, one byte each, take the place of at least as
+//   many units of the name (a name of n units gets at most n - 1 drawn
+//   characters).
 // - The name's rest stays, so the temporary files of a target can be told
 //   from those of others (IsTemporaryNameFor).
 //
@@ -69,24 +67,28 @@ namespace quarnel {
 std::string TemporaryPathFor(const std::string& target, std::uint64_t random);
 
 // Whether `name`, a name in the target's folder, is one that
-// TemporaryPathFor gives `target` for some draw, or the fixed temporary name
-// that earlier versions of the program gave it (the mark in place of the
-// name's first two bytes or more). The name's rest is compared without
-// regard to ASCII letter case.
+// TemporaryPathFor gives `target` for some draw, or one that version 1.0.0
+// gave it: the same with U+01C2 ("ǂ") as the mark, or that mark alone in
+// place of the name's first two bytes or more. The name's rest is compared
+// without regard to ASCII letter case.
 bool IsTemporaryNameFor(std::string_view name, const std::string& target);
 
 // The temporary files for `target` that are in its folder now, as paths:
-// what killed runs left, since a run deletes its own.
-std::vector<std::string> LeftoversFor(Platform& platform, const std::string& target);
+// what killed runs left, since a run deletes its own. Neither the target
+// itself nor a path of `spared` (by PathKey) is one, whatever its name.
+std::vector<std::string> LeftoversFor(Platform& platform, const std::string& target,
+                                      const std::set<std::string>& spared = {});
 
 class WholeFile {
 public:
     WholeFile() = default;
-    // Deletes the leftovers for `target`, then creates its temporary file,
-    // shared as `share` says (as the target would have been created). Raises
-    // CreateNew's failure; nothing is left to delete then. A target whose
-    // name is empty fails as creating it in place would.
-    static WholeFile Create(Platform& platform, const std::string& target, ShareMode share);
+    // Deletes the leftovers for `target` (LeftoversFor, sparing `spared`),
+    // then creates its temporary file, shared as `share` says (as the target
+    // would have been created). Raises CreateNew's failure; nothing is left
+    // to delete then. A target whose name is empty fails as creating it in
+    // place would.
+    static WholeFile Create(Platform& platform, const std::string& target, ShareMode share,
+                            const std::set<std::string>& spared = {});
 
     // A WholeFile that goes away before MoveIntoPlace deletes its temporary
     // file without a word: the target stays as it was, and the failure on its
@@ -116,6 +118,6 @@ private:
 // The whole write in one call: create, write `count` bytes, move into place.
 // Each step raises its own failure.
 void WriteWholeFile(Platform& platform, const std::string& target, const void* data, std::size_t count,
-                    ShareMode share);
+                    ShareMode share, const std::set<std::string>& spared = {});
 
 }  // namespace quarnel

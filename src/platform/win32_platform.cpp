@@ -68,6 +68,17 @@ bool DeleteOpenFile(HANDLE file) {
     return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
+// Why a file could not be opened for deletion, or deleted.
+FileRemoval RemovalFailure(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return FileRemoval::Missing;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return FileRemoval::InUse;
+    default: return FileRemoval::Failed;
+    }
+}
+
 // The last part of the path that Windows has for an open file.
 std::wstring NameOfOpenFile(HANDLE file) {
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -235,19 +246,20 @@ public:
     // without following a link. Wine follows it all the same, and deleting
     // through such a handle would delete what the link points to: a handle
     // whose file is not named as the path says is let go untouched.
-    bool RemovePlainFile(const std::string& path) override {
+    FileRemoval RemovePlainFile(const std::string& path) override {
         const std::wstring wide = Widen(path);
         const HANDLE h = ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                        kNoLinkFollowed | kIdentifyOnly, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
+        if (h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
         FILE_ATTRIBUTE_TAG_INFO tag{};
         const bool plainFile =
             ::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
             (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
             ::CompareStringOrdinal(NameOfOpenFile(h).c_str(), -1, NameOfPath(wide).c_str(), -1, TRUE) == CSTR_EQUAL;
-        const bool removed = plainFile && DeleteOpenFile(h);
+        FileRemoval outcome = FileRemoval::NotPlain;
+        if (plainFile) outcome = DeleteOpenFile(h) ? FileRemoval::Removed : RemovalFailure(::GetLastError());
         ::CloseHandle(h);
-        return removed;
+        return outcome;
     }
 
     // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-removedirectoryw

@@ -150,7 +150,7 @@ TEST_F(RunTest, EntryCountWithoutAProgressRangeEndsTheRunBeforeExtracting) {
 TEST_F(RunTest, ShortDecoderOutputIsAWarningAndTheFileKeepsTheDeclaredSize) {
     Bytes stream = AbracadabraStream();
     stream[4] = 40;  // declares 40 bytes; the commands produce 31
-    PutArchive({{"short.bin", stream}});
+    PutArchive({{"data\\maps\\official\\short.bin", stream}});
     EXPECT_EQ(Run(), RunOutcome::Done);
 
     const auto& trace = platform.TraceLines();
@@ -158,7 +158,7 @@ TEST_F(RunTest, ShortDecoderOutputIsAWarningAndTheFileKeepsTheDeclaredSize) {
     ASSERT_NE(decompressing, trace.end());
     EXPECT_EQ(*(decompressing + 1),
               "BIG4 -> Warning: Decompressed data size (31) does not match expected header size (40).");
-    EXPECT_EQ(platform.FileText("C:\\work\\short.bin"), kAbracadabra + std::string(9, '\0'));
+    EXPECT_EQ(platform.FileText("C:\\Maps\\short.bin"), kAbracadabra + std::string(9, '\0'));
 }
 
 TEST_F(RunTest, DeclaredSizeWithoutMemoryIsAnErrorNamingTheEntry) {
@@ -240,6 +240,23 @@ TEST_F(RunTest, EntriesThatAreNotPlainRelativePathsAreSkippedAndLaterOnesWritten
     EXPECT_EQ(*(out + 1), "BIG4 -> Freeing memory.");
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "BIG4 -> Saving file."), 1);
     EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "messages"), 4);
+}
+
+// An archive may name an entry as a temporary file of a later one: the later
+// write's sweep takes what killed runs left, never what this run wrote.
+TEST_F(RunTest, WhatTheRunWroteIsNeverTakenForALeftover) {
+    const std::string target = "C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map";
+    const std::string named = TemporaryPathFor(target, 1);
+    const std::string killed = TemporaryPathFor(target, 2);
+    PutArchive({
+        {"data\\maps\\official\\camp_s01\\" + named.substr(named.rfind('\\') + 1), ToBytes("first")},
+        {"data\\maps\\official\\camp_s01\\camp_s01.map", ToBytes("second")},
+    });
+    platform.AddFile(killed, "half a map");
+    EXPECT_EQ(Run(), RunOutcome::Done);
+    EXPECT_EQ(platform.FileText(named), "first");
+    EXPECT_EQ(platform.FileText(target), "second");
+    EXPECT_FALSE(platform.HasFile(killed));
 }
 
 TEST_F(RunTest, OnlyTheLastFolderLevelIsCreated) {
@@ -345,30 +362,27 @@ TEST_F(RunTest, OutputPathOverThePlatformLimitIsAnErrorNamingTheEntry) {
     }
 }
 
-TEST_F(RunTest, EmptyNameFailsAtTheFileCreation) {
-    PutArchive({{"", ToBytes("x")}});
-    try {
-        Run();
-        FAIL() << "an empty name was written";
-    } catch (const Error& error) {
-        EXPECT_TRUE(error.IsIoFailure()) << error.Message();
-    }
-    EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Saving file.");
-}
-
-// A name that ends in a separator names a folder, not a file: at the path
-// limit it must fail as creating it in place did, and nothing one unit over
-// the limit may be created on the way (a fuzzer's finding).
-TEST_F(RunTest, NameEndingInASeparatorAtThePathLimitFailsWithoutAPathOverIt) {
+// A name that names no file, empty or ending in a separator, is skipped as a
+// name outside the maps folder is; at the path limit nothing one unit over
+// it may be created on the way (a fuzzer's finding, when such names were
+// still written).
+TEST_F(RunTest, NameOfNoFileIsSkippedWithoutAPathOverTheLimit) {
     const std::string maps = "C:\\" + std::string(54, 'm') + "\\";
     const std::string folder = std::string(200, 'y') + "\\";
     ASSERT_EQ(maps.size() + folder.size(), kMaxPathLength);
     platform.AddFolder(maps);
     host.mapsPath = maps;
-    PutArchive({{"data\\maps\\official\\" + folder, ToBytes("x")}});
-    EXPECT_EQ(RunForError(), "File access denied");  // the folder the name ends in is there
-    EXPECT_TRUE(platform.HasFolder(maps + folder));
-    for (const std::string& path : platform.CreatedPaths()) EXPECT_LE(path.size(), kMaxPathLength) << path;
+    PutArchive({{"", ToBytes("x")}, {"data\\maps\\official\\" + folder, ToBytes("x")}});
+    ExtractionRun run(platform, host);
+    EXPECT_EQ(run.Run(), RunOutcome::Done);
+    EXPECT_EQ(run.EntriesSkipped(), 2u);
+    const auto& trace = platform.TraceLines();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "BIG4 -> Output File Name: "), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "BIG4 -> Output File Name: " + maps + folder), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "BIG4 -> Saving file."), 0);
+    EXPECT_FALSE(platform.HasFolder(maps + folder));
+    EXPECT_THAT(platform.CreatedPaths(),
+                ElementsAre(TemporaryPathFor("C:\\Data\\mod.str", MemoryPlatform::kFixedRandom)));
     EXPECT_EQ(platform.OpenFileCount(), 0u);
 }
 

@@ -15,6 +15,7 @@ TEST(MakeOutputNameTest, MapsThePrefixAndEveryCampFolderIgnoringCase) {
          "C:\\Maps\\MAP_MP_COOP_x01_sample\\MAP_MP_COOP_x01_sample.map"},
         {"Data\\Maps\\Official\\Camp_x01_sample\\notes.txt", "C:\\Maps\\", "C:\\Maps\\MAP_MP_COOP_x01_sample\\notes.txt"},
         {"data\\maps\\official\\misc\\readme.txt", "C:\\Maps\\", "C:\\Maps\\misc\\readme.txt"},
+        // A name outside the prefix keeps its path: it is only traced, never written.
         {"data\\other\\camp_x01_sample.ini", "C:\\Maps\\", "data\\other\\MAP_MP_COOP_x01_sample.ini"},
         // Inserted texts keep their own case, the rest the entry's.
         {"DATA\\MAPS\\OFFICIAL\\CAMP_X01\\Readme.TXT", "C:\\Maps\\", "C:\\Maps\\MAP_MP_COOP_X01\\Readme.TXT"},
@@ -27,8 +28,9 @@ TEST(MakeOutputNameTest, MapsThePrefixAndEveryCampFolderIgnoringCase) {
         // where a byte-wise look at ANSI text took it for the backslash.
         {"data\\maps\\official\\camp_x\\a.map", "C:\\マップ表", "C:\\マップ表\\MAP_MP_COOP_x\\a.map"},
         {"data\\maps\\official\\camp_Иван\\Ñ.map", "C:\\Maps\\", "C:\\Maps\\MAP_MP_COOP_Иван\\Ñ.map"},
-        // Every occurrence of both patterns, and matches do not overlap.
-        {"data\\maps\\official\\data\\maps\\official\\x", "M:\\", "M:\\M:\\x"},
+        // The prefix only at the start; every "\camp_", and matches do not overlap.
+        {"data\\maps\\official\\data\\maps\\official\\x", "M:\\", "M:\\data\\maps\\official\\x"},
+        {"x\\data\\maps\\official\\y", "M:\\", "x\\data\\maps\\official\\y"},
         {"x\\camp_camp_\\camp_\\camp_", "C:\\", "x\\MAP_MP_COOP_camp_\\MAP_MP_COOP_\\MAP_MP_COOP_"},
         {"x\\camp_\\camp_a", "C:\\", "x\\MAP_MP_COOP_\\MAP_MP_COOP_a"},
         // No pattern: unchanged.
@@ -37,25 +39,81 @@ TEST(MakeOutputNameTest, MapsThePrefixAndEveryCampFolderIgnoringCase) {
     for (const auto& c : cases) EXPECT_EQ(MakeOutputName(c.name, c.maps), c.expected) << c.name << " in " << c.maps;
 }
 
-TEST(PlainRelativePathTest, RefusesRootsDrivesAndParentComponents) {
+TEST(PlainRelativePathTest, RefusesRootsDrivesParentsAndNamesWindowsWouldRewrite) {
     const struct {
-        const char* name;
+        const char* path;
         bool plain;
     } cases[] = {
         {"data\\maps\\official\\a.map", true},
-        {"a..b\\...\\c..", true},  // only ".." itself is a parent component
-        {"", true},
+        {"camp_x01\\camp_x01.map", true},
+        {"a..b\\.hidden\\c..d", true},  // dots inside a name, or leading, change nothing
+        {"CONSOLE.map", true},
+        {"com10.txt", true},
+        {"lpt0", true},
+        {"nul_x\\aux_y.map", true},
+        {"a/b.map", true},
+        {"", false},
         {"\\windows\\a.txt", false},
         {"/etc/a.txt", false},
         {"C:evil.txt", false},
-        {"data\\maps:stream", false},
+        {"maps:stream", false},
         {"..", false},
         {"..\\a.txt", false},
-        {"data\\..\\..\\a.txt", false},
-        {"data/../a.txt", false},
-        {"data\\..", false},
+        {"x\\..\\..\\a.txt", false},
+        {"x/../a.txt", false},
+        {"x\\..", false},
+        {".\\x", false},
+        {"x\\.", false},
+        {"...\\x", false},
+        {"a.\\x", false},
+        {"a \\x", false},
+        {"x.map.", false},
+        {"x.map ", false},
+        {"x\\\\y", false},  // an empty component
+        {"x\\", false},      // names a folder, not a file
+        {"x/", false},
+        {"NUL", false},
+        {"nul.map", false},
+        {"camp_x\\NUL.map", false},
+        {"Con", false},
+        {"prn.txt", false},
+        {"aux\\x.map", false},
+        {"com1.txt.bak", false},
+        {"COM9", false},
+        {"lpt1", false},
+        {"LPT9.map", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsPlainRelativePath(c.name), c.plain) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(IsPlainRelativePath(c.path), c.plain) << c.path;
+}
+
+// Only what begins with the prefix, in any case, and is plain behind it.
+TEST(WrittenIntoMapsFolderTest, TakesOnlyPlainNamesUnderTheOfficialMapsFolder) {
+    const struct {
+        const char* name;
+        bool written;
+    } cases[] = {
+        {"data\\maps\\official\\camp_x01\\camp_x01.map", true},
+        {"DATA\\Maps\\OFFICIAL\\readme.txt", true},
+        {".bashrc", false},
+        {".config\\autostart\\evil.desktop", false},
+        {"sub\\x", false},
+        {".\\x", false},
+        {"data\\other\\camp_x.ini", false},
+        {"..data\\maps\\official\\x", false},
+        {"x\\data\\maps\\official\\x", false},
+        {"data/maps/official/x", false},
+        {"data\\maps\\official", false},
+        {"data\\maps\\official\\", false},
+        {"data\\maps\\official\\...\\x", false},
+        {"data\\maps\\official\\a.\\x", false},
+        {"data\\maps\\official\\a \\x", false},
+        {"data\\maps\\official\\camp_x\\NUL.map", false},
+        {"data\\maps\\official\\..\\x", false},
+        {"data\\maps\\official\\\\x", false},
+        {"data\\maps\\official\\/x", false},
+        {"data\\maps\\official\\C:x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsWrittenIntoMapsFolder(c.name), c.written) << c.name;
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ TEST_F(CliTest, TraceGoesToStderrLineByLineAndTheSummaryCountsTheEntries) {
                                          }));
     const RunResult outcome = Run({"--trace", "MapsCampaign.big", "Maps"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "quarnel-extract: 1 entries written, 1 skipped (not a plain relative path), "
-                           "title list mod.str\n");
+    EXPECT_EQ(outcome.out, "quarnel-extract: 1 entries written, 1 skipped (outside the maps folder or not a "
+                           "plain relative path), title list mod.str\n");
     const std::string first = "BIG4 -> Initializing Extraction...\nBIG4 -> Opening archive: MapsCampaign.big\n";
     const std::string last = "BIG4 -> Output File Name: ..\\outside.txt\nBIG4 -> Freeing memory.\n";
     EXPECT_EQ(outcome.err.substr(0, first.size()), first);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "mkbig/big4_writer.h"
+#include "support/fixture_data.h"
 #include "support/process.h"
 #include "support/real_streams.h"
 #include "support/sha256.h"
@@ -163,6 +165,39 @@ TEST(ExtractCli, SampleArchiveExtractsByteForByteAndWritesTheTitleList) {
     }
     const std::vector<std::uint8_t> modStr = ReadBytes(tmp.Path() / "mod.str");
     EXPECT_EQ(std::string(modStr.begin(), modStr.end()), ExpectedModStr());
+}
+
+// Run from a home folder, as players run it: an archive's names outside the
+// official maps folder land nowhere, neither in the current folder nor
+// beside it, and the summary counts them as skipped.
+TEST(ExtractCli, NoEntryLandsOutsideTheMapsFolderWhateverTheCurrentFolder) {
+    TempDir tmp;
+    const fs::path home = tmp.Path() / "home";
+    const fs::path maps = tmp.Path() / "game" / "Maps";
+    fs::create_directories(home);
+    fs::create_directories(maps);
+    const fs::path archive = tmp.Path() / "game" / "MapsCampaign.big";
+    WriteBytes(archive, WriteBig4({
+                            {".bashrc", ToBytes("echo owned")},
+                            {".config\\autostart\\evil.desktop", ToBytes("[Desktop Entry]")},
+                            {"sub\\x", ToBytes("x")},
+                            {"data\\other\\camp_x.ini", ToBytes("ini")},
+                            {"..\\beside.txt", ToBytes("beside")},
+                            {"data\\maps\\official\\camp_x01\\NUL.map", ToBytes("device")},
+                            {"data\\maps\\official\\camp_x01\\camp_x01.map", ToBytes("map")},
+                        }));
+
+    const RunResult run = RunBuiltProgram("quarnel-extract", {archive.string(), maps.string()}, home);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "quarnel-extract: 1 entries written, 6 skipped (outside the maps folder or not a plain "
+                       "relative path), title list " + (tmp.Path() / "game" / "mod.str").string() + "\n");
+    EXPECT_TRUE(fs::is_empty(home));
+    std::set<std::string> everything;
+    for (const auto& item : fs::recursive_directory_iterator(tmp.Path()))
+        everything.insert(fs::relative(item.path(), tmp.Path()).generic_string());
+    EXPECT_EQ(everything, (std::set<std::string>{"home", "game", "game/Maps", "game/MapsCampaign.big",
+                                                 "game/mod.str", "game/Maps/MAP_MP_COOP_x01",
+                                                 "game/Maps/MAP_MP_COOP_x01/MAP_MP_COOP_x01.map"}));
 }
 
 using ExtractCliRealStreams = RealStreamsTest;

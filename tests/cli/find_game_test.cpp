@@ -414,8 +414,8 @@ TEST(FindGameCase, ARunIntoALowerCaseCoopFolderWritesIntoItAndMakesNoTwin) {
     const RunResult run = RunBuiltProgram(
         "quarnel-extract", {"game/data/mapscampaign.big", "maps"}, tmp.Path(), home.Environment());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "quarnel-extract: 1 entries written, 0 skipped (not a plain relative path), title list "
-                       "game/data/mod.str\n");
+    EXPECT_EQ(run.out, "quarnel-extract: 1 entries written, 0 skipped (outside the maps folder or not a plain "
+                       "relative path), title list game/data/mod.str\n");
     std::set<std::string> folders;
     for (const auto& item : fs::directory_iterator(tmp.Path() / "Maps")) folders.insert(item.path().filename());
     EXPECT_EQ(folders, std::set<std::string>{"map_mp_coop_x01"});

@@ -1,7 +1,10 @@
 // quarnel-extract --remove over real folders: after a run it leaves the maps
 // folder as it was before the run, keeps what the player changed or owns,
 // follows no link, and --dry-run changes nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -121,8 +124,7 @@ TEST_F(Remove, NoLinkIsFollowed) {
     fs::create_symlink(elsewhere / "copy.map", map);
     // A name of a killed run's temporary file: the mark, eight drawn
     // characters, the rest of the map's name.
-    const fs::path temporary =
-        map.parent_path() / ("\xC7\x82" "01234567" + map.filename().string().substr(10));
+    const fs::path temporary = map.parent_path() / ("~01234567" + map.filename().string().substr(9));
     fs::create_symlink(elsewhere / "precious.map", temporary);
     // A whole folder of the run moved elsewhere and linked back.
     fs::path folder;
@@ -137,16 +139,34 @@ TEST_F(Remove, NoLinkIsFollowed) {
 
     const RunResult removed = Run({"--remove"});
     EXPECT_EQ(removed.exitCode, 0) << removed.err;
-    EXPECT_NE(removed.out.find("kept          " + map.string() + "  (a link or a folder, not followed)\n"),
+    EXPECT_NE(removed.out.find("kept          " + map.string() + "  (a link or behind one, not followed)\n"),
               std::string::npos)
         << removed.out;
-    EXPECT_NE(removed.out.find("kept          " + folder.string() + "/  (a link, not followed)\n"),
+    EXPECT_NE(removed.out.find("kept          " + folder.string() + "/  (a link or behind one, not followed)\n"),
               std::string::npos)
         << removed.out;
     EXPECT_TRUE(fs::is_symlink(map));
     EXPECT_TRUE(fs::is_symlink(temporary));
     EXPECT_TRUE(fs::is_symlink(folder));
     EXPECT_EQ(Scene(elsewhere), elsewhereBefore);
+}
+
+// A map that another program holds locked stays, and so does its folder.
+TEST_F(Remove, AFileInUseIsKeptAndSaysSo) {
+    ASSERT_EQ(Extract().exitCode, 0);
+    const fs::path map = SomeMap();
+    ASSERT_FALSE(map.empty());
+    const int holder = ::open(map.c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+    const RunResult removed = Run({"--remove"});
+    ::close(holder);
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_NE(removed.out.find("kept          " + map.string() + "  (in use)\n"), std::string::npos) << removed.out;
+    EXPECT_NE(removed.out.find("kept          " + map.parent_path().string() + "/  (could not be deleted)\n"),
+              std::string::npos)
+        << removed.out;
+    EXPECT_TRUE(fs::is_regular_file(map));
 }
 
 TEST_F(Remove, ADryRunChangesNothingAndSaysWhatItWouldDo) {

@@ -575,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "data\\maps\\official\\camp_x\\" + kName260, true, {}, kLongMaps}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// --- Names that would leave the maps folder and the working folder. ---------
+// --- Names that would leave the maps folder, or that Windows would rewrite. --
 
 class HostileName : public testing::TestWithParam<std::string> {};
 
@@ -603,7 +603,40 @@ TEST_P(HostileName, IsNeverWrittenAndTheNextEntryIs) {
 INSTANTIATE_TEST_SUITE_P(Hardening, HostileName,
                          testing::Values("C:\\x", "C:x", "\\x", "/x", "\\\\server\\share\\x", "..\\x", "../x",
                                          "a\\..\\..\\x", "a/../../x", "data\\maps\\official\\..\\..\\x",
-                                         "data\\maps\\official\\camp_a\\..\\..\\..\\..\\x", "data\\maps\\official\\.."));
+                                         "data\\maps\\official\\camp_a\\..\\..\\..\\..\\x", "data\\maps\\official\\..",
+                                         // Plain relative names outside the prefix, which the current
+                                         // folder would take.
+                                         ".bashrc", "sub\\x", ".\\x", "data\\other\\camp_x.ini",
+                                         "..data\\maps\\official\\x", "x\\data\\maps\\official\\x", "",
+                                         // Components that Windows rewrites or takes for a device.
+                                         "data\\maps\\official\\...\\x", "data\\maps\\official\\a.\\x",
+                                         "data\\maps\\official\\a \\x", "data\\maps\\official\\camp_ok\\NUL.map",
+                                         "data\\maps\\official\\camp_ok\\com1.txt.bak",
+                                         "data\\maps\\official\\camp_ok\\ok.txt.",
+                                         "data\\maps\\official\\camp_ok\\", "data\\maps\\official\\"));
+
+// Names that look odd but are plain under the prefix: written where the rule says.
+TEST(PlainName, IsWrittenUnderTheMapsFolder) {
+    const struct {
+        std::string name;
+        std::string output;
+    } cases[] = {
+        {"DATA\\MAPS\\Official\\.hidden", "C:\\Maps\\.hidden"},
+        {"data\\maps\\official\\a..b.map", "C:\\Maps\\a..b.map"},
+        {"data\\maps\\official\\console.map", "C:\\Maps\\console.map"},
+        {"data\\maps\\official\\com10", "C:\\Maps\\com10"},
+        {"data\\maps\\official\\camp_x\\nul_x.map", "C:\\Maps\\MAP_MP_COOP_x\\nul_x.map"},
+    };
+    for (const auto& c : cases) {
+        Scene scene(WriteBig4({{.name = c.name, .data = ToBytes("plain")}}));
+        const Outcome outcome = scene.Run();
+        ASSERT_FALSE(outcome.error) << c.name << ": " << outcome.error->Message();
+        EXPECT_THAT(scene.platform.ReplacedPaths(),
+                    testing::ElementsAre(scene.platform.Canonical(c.output), scene.platform.Canonical(kTitleListPath)))
+            << c.name;
+        EXPECT_EQ(scene.platform.FileText(c.output), "plain") << c.name;
+    }
+}
 
 }  // namespace
 }  // namespace quarnel::test

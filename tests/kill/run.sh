@@ -6,7 +6,7 @@
 # After each kill every file under the maps folder, and mod.str, must be byte
 # for byte the older file or the new one, or absent where there was no older
 # one; the only other files allowed are temporary files (their names begin
-# with U+01C2, "ǂ"). Then a run to the end must leave exactly the new
+# with "~"). Then a run to the end must leave exactly the new
 # extraction and the new mod.str: the temporary files are gone.
 #   tests/kill/run.sh BUILD_DIR
 # Exit 0 on success, 1 on a failed check.
@@ -14,7 +14,7 @@ set -uo pipefail
 
 build=${1:?usage: tests/kill/run.sh BUILD_DIR}
 kills=${KILLS:-20}
-mark=$'\xc7\x82'
+mark='~'
 
 # shellcheck source=../support/built_programs.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/built_programs.sh"

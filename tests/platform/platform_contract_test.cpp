@@ -380,19 +380,34 @@ TYPED_TEST(PlatformContract, MoveIntoPlaceMovesOverTheTargetOrRefusesAsCreatingI
 
 TYPED_TEST(PlatformContract, RemovePlainFileDeletesAClosedFileAndReportsWhatItCouldNot) {
     this->backend.Put("Temp.map", "x");
-    EXPECT_TRUE(this->fs.RemovePlainFile(this->backend.At("temp.MAP")));
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("temp.MAP")), FileRemoval::Removed);
     EXPECT_EQ(this->backend.Files().count("Temp.map"), 0u);
-    EXPECT_FALSE(this->fs.RemovePlainFile(this->backend.At("temp.map")));
-    EXPECT_FALSE(this->fs.RemovePlainFile(""));
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("temp.map")), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemovePlainFile(""), FileRemoval::Missing);
 
     if (this->can.openFilesStay) {
         this->backend.Put("open.map", "x");
         const FileHandle open = this->fs.OpenRead(this->backend.At("open.map"));
-        EXPECT_FALSE(this->fs.RemovePlainFile(this->backend.At("open.map")));
+        EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("open.map")), FileRemoval::InUse);
         this->fs.Close(open);
-        EXPECT_TRUE(this->fs.RemovePlainFile(this->backend.At("OPEN.map")));
+        EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("OPEN.map")), FileRemoval::Removed);
         EXPECT_EQ(this->backend.Files().count("open.map"), 0u);
     }
+}
+
+// A plain file goes; what stays says why, so that a removal can tell the user.
+TYPED_TEST(PlatformContract, RemovePlainFileSaysWhyAFileStays) {
+    this->backend.Put("left.map", "x");
+    this->backend.Put("held.map", "x");
+    this->backend.HoldExclusively("held.map");
+    this->backend.MakeFolder("folder");
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("left.map")), FileRemoval::Removed);
+    EXPECT_EQ(this->backend.Files().count("left.map"), 0u);
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("left.map")), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("missing\\left.map")), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("held.map")), FileRemoval::InUse);
+    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("folder")), FileRemoval::NotPlain);
+    EXPECT_EQ(this->backend.Files().count("held.map"), 1u);
 }
 
 // Read-only files open for reading only; they are neither replaced nor removed.
@@ -407,7 +422,7 @@ TYPED_TEST(PlatformContract, ReadOnlyFilesOpenForReadingOnly) {
               5);
     this->fs.Close(this->fs.OpenRead(this->backend.At("ro.map")));
     if (this->can.openFilesStay) {
-        EXPECT_FALSE(this->fs.RemovePlainFile(this->backend.At("ro.map")));
+        EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("ro.map")), FileRemoval::Failed);
     }
     EXPECT_EQ(this->backend.Text("ro.map"), "kept");
 }

@@ -111,11 +111,12 @@ TEST_F(PosixLinks, RemovePlainFileDeletesOnlyAPlainFileThatNobodyHolds) {
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_SH), 0);
 
-    EXPECT_TRUE(platform_.RemovePlainFile(Core(Maps("left"))));
-    EXPECT_FALSE(platform_.RemovePlainFile(Core(Maps("held"))));
-    EXPECT_FALSE(platform_.RemovePlainFile(Core(Maps("link"))));
-    EXPECT_FALSE(platform_.RemovePlainFile(Core(Maps("folder"))));
-    EXPECT_FALSE(platform_.RemovePlainFile(Core(Maps("missing"))));
+    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("left"))), FileRemoval::Removed);
+    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("held"))), FileRemoval::InUse);
+    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("link"))), FileRemoval::NotPlain);
+    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("folder"))), FileRemoval::NotPlain);
+    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("missing"))), FileRemoval::Missing);
+    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("missing") / "below")), FileRemoval::Missing);
     ::close(holder);
 
     EXPECT_FALSE(fs::exists(Maps("left")));

@@ -3,7 +3,6 @@
 #include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "platform/error.h"
 #include "platform/memory_platform.h"
+#include "platform/paths.h"
 #include "support/in_place.h"
 #include "support/io_code.h"
 
@@ -22,7 +22,8 @@ namespace {
 
 using test::IoCodeOf;
 
-const std::string kMark = "\xC7\x82";  // U+01C2
+const std::string kMark = "~";
+const std::string kEarlierMark = "\xC7\x82";  // U+01C2, the mark of version 1.0.0
 // A draw whose characters read "abcdefgh": 10, 11, 12, ... in 5-bit groups.
 constexpr std::uint64_t kDrawAbc = 0x8c1ee6b16a;
 
@@ -31,11 +32,11 @@ TEST(TemporaryPath, TheMarkAndTheDrawTakeThePlaceOfTheNamesFirstCharactersInTheS
         std::string target;
         std::string expected;
     } cases[] = {
-        {"C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map", "C:\\Maps\\MAP_MP_COOP_s01\\" + kMark + "abcdefghP_s01.map"},
+        {"C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map", "C:\\Maps\\MAP_MP_COOP_s01\\" + kMark + "abcdefghOP_s01.map"},
         {"C:\\game\\Data\\mod.str", "C:\\game\\Data\\" + kMark + "abcdef"},  // seven units: six drawn
         {"C:mod.str", "C:" + kMark + "abcdef"},                            // a drive's current folder
         {"mod.str", kMark + "abcdef"},                                      // the current folder
-        {"C:\\Maps\\sub/camp_x.map", "C:\\Maps\\sub/" + kMark + "abcdefgh"},  // "/" ends the folder too
+        {"C:\\Maps\\sub/camp_x.map", "C:\\Maps\\sub/" + kMark + "abcdefghp"},  // "/" ends the folder too
         {"C:\\Maps\\\xC3\xA9t\xC3\xA9.map", "C:\\Maps\\" + kMark + "abcdef"},  // "été.map": 7 units, 9 bytes
         // "マップ表_camp_map_01.map": three-byte characters give bytes, not units.
         {"C:\\Maps\\\xE3\x83\x9E\xE3\x83\x83\xE3\x83\x97\xE8\xA1\xA8_camp_map_01.map",
@@ -53,8 +54,8 @@ TEST(TemporaryPath, TheMarkAndTheDrawTakeThePlaceOfTheNamesFirstCharactersInTheS
 TEST(TemporaryPath, EveryDrawGivesItsOwnNameFromDigitsAndLowerCaseLetters) {
     const std::string target = "C:\\Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map";
     const std::string zeros = TemporaryPathFor(target, 0);
-    EXPECT_EQ(zeros, "C:\\Maps\\MAP_MP_COOP_s01\\" + kMark + "00000000P_s01.map");
-    EXPECT_EQ(TemporaryPathFor(target, ~std::uint64_t{0}), "C:\\Maps\\MAP_MP_COOP_s01\\" + kMark + "vvvvvvvvP_s01.map");
+    EXPECT_EQ(zeros, "C:\\Maps\\MAP_MP_COOP_s01\\" + kMark + "00000000OP_s01.map");
+    EXPECT_EQ(TemporaryPathFor(target, ~std::uint64_t{0}), "C:\\Maps\\MAP_MP_COOP_s01\\" + kMark + "vvvvvvvvOP_s01.map");
     // Each of the 40 bits drawn shows in the name.
     for (int bit = 0; bit < 40; ++bit) {
         EXPECT_NE(TemporaryPathFor(target, std::uint64_t{1} << bit), zeros) << "bit " << bit;
@@ -72,8 +73,10 @@ std::size_t Utf16Units(const std::string& utf8) {
 }
 
 // A temporary path longer than its target would fail the path limit, or a
-// POSIX name limit of 255 bytes, where the target itself would not.
-TEST(TemporaryPath, IsNeverLongerThanItsTargetInUtf16UnitsNorInBytesBeyondShortNames) {
+// POSIX name limit of 255 bytes, where the target itself would not. What
+// replaces the name's first characters is ASCII, which Wine can create
+// under any locale.
+TEST(TemporaryPath, IsNeverLongerThanItsTargetInUtf16UnitsNorInBytesAndItsMarkAndDrawAreAscii) {
     const std::vector<std::string> names = {
         "", "ab", "a", "abc.map", "mod.str", "123456789", "1234567890", "\xC3\xA9", "\xC3\xA9x", "a\xC3\xA9",
         "\xE3\x83\x9E", "a\xE3\x83\x9E\xE3\x83\x9E", "\xF0\x9F\x98\x80x", "a\xF0\x9F\x98\x80",
@@ -84,9 +87,13 @@ TEST(TemporaryPath, IsNeverLongerThanItsTargetInUtf16UnitsNorInBytesBeyondShortN
         for (const std::uint64_t draw : {std::uint64_t{0}, kDrawAbc, ~std::uint64_t{0}}) {
             const std::string temporary = TemporaryPathFor(target, draw);
             EXPECT_LE(Utf16Units(temporary), Utf16Units(target)) << name;
-            EXPECT_LE(temporary.size(), std::max(target.size(), target.size() - name.size() + 10)) << name;
+            EXPECT_LE(temporary.size(), target.size()) << name;
             if (!name.empty()) {
                 EXPECT_NE(temporary, target) << name;
+                const std::string drawnPart = temporary.substr(15, std::min<std::size_t>(9, Utf16Units(name)));
+                EXPECT_TRUE(std::all_of(drawnPart.begin(), drawnPart.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                    << name;
             }
         }
     }
@@ -100,18 +107,26 @@ TEST(TemporaryPath, TellsTheTemporaryNamesOfATargetFromEveryOtherName) {
         std::string target;
         bool expected;
     } cases[] = {
-        {kMark + "abcdefghP_s01.map", map, true},
-        {kMark + "00000000P_s01.map", map, true},
-        {kMark + "abcdefghp_S01.MAP", map, true},  // the rest compared without regard to case
-        {kMark + "P_MP_COOP_s01.map", map, true},  // the fixed name of earlier versions
+        {kMark + "abcdefghOP_s01.map", map, true},
+        {kMark + "00000000OP_s01.map", map, true},
+        {kMark + "abcdefghop_S01.MAP", map, true},  // the rest compared without regard to case
         {kMark + "abcdef", modStr, true},
-        {kMark + "d.str", modStr, true},
-        {kMark + "abcdefghP_s01.tga", map, false},  // another target's
-        {kMark + "abcdefgP_s01.map", map, false},   // one drawn character short
-        {kMark + "abcdefgwP_s01.map", map, false},  // "w" is not drawn
-        {kMark + "abcdefgHP_s01.map", map, false},  // nor is an upper-case letter
+        // What version 1.0.0 left: its mark took two bytes, so its rest was
+        // one character shorter, and it once had a fixed name too.
+        {kEarlierMark + "abcdefghP_s01.map", map, true},
+        {kEarlierMark + "P_MP_COOP_s01.map", map, true},
+        {kEarlierMark + "abcdef", modStr, true},
+        {kEarlierMark + "d.str", modStr, true},
+        {kMark + "abcdefghOP_s01.tga", map, false},  // another target's
+        {kMark + "abcdefgOP_s01.map", map, false},   // one drawn character short
+        {kMark + "abcdefghP_s01.map", map, false},   // one character of the rest short
+        {kMark + "abcdefgwOP_s01.map", map, false},  // "w" is not drawn
+        {kMark + "abcdefgHOP_s01.map", map, false},  // nor is an upper-case letter
+        {kMark + "AP_MP_COOP_s01.map", map, false},  // the new mark never had a fixed name
+        {kMark + "od.str", modStr, false},
+        {kEarlierMark + "abcdefghOP_s01.map", map, false},
         {"MAP_MP_COOP_s01.map", map, false},
-        {"xabcdefghP_s01.map", map, false},
+        {"xabcdefghOP_s01.map", map, false},
         {kMark + "abcdefg", modStr, false},
         {kMark + "abcde", modStr, false},
         {"", modStr, false},
@@ -120,34 +135,27 @@ TEST(TemporaryPath, TellsTheTemporaryNamesOfATargetFromEveryOtherName) {
     for (const auto& c : cases) EXPECT_EQ(IsTemporaryNameFor(c.name, c.target), c.expected) << c.name;
 }
 
-// The reason no entry can produce the name: no byte and no byte pair of any
-// of Windows' ANSI code pages decodes to the mark, so no name read in one of
-// them and turned into UTF-8 holds it.
-TEST(TemporaryPath, NoAnsiCodePageDecodesAnyBytesToTheMark) {
-    for (const char* codePage : {"CP874", "CP932", "CP936", "CP949", "CP950", "CP1250", "CP1251", "CP1252",
-                                 "CP1253", "CP1254", "CP1255", "CP1256", "CP1257", "CP1258"}) {
-        const iconv_t convert = iconv_open("UTF-8", codePage);
-        ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1)) << "no converter for " << codePage;
-        std::size_t decoded = 0;
-        for (unsigned first = 1; first < 256; ++first) {
-            for (unsigned second = 0; second < 256; ++second) {
-                char in[2] = {static_cast<char>(first), static_cast<char>(second)};
-                char out[16] = {};
-                char* inAt = in;
-                char* outAt = out;
-                std::size_t inLeft = second == 0 ? 1 : 2;
-                std::size_t outLeft = sizeof out;
-                iconv(convert, nullptr, nullptr, nullptr, nullptr);
-                iconv(convert, &inAt, &inLeft, &outAt, &outLeft);
-                const std::string text(out, static_cast<std::size_t>(outAt - out));
-                decoded += text.empty() ? 0 : 1;
-                ASSERT_EQ(text.find(kMark), std::string::npos)
-                    << codePage << " decodes " << first << " " << second << " to the mark";
-            }
-        }
-        iconv_close(convert);
-        EXPECT_GT(decoded, 255u) << codePage << " decoded almost nothing";
-    }
+// An archive may hold a name of a draw's shape for another of its names, and
+// a target may have one itself: neither a path its writer spares nor the
+// target itself is taken for a leftover.
+TEST(TemporaryPath, LeftoversAreNeitherTheTargetNorAPathTheWriterSpares) {
+    MemoryPlatform platform;
+    const std::string folder = "C:\\Maps\\MAP_MP_COOP_s01\\";
+    const std::string target = folder + "MAP_MP_COOP_s01.map";
+    const std::string written = TemporaryPathFor(target, 1);
+    const std::string killed = TemporaryPathFor(target, 2);
+    const std::string earlier = folder + kEarlierMark + "P_MP_COOP_s01.map";
+    for (const std::string& path : {target, written, killed, earlier}) platform.AddFile(path, "x");
+
+    const auto sorted = [](std::vector<std::string> paths) {
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    EXPECT_EQ(sorted(LeftoversFor(platform, target, {PathKey(written)})), sorted({earlier, killed}));
+    EXPECT_EQ(sorted(LeftoversFor(platform, target)), sorted({earlier, killed, written}));
+    // A target of a draw's shape is one of its own temporary names.
+    ASSERT_TRUE(IsTemporaryNameFor(written.substr(folder.size()), written));
+    EXPECT_EQ(LeftoversFor(platform, written), std::vector<std::string>{killed}) << "the target itself is no leftover";
 }
 
 // --- Writing ------------------------------------------------------------------
@@ -228,12 +236,14 @@ TEST(WholeFile, DeletesTheTemporaryFilesThatKilledRunsLeftForItsTargetAndNothing
     MemoryPlatform platform;
     platform.AddFile(kTarget, "old");
     const std::string killed = TemporaryPathFor(kTarget, 77);
-    const std::string earlierVersion = std::string(kFolder) + kMark + "P_MP_COOP_s01.map";
+    const std::string earlierVersion = std::string(kFolder) + kEarlierMark + "P_MP_COOP_s01.map";
+    const std::string earlierDraw = std::string(kFolder) + kEarlierMark + "k3v0q9ahP_s01.map";
     const std::string otherTarget = TemporaryPathFor(std::string(kFolder) + "MAP_MP_COOP_s01.tga", 5);
     const std::string inUse = TemporaryPathFor(kTarget, 78);
     const std::string folderLikeOne = TemporaryPathFor(kTarget, 79);
     platform.AddFile(killed, "half of a map from a run that was killed, longer than the new one");
     platform.AddFile(earlierVersion, "half of a map from an earlier version");
+    platform.AddFile(earlierDraw, "half of a map from an earlier version's draw");
     platform.AddFile(otherTarget, "half of another file");
     platform.AddFile(inUse, "a write going on");
     const FileHandle held = platform.OpenRead(inUse);
@@ -244,6 +254,7 @@ TEST(WholeFile, DeletesTheTemporaryFilesThatKilledRunsLeftForItsTargetAndNothing
     EXPECT_EQ(platform.FileText(kTarget), kNew);
     EXPECT_FALSE(platform.HasFile(killed));
     EXPECT_FALSE(platform.HasFile(earlierVersion));
+    EXPECT_FALSE(platform.HasFile(earlierDraw));
     EXPECT_TRUE(platform.HasFile(otherTarget));
     EXPECT_TRUE(platform.HasFile(inUse));
     EXPECT_TRUE(platform.HasFolder(folderLikeOne));

@@ -70,9 +70,12 @@ void VerifyConditions(Checks& checks, const Conditions& c) {
     }
     if (c.codePage != 0)
         checks.ExpectEq("the driver's ANSI code page", GetACP(), c.codePage);
-    if (!c.locale.empty())
+    if (!c.locale.empty() && c.unicodeFileNames)
         checks.ExpectEq("creating a file with a Cyrillic and Japanese name",
                         static_cast<long long>(CreateNonAsciiName()), ERROR_SUCCESS);
+    if (!c.locale.empty() && !c.unicodeFileNames)
+        checks.Check(CreateNonAsciiName() != ERROR_SUCCESS,
+                     "under " + c.locale + ", creating a file with a Cyrillic and Japanese name is refused");
     if (c.dpi != 0) checks.ExpectEq("the screen's dots per inch", ScreenDpi(), c.dpi);
 }
 

@@ -18,6 +18,10 @@ struct Conditions {
     // takes the ANSI code page; codePage is what Quarnel.exe must then report.
     std::string locale;
     unsigned codePage = 0;
+    // Whether file names outside ASCII reach the file system under that
+    // locale. Under C, POSIX or a locale that is not installed Wine refuses
+    // them, and the driver then checks that it does.
+    bool unicodeFileNames = true;
     // dpi=N: LogPixels of the prefix; 0 leaves Wine's 96.
     int dpi = 0;
 };

@@ -124,6 +124,13 @@ void UnsafeNames(Checks& c, const Env& env) {
         // ".." inside a name is not a ".." component.
         {"data\\maps\\official\\camp_s02_ok\\..name.txt", "<M>MAP_MP_COOP_s02_ok\\..name.txt",
          true},
+        // Relative to the current folder, beside the program: never written.
+        {"dwmapi.dll", "dwmapi.dll", false},
+        {"sub\\planted.dll", "sub\\planted.dll", false},
+        {"data\\other\\camp_s02_ok.ini", "data\\other\\MAP_MP_COOP_s02_ok.ini", false},
+        // A device, and a name Windows would write without its dot.
+        {"data\\maps\\official\\camp_s02_ok\\NUL.map", "<M>MAP_MP_COOP_s02_ok\\NUL.map", false},
+        {"data\\maps\\official\\camp_s02_ok\\dotted.\\x.txt", "<M>MAP_MP_COOP_s02_ok\\dotted.\\x.txt", false},
     };
     std::vector<Entry> entries;
     for (const Row& r : rows) {
@@ -152,6 +159,7 @@ void UnsafeNames(Checks& c, const Env& env) {
         c.Check(!FileExists(AppDataFolder() + "\\" + escaped), std::string("not written: ") + escaped);
     for (const char* rooted : {"C:\\rooted.txt", "C:\\slashed.txt", "C:\\drive.txt"})
         c.Check(!FileExists(rooted), std::string("not written: ") + rooted);
+    c.ExpectLines("the current folder", ListNames(kWorkDir), {});
     ExpectGoldenModStr(c, env, kModStr);
     ExpectNoErrorBox(app, c);
     app.Close();
@@ -204,6 +212,13 @@ void AddRunScenarios(std::vector<Scenario>& v) {
     Conditions ordinary;
     ordinary.ordinaryUser = true;
     v.push_back({"full-run-ordinary-user", FullRun, ordinary});
+    // Wine under a C locale creates no file whose name is outside ASCII: the
+    // temporary names must not need one.
+    Conditions plainC;
+    plainC.locale = "C";
+    plainC.codePage = 1252;
+    plainC.unicodeFileNames = false;
+    v.push_back({"full-run-locale-c", FullRun, plainC});
 }
 
 }  // namespace e2e

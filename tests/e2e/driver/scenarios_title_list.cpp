@@ -133,26 +133,34 @@ void TitleListMode(Checks& c, const Env& env) {
 }
 
 // Links that someone planted where the title list goes, each to a file
-// outside the folder: at mod.str itself, at the fixed temporary name of
-// earlier versions and at a name of the shape a draw gives; and a plain file
-// that a killed run left. None is followed: the files they point to stay
-// byte for byte, the list lands in the folder as a plain file of its own,
-// and the leftover goes. Wine makes no links itself; the runner plants them.
+// outside the folder: at mod.str itself, at a name of the shape a draw gives
+// and at the two shapes of version 1.0.0 (drawn, and fixed); and plain files
+// that killed runs left, of this version and of 1.0.0. None is followed: the
+// files they point to stay byte for byte, the list lands in the folder as a
+// plain file of its own, and the leftovers go. Wine makes no links itself;
+// the runner plants them.
+const std::string kEarlierMark = "\xC7\x82";  // U+01C2, which began the temporary names of 1.0.0
+const char* const kLinkTargets[] = {"at-mod-str", "at-drawn-name", "at-earlier-drawn-name", "at-earlier-name"};
+
 void PlantAroundTheTitleList(const Env& env, const std::string& folder, const std::string& outside) {
-    const std::string mark = "\xC7\x82";  // U+01C2, which begins every temporary name
     MakeDirs(folder);
     MakeDirs(outside);
-    for (const char* name : {"at-mod-str", "at-old-name", "at-drawn-name"})
-        WriteFileBytes(outside + name, BytesOf(std::string("precious: ") + name));
+    for (const char* name : kLinkTargets) WriteFileBytes(outside + name, BytesOf(std::string("precious: ") + name));
     PlantLink(env, folder + "mod.str", outside + "at-mod-str");
-    PlantLink(env, folder + mark + "d.str", outside + "at-old-name");
-    PlantLink(env, folder + mark + "abcdef", outside + "at-drawn-name");
-    WriteFileBytes(folder + mark + "000000", BytesOf("half a title list"));
+    PlantLink(env, folder + "~abcdef", outside + "at-drawn-name");
+    PlantLink(env, folder + kEarlierMark + "abcdef", outside + "at-earlier-drawn-name");
+    PlantLink(env, folder + kEarlierMark + "d.str", outside + "at-earlier-name");
+    WriteFileBytes(folder + "~000000", BytesOf("half a title list"));
+    WriteFileBytes(folder + kEarlierMark + "000000", BytesOf("half a title list of 1.0.0"));
+}
+
+// What the folder holds after the list is written: the list and the links.
+std::vector<std::string> ListAndLinks() {
+    return {"mod.str", "~abcdef", kEarlierMark + "abcdef", kEarlierMark + "d.str"};
 }
 
 void ExpectNothingFollowed(Checks& c, const Env& env, const std::string& folder, const std::string& outside) {
-    const std::string mark = "\xC7\x82";
-    for (const char* name : {"at-mod-str", "at-old-name", "at-drawn-name"}) {
+    for (const char* name : kLinkTargets) {
         Bytes now;
         c.Check(ReadFileBytes(outside + name, now) && now == BytesOf(std::string("precious: ") + name),
                 std::string("the file a link points to stays as it was: ") + name);
@@ -160,8 +168,7 @@ void ExpectNothingFollowed(Checks& c, const Env& env, const std::string& folder,
     // mod.str reads as the list while the file its link pointed to does not:
     // the link itself was replaced.
     ExpectGoldenModStr(c, env, folder + "mod.str");
-    c.ExpectLines("the folder after the title list", ListNames(folder),
-                  {"mod.str", mark + "abcdef", mark + "d.str"});
+    c.ExpectLines("the folder after the title list", ListNames(folder), ListAndLinks());
 }
 
 void LinksAtTheTitleList(Checks& c, const Env& env) {
@@ -183,10 +190,10 @@ void LinksAtTheTitleList(Checks& c, const Env& env) {
     app.Settle();
     ExpectNoErrorBox(app, c);
     app.Close();
-    const std::vector<std::string> names = ListNames(kDataDir);
-    c.ExpectLines("the game's folder after the run", names,
-                  {"MapsCampaign.big", "mod.str", "\xC7\x82" "abcdef", "\xC7\x82" "d.str"});
-    for (const char* name : {"at-mod-str", "at-old-name", "at-drawn-name"}) {
+    std::vector<std::string> names = ListAndLinks();
+    names.insert(names.begin(), "MapsCampaign.big");
+    c.ExpectLines("the game's folder after the run", ListNames(kDataDir), names);
+    for (const char* name : kLinkTargets) {
         Bytes now;
         c.Check(ReadFileBytes(std::string("C:\\outside-game\\") + name, now) &&
                     now == BytesOf(std::string("precious: ") + name),

@@ -1,11 +1,12 @@
 // Taking a run back: after a run, the maps folder is as it was before it,
 // whatever else the player keeps there; what differs from what the run wrote
 // stays; and an archive that cannot be read changes nothing.
-#include "archive/removal.h"
+#include "app/removal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ protected:
         for (const RemovalItem& item : removal.Items())
             if (item.path == path) return item.state;
         ADD_FAILURE() << "no item for " << path;
-        return State::Refused;
+        return State::Removed;
     }
 
     MemoryPlatform platform;
@@ -129,7 +130,7 @@ TEST_F(RemovalTest, WhatIsNotWhatTheRunWroteStays) {
     EXPECT_EQ(StateOf(removal, kMap), State::Differs);
     EXPECT_EQ(StateOf(removal, kTitleList), State::Differs);
     EXPECT_EQ(StateOf(removal, kNotes), State::Removable);
-    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x01\\"), State::Refused) << "it keeps the edited map";
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x01\\"), State::HoldsOthers) << "it keeps the edited map";
     removal.CarryOut();
     platform.Close(held);
 
@@ -137,10 +138,76 @@ TEST_F(RemovalTest, WhatIsNotWhatTheRunWroteStays) {
     EXPECT_EQ(platform.FileText(kTitleList), "an older list");
     EXPECT_FALSE(platform.HasFile(kNotes));
     EXPECT_TRUE(platform.HasFolder("C:\\Maps\\MAP_MP_COOP_x01"));
-    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x02_second\\MAP_MP_COOP_x02_second.map"), State::Refused);
-    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x02_second\\"), State::Refused);
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x02_second\\MAP_MP_COOP_x02_second.map"), State::InUse);
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x02_second\\"), State::DeleteFailed);
     EXPECT_TRUE(platform.HasFile("C:\\Maps\\MAP_MP_COOP_x02_second\\MAP_MP_COOP_x02_second.map"));
     EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_mine\\mine.map"), "the player's own map");
+}
+
+// Every item that stays says why in a state of its own, found when the files
+// are compared or when the deletion is refused; the rest goes.
+TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
+    const std::string second = "C:\\Maps\\MAP_MP_COOP_x02_second\\MAP_MP_COOP_x02_second.map";
+    const std::string top = "C:\\Maps\\top.txt";
+    const struct {
+        const char* what;
+        std::string path;
+        std::function<void(MemoryPlatform&)> before;  // before the files are compared
+        std::function<void(MemoryPlatform&)> between;  // between the comparison and the deletion
+        State found;
+        State after;
+    } cases[] = {
+        {"edited", kMap, [](MemoryPlatform& p) { p.AddFile(kMap, "edited"); }, {}, State::Differs, State::Differs},
+        {"held, not shared", kMap, [](MemoryPlatform& p) { p.LockFile(kMap); }, {}, State::InUse, State::InUse},
+        {"unreadable", kMap,
+         [](MemoryPlatform& p) { p.InjectFault(Fault{.op = Op::OpenRead, .pathContains = kMap}); }, {},
+         State::Unreadable, State::Unreadable},
+        {"a folder where the file goes", top,
+         [&top](MemoryPlatform& p) {
+             p.RemovePlainFile(top);
+             p.AddFolder(top);
+             p.AddFile(top + "\\inside.txt", "the player's");
+         },
+         {}, State::NotAFile, State::NotAFile},
+        {"held when it is deleted", second, {}, [&second](MemoryPlatform& p) { p.OpenRead(second); },
+         State::Removable, State::InUse},
+        {"read-only when it is deleted", second, {}, [&second](MemoryPlatform& p) { p.SetReadOnly(second); },
+         State::Removable, State::DeleteFailed},
+        {"gone when it is deleted", second, {}, [&second](MemoryPlatform& p) { p.RemovePlainFile(second); },
+         State::Removable, State::Removed},
+        {"a folder that holds the player's file", "C:\\Maps\\MAP_MP_COOP_x01\\",
+         [](MemoryPlatform& p) { p.AddFile("C:\\Maps\\MAP_MP_COOP_x01\\mine.txt", "the player's"); }, {},
+         State::HoldsOthers, State::HoldsOthers},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform scene;
+        scene.AddFile(kArchive, WriteBig4(kEntries));
+        scene.AddFolder(kMaps);
+        RecordingHost host(scene, kArchive, kMaps);
+        ASSERT_EQ(ExtractionRun(scene, host).Run(), RunOutcome::Done);
+        if (c.before) c.before(scene);
+        Removal removal(scene, kArchive, kMaps);
+        std::size_t kept = 0;
+        bool listed = false;
+        for (const RemovalItem& item : removal.Items()) {
+            if (item.path == c.path) {
+                listed = true;
+                EXPECT_EQ(item.state, c.found) << c.what;
+            } else if (item.state != State::Removable) {
+                ++kept;
+            }
+        }
+        EXPECT_TRUE(listed) << c.what;
+        if (c.between) c.between(scene);
+        removal.CarryOut();
+        for (const RemovalItem& item : removal.Items()) {
+            if (item.path == c.path) {
+                EXPECT_EQ(item.state, c.after) << c.what;
+            }
+        }
+        // At most the folder of what stays stays with it.
+        EXPECT_LE(kept, 1u) << c.what;
+    }
 }
 
 // Only finding out, as --dry-run does, changes nothing.
@@ -170,6 +237,28 @@ TEST_F(RemovalTest, TheTemporaryFilesOfKilledRunsGoWithTheirFiles) {
     EXPECT_FALSE(platform.HasFile(listLeftover));
     EXPECT_TRUE(platform.HasFile(notOurs));
     EXPECT_FALSE(platform.HasFolder("C:\\Maps\\MAP_MP_COOP_x01"));
+}
+
+// An entry named as a temporary file of another is an output: compared with
+// its bytes, and kept when the player changed it, not swept as a leftover.
+TEST_F(RemovalTest, AnOutputOfATemporaryNamesShapeIsComparedAsAnOutput) {
+    const std::string named = TemporaryPathFor(kMap, 1);
+    std::vector<Big4Entry> entries = kEntries;
+    entries.insert(entries.begin(),
+                   {"data\\maps\\official\\camp_x01\\" + named.substr(named.rfind('\\') + 1), ToBytes("an entry")});
+    platform.AddFile(kArchive, WriteBig4(entries));
+    Extract();
+    ASSERT_EQ(platform.FileText(named), "an entry");
+    platform.AddFile(named, "the player changed it");
+
+    Removal removal(platform, kArchive, kMaps);
+    EXPECT_EQ(std::count_if(removal.Items().begin(), removal.Items().end(),
+                            [&named](const RemovalItem& item) { return item.path == named; }),
+              1);
+    EXPECT_EQ(StateOf(removal, named), State::Differs);
+    removal.CarryOut();
+    EXPECT_EQ(platform.FileText(named), "the player changed it");
+    EXPECT_FALSE(platform.HasFile(kMap));
 }
 
 // Two entries with one output path: the run leaves the later one's bytes,

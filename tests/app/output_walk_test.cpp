@@ -1,0 +1,176 @@
+// The one walk over what a run writes, and the run and the removal that
+// share it: for each entry, what the walk says is what the run writes and
+// what the removal takes back, and nothing else.
+#include "archive/output_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/removal.h"
+#include "archive/extraction_run.h"
+#include "maplist/mod_strings.h"
+#include "mkbig/big4_writer.h"
+#include "platform/error.h"
+#include "platform/memory_platform.h"
+#include "support/fixture_data.h"
+#include "support/recording_host.h"
+
+namespace quarnel {
+namespace {
+
+using test::AbracadabraStream;
+using test::Bytes;
+using test::RecordingHost;
+using test::ToBytes;
+using Verdict = EntryOutput::Verdict;
+
+constexpr const char* kArchive = "C:\\game\\Data\\MapsCampaign.big";
+constexpr const char* kMaps = "C:\\Maps\\";
+// With its backslash, 242 units: a name of more than 17 behind the prefix
+// goes over the limit.
+const std::string kLongMaps = "C:\\" + std::string(238, 'm') + "\\";
+
+struct WalkCase {
+    std::string label;
+    std::string name;
+    Bytes stored;
+    Verdict verdict;
+    std::string path;  // as the trace shows it
+    Bytes written;     // for Written
+    std::string maps = kMaps;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.label; }
+
+std::string Repeated(std::string text, const std::string& part, int times) {
+    while (times-- > 0) text += part;
+    return text;
+}
+
+std::vector<WalkCase> Cases() {
+    const Bytes plain = ToBytes("plain bytes");
+    std::vector<WalkCase> cases = {
+        {"Compressed", "data\\maps\\official\\camp_x\\camp_x.map", AbracadabraStream(), Verdict::Written,
+         "C:\\Maps\\MAP_MP_COOP_x\\MAP_MP_COOP_x.map", ToBytes(test::kAbracadabra)},
+        {"Plain", "DATA\\Maps\\Official\\notes.txt", plain, Verdict::Written, "C:\\Maps\\notes.txt", plain},
+        {"AtTheLimit", "data\\maps\\official\\" + std::string(17, 'n'), plain, Verdict::Written,
+         kLongMaps + std::string(17, 'n'), plain, kLongMaps},
+        {"OverTheLimit", "data\\maps\\official\\" + std::string(18, 'n'), plain, Verdict::PathTooLong,
+         kLongMaps + std::string(18, 'n'), {}, kLongMaps},
+        // Skipped before its length counts: each "\camp_" grows by seven.
+        {"SkippedOverTheLimit", Repeated("data\\other", "\\camp_", 35), plain, Verdict::Skipped,
+         Repeated("data\\other", "\\MAP_MP_COOP_", 35), {}, kLongMaps},
+    };
+    const struct {
+        const char* label;
+        const char* name;
+        const char* path;
+    } skipped[] = {
+        {"Bashrc", ".bashrc", ".bashrc"},
+        {"Sub", "sub\\x", "sub\\x"},
+        {"Dot", ".\\x", ".\\x"},
+        {"OtherFolder", "data\\other\\camp_x.ini", "data\\other\\MAP_MP_COOP_x.ini"},
+        {"PrefixInside", "..data\\maps\\official\\x", "..data\\maps\\official\\x"},
+        {"Parent", "..\\x", "..\\x"},
+        {"Drive", "C:\\x", "C:\\x"},
+        {"Dots", "data\\maps\\official\\...\\x", "C:\\Maps\\...\\x"},
+        {"TrailingDot", "data\\maps\\official\\a.\\x", "C:\\Maps\\a.\\x"},
+        {"TrailingSpace", "data\\maps\\official\\a \\x", "C:\\Maps\\a \\x"},
+        {"Device", "data\\maps\\official\\camp_x\\NUL.map", "C:\\Maps\\MAP_MP_COOP_x\\NUL.map"},
+    };
+    for (const auto& s : skipped) cases.push_back({s.label, s.name, plain, Verdict::Skipped, s.path, {}});
+    return cases;
+}
+
+class SharedWalk : public testing::TestWithParam<WalkCase> {
+protected:
+    SharedWalk() {
+        platform.AddFolder("C:\\work\\");
+        platform.AddFolder(GetParam().maps);
+        platform.AddFile(kArchive, WriteBig4({{GetParam().name, GetParam().stored}}));
+    }
+
+    EntryOutput Walk() {
+        Big4Reader reader(platform);
+        EXPECT_TRUE(reader.OpenArchive(kArchive));
+        OutputWalk walk(platform, reader, reader.ReadArchiveHeader().FileCount);
+        const WalkedEntry entry = walk.Next();
+        EXPECT_TRUE(walk.AtEnd());
+        const EntryOutput output = entry.OutputFor(GetParam().maps);
+        if (output.verdict == Verdict::Written) {
+            EXPECT_EQ(Bytes(entry.Bytes(), entry.Bytes() + entry.ByteCount()), GetParam().written);
+        }
+        reader.CloseArchive();
+        return output;
+    }
+
+    std::string RunForError() {
+        RecordingHost host(platform, kArchive, GetParam().maps);
+        try {
+            ExtractionRun(platform, host).Run();
+        } catch (const Error& error) {
+            return error.Message();
+        }
+        return "";
+    }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> files = platform.FilePaths();
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    MemoryPlatform platform;
+};
+
+TEST_P(SharedWalk, TheRunWritesAndTheRemovalTakesBackWhatTheWalkSays) {
+    const WalkCase& c = GetParam();
+    const EntryOutput output = Walk();
+    EXPECT_EQ(output.verdict, c.verdict);
+    EXPECT_EQ(output.path, c.path);
+
+    // Where an earlier rule would have put a skipped entry, a file of the
+    // same bytes that the player has: no run writes it, so none takes it back.
+    if (c.verdict == Verdict::Skipped && c.path.size() < 100) platform.AddFile(c.path, c.stored);
+    const std::vector<std::string> before = Files();
+
+    const std::string error = RunForError();
+    if (c.verdict == Verdict::PathTooLong) {
+        EXPECT_EQ(error, PathTooLongError(c.name).Message());
+        // A removal stops where the run stops, before it deletes anything:
+        // not even the title list that an earlier run left.
+        platform.AddFile(ModStringsPath(kArchive), ModStringsText());
+        const std::vector<std::string> planted = Files();
+        try {
+            Removal removal(platform, kArchive, c.maps);
+            ADD_FAILURE() << "the removal went on";
+        } catch (const Error& raised) {
+            EXPECT_EQ(raised.Message(), error);
+        }
+        EXPECT_EQ(Files(), planted);
+        return;
+    }
+    ASSERT_EQ(error, "");
+    if (c.verdict == Verdict::Written) {
+        EXPECT_EQ(platform.FileBytes(c.path), c.written);
+    }
+
+    Removal removal(platform, kArchive, c.maps);
+    std::vector<std::string> goes;
+    for (const RemovalItem& item : removal.Items()) {
+        EXPECT_EQ(item.state, RemovalItem::State::Removable) << item.path;
+        if (item.kind == RemovalItem::Kind::OutputFile) goes.push_back(item.path);
+    }
+    EXPECT_EQ(goes, c.verdict == Verdict::Written ? std::vector<std::string>{c.path} : std::vector<std::string>{});
+    removal.CarryOut();
+    EXPECT_EQ(Files(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, SharedWalk, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace quarnel
