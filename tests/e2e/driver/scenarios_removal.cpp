@@ -264,6 +264,52 @@ void TakeBackAtDpi(Checks& c, const Env& env) {
     app.Close();
 }
 
+// The dialog in the player's language, for the screenshots: German words are
+// long, Japanese needs its own font. What a run writes is laid out by hand,
+// so that nothing waits for the main window's (English) status texts.
+struct Translated {
+    const char* locale;
+    const char* caption;
+    const char* head;  // the text's first line
+};
+
+const Translated kTranslated[] = {
+    {"de_DE.UTF-8", "Karten wieder entfernen",
+     "Quarnel löscht, was seine Durchläufe geschrieben haben und seitdem unverändert ist:"},
+    {"ja_JP.UTF-8", "展開したマップを削除", "Quarnel は、実行で書き込まれ、その後変更されていないものを削除します:"},
+};
+
+void TakeBackTranslated(Checks& c, const Env& env) {
+    const Translated* language = nullptr;
+    for (const Translated& t : kTranslated) {
+        if (env.conditions.locale == t.locale) language = &t;
+    }
+    if (language == nullptr) throw Abort{"no translation row for locale " + env.conditions.locale};
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    const std::string maps = MapsFolder();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string path = OutputPath(entries[i], maps);
+        MakeDirs(path.substr(0, path.rfind('\\')));
+        WriteFileBytes(path, i == 0 ? BytesOf(kEdited) : entries[i].expected);
+    }
+    Bytes golden;
+    if (!ReadFileBytes(env.golden, golden)) throw Abort{"cannot read the golden mod.str"};
+    WriteFileBytes(kModStr, golden);
+
+    App app(c, env);
+    app.Launch(kWorkDir);
+    SystemCommand(app, kTakeBackCommand);
+    HWND question = WaitWindow(app, language->caption);
+    const Dialog asked = Read(app, question);
+    c.ExpectEq("the text's first line", asked.text.substr(0, asked.text.find('\n')), language->head);
+    c.ExpectEq("kept items", static_cast<long long>(asked.list.size()), 2);
+    app.Screenshot(std::string("take-back-") + std::string(language->locale).substr(0, 2));
+    Press(app, question, IDCANCEL);
+    ExpectFiles(c, std::vector<Entry>(entries.begin() + 1, entries.end()), maps);
+    app.Close();
+}
+
 void AboutBox(Checks& c, const Env& env) {
     std::vector<Entry> entries = MixedEntries();
     InstallGame(BuildBig4(entries));
@@ -292,6 +338,9 @@ void AddRemovalScenarios(std::vector<Scenario>& v) {
     v.push_back({"take-back-during-run", TakeBackDuringRun});
     v.push_back({"take-back-unreadable-archive", TakeBackUnreadableArchive});
     v.push_back({"about-box", AboutBox});
+    const LocaleCase translated[] = {{"take-back-german", "de_DE.UTF-8", 1252},
+                                     {"take-back-japanese", "ja_JP.UTF-8", 932}};
+    AddUnderLocales(v, translated, TakeBackTranslated);
     for (int dpi : {120, 144}) {
         Conditions cond;
         cond.dpi = dpi;
