@@ -211,7 +211,7 @@ void TakeBackDuringRun(Checks& c, const Env& env) {
 }
 
 // An archive cut short: the removal raises what the run raises, in the same
-// box, and deletes nothing.
+// box, and deletes nothing; a file that is not BIG4 gets the run's status.
 void TakeBackUnreadableArchive(Checks& c, const Env& env) {
     std::vector<Entry> entries = MixedEntries();
     Bytes archive = BuildBig4(entries);
@@ -237,6 +237,13 @@ void TakeBackUnreadableArchive(Checks& c, const Env& env) {
     std::printf("  error box: %s\n", runText.c_str());
     c.Check(!runText.empty(), "the run shows an error");
     c.ExpectEq("the removal's error box", removalText, runText);
+
+    // Not a BIG4 file: the status line says so, as after a run, and no dialog opens.
+    WriteFileBytes(kArchive, BytesOf("BIGF and no more"));
+    SystemCommand(app, kTakeBackCommand);
+    app.WaitStatus(kArchiveError, 10000);
+    c.Check(app.OtherWindow() == nullptr, "no dialog for a file that is not BIG4");
+    ExpectFiles(c, entries, maps);
     app.Close();
 }
 
