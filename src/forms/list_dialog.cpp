@@ -22,14 +22,16 @@ constexpr int kButtonMinWidth = 75;
 constexpr int kButtonPadding = 16;
 constexpr int kButtonSpacing = 6;
 
-// A template without controls: the dialog manager makes the frame, its
-// Tahoma 8 pt at the dialog's DPI and the keyboard; the controls are made
-// and measured in WM_INITDIALOG.
+// A template without controls: the dialog manager makes the frame, the
+// keyboard and the font at the dialog's DPI; the controls are made and
+// measured in WM_INITDIALOG. "MS Shell Dlg 2" is the system's dialog font,
+// Tahoma or the one that has the display language's glyphs.
 // https://learn.microsoft.com/windows/win32/dlgbox/dialog-boxes#templates-in-memory
+// https://learn.microsoft.com/windows/win32/intl/using-ms-shell-dlg-and-ms-shell-dlg-2
 std::vector<DWORD> EmptyTemplate(const std::string& caption) {
     std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD));
     DLGTEMPLATE head{};
-    head.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    head.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT;
     std::memcpy(words.data(), &head, sizeof head);
     const auto append = [&words](const std::wstring& text) {
         words.insert(words.end(), text.begin(), text.end());
@@ -39,7 +41,7 @@ std::vector<DWORD> EmptyTemplate(const std::string& caption) {
     words.push_back(0);  // the dialog class
     append(quarnel::Widen(caption));
     words.push_back(8);  // points
-    append(L"Tahoma");
+    append(L"MS Shell Dlg 2");
     // The template must start on a DWORD boundary.
     std::vector<DWORD> aligned((words.size() + 1) / 2);
     std::memcpy(aligned.data(), words.data(), words.size() * sizeof(WORD));

@@ -2,7 +2,8 @@
 // scrolling list of lines, and a row of buttons. The dialog manager runs it,
 // so Tab, Enter (the default button, or the focused one) and Esc work as in
 // any Windows dialog. Its layout is drawn at 96 dpi and scaled to the
-// dialog's own; the texts are measured in its font, so each one fits.
+// dialog's own; the texts are measured in its font (the system's dialog
+// font, 8 pt), so each one fits.
 #pragma once
 
 #include <windows.h>
