@@ -177,10 +177,23 @@ void TakeBackCancelled(Checks& c, const Env& env) {
             "the focus starts on Cancel");
     HWND yes = GetDlgItem(question, IDYES);
     c.Check(yes != nullptr && app.Text(yes) == "Delete", "the confirming button is Delete, answering IDYES");
+
+    // No run starts while the dialog is up: the extract button is disabled,
+    // and a click that reaches it once a path edit has enabled it does nothing.
+    c.Check(!app.Enabled(app.Control(kExtractBtn)), "the extract button is disabled while the dialog is up");
+    const size_t traced = app.Trace().size();
+    app.SetText(app.Control(kBigPath), "c:\\GAME\\data\\mapscampaign.big");
+    if (!app.WaitFor([&] { return app.Enabled(app.Control(kExtractBtn)); }, 5000))
+        throw Abort{"the path edit did not enable the extract button"};
+    app.Click(app.Control(kExtractBtn));
+    // Keys come after posted messages: the click is handled before Enter.
     app.PressKeys("Return");
     if (!app.WaitFor([&] { return !IsWindow(question); }, 10000)) throw Abort{"Enter did not close the dialog"};
     app.WaitStatus(kReady, 5000);
     c.Check(app.OtherWindow() == nullptr, "no summary after a cancel");
+    app.Settle();
+    c.ExpectEq("trace lines after the click", static_cast<long long>(app.Trace().size()),
+               static_cast<long long>(traced));
     ExpectFiles(c, entries, maps);
     ExpectMapsTree(c, entries, maps);
     ExpectGoldenModStr(c, env, kModStr);
