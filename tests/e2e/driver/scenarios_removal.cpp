@@ -104,6 +104,7 @@ void LaunchAndRun(App& app) {
 
 // A run, a map edited afterwards, and the removal confirmed: everything
 // else the run wrote goes, the edited map and its folder stay and are listed.
+// A second removal has nothing left to delete.
 void TakeBackConfirmed(Checks& c, const Env& env) {
     std::vector<Entry> entries = MixedEntries();
     InstallGame(BuildBig4(entries));
@@ -155,6 +156,17 @@ void TakeBackConfirmed(Checks& c, const Env& env) {
     app.WaitStatus(kReady, 5000);
     ExpectUnlocked(app, c, "after the removal");
     ExpectNoErrorBox(app, c);
+
+    // Once more: nothing is left to delete, so there is nothing to confirm.
+    SystemCommand(app, kTakeBackCommand);
+    HWND nothing = WaitWindow(app, kTakeBackCaption);
+    const Dialog again = Read(app, nothing);
+    c.ExpectEq("second removal's text", again.text, "Nothing that a run wrote is left to delete.");
+    c.ExpectLines("second removal's list", again.list, kept);
+    c.Check(GetDlgItem(nothing, IDYES) == nullptr, "no Delete button when nothing goes");
+    Press(app, nothing, IDOK);
+    c.ExpectLines("files after the second removal", ListFiles(maps.substr(0, maps.size() - 1)),
+                  {edited.substr(maps.size())});
     app.Close();
 }
 
