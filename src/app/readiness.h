@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/status_mode.h"
+#include "i18n/language.h"
 #include "platform/platform.h"
 
 namespace quarnel {
@@ -39,8 +40,9 @@ inline constexpr std::int64_t kRequiredFreeUnits = 600;
 // the readiness check. Only the check decides the shield: it shows when the
 // archive test passes, this process is not elevated, and it may not create
 // files in the archive's folder. The other modes keep it. Never raises.
+// The status text is in `language`, English unless given.
 StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
                             const std::string& mapsPath, const ControlStates& current,
-                            Platform& platform);
+                            Platform& platform, const i18n::Language& language = i18n::Language());
 
 }  // namespace quarnel

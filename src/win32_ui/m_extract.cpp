@@ -16,6 +16,7 @@
 #include "win32_ui/control_ids.h"
 #include "win32_ui/res/resource.h"
 #include "win32_ui/run_elevated.h"
+#include "win32_ui/window_language.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -75,6 +76,9 @@ private:
     TMainForm& form_;
 };
 
+// A marked text in the window's language.
+std::string Translated(const char* id) { return std::string(WindowLanguage().Text(id)); }
+
 quarnel::ProgressState ShownProgress(const forms::ProgressBar& bar) {
     return {.min = bar.Min(), .max = bar.Max(), .position = bar.Position()};
 }
@@ -95,13 +99,13 @@ void TMainForm::Create() {
 void TMainForm::CreateControls() {
     extractBtn.Create(*this, {.id = ids::kExtractBtn,
                               .bounds = {200, 148, 209, 25},
-                              .caption = N_("Extract && Rebuild Campaign Maps!"),
+                              .caption = Translated(N_("Extract && Rebuild Campaign Maps!")),
                               .enabled = false});
-    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = N_("Custom Maps Folder Path:")});
+    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = Translated(N_("Custom Maps Folder Path:"))});
     mapsPath.Create(*this, {.id = ids::kMapsPath, .bounds = {24, 35, 481, 21}});
-    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = N_("Browse")});
-    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = N_("Browse")});
-    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = N_("\"MapsCampaign.big\"  File Path:")});
+    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = Translated(N_("Browse"))});
+    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = Translated(N_("Browse"))});
+    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = Translated(N_("\"MapsCampaign.big\"  File Path:"))});
     bigPath.Create(*this, {.id = ids::kBigPath, .bounds = {24, 83, 481, 21}});
     bigProgress.Create(*this, {.id = ids::kBigProgress, .bounds = {24, 126, 562, 11}});
     modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143, 113, 34}, .visible = false});
@@ -110,8 +114,8 @@ void TMainForm::CreateControls() {
     lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
     lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110, .text = ""});
 
-    bigOpenDialog.title = N_("Select \"MapsCampaign.big\" file...");
-    bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {N_("Big4 Files"), "*.big"}};
+    bigOpenDialog.title = Translated(N_("Select \"MapsCampaign.big\" file..."));
+    bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {Translated(N_("Big4 Files")), "*.big"}};
 
     extractBtn.onClick = [this] { extractBtnClick(); };
     mapsPath.onChange = [this] { mapsPathChange(); };
@@ -154,7 +158,7 @@ void TMainForm::bigPathChange() { UpdateStatus(StatusCheck); }
 // The check runs even when the chosen path equals the text already there, so
 // the status is refreshed though no change event fired.
 void TMainForm::mapsBrowseBtnClick() {
-    const auto folder = forms::BrowseForFolder(Hwnd(), N_("Select Custom Maps Folder"));
+    const auto folder = forms::BrowseForFolder(Hwnd(), Translated(N_("Select Custom Maps Folder")));
     if (!folder) return;
     mapsPath.SetText(*folder);
     UpdateStatus(StatusCheck);
@@ -230,7 +234,7 @@ void UpdateStatus(std::int32_t mode) {
                                          .mapsPathReadOnly = form.mapsPath.ReadOnly(),
                                          .extractShield = form.extractBtn.Shield()};
     const quarnel::StatusDecision decision = quarnel::DecideStatus(
-        mode, form.bigPath.Text(), form.mapsPath.Text(), current, form.Platform());
+        mode, form.bigPath.Text(), form.mapsPath.Text(), current, form.Platform(), WindowLanguage());
     form.extractBtn.SetEnabled(decision.controls.extractEnabled);
     form.extractBtn.SetShield(decision.controls.extractShield);
     form.mapsBrowseBtn.SetEnabled(decision.controls.mapsBrowseEnabled);
