@@ -64,6 +64,13 @@ StatusDecision Check(const std::string& bigPath, const std::string& mapsPath, Co
 
 }  // namespace
 
+std::vector<std::string> StatusTexts(const i18n::Language& language, const std::string& drive) {
+    std::vector<std::string> texts;
+    for (const char* id : {kAwaiting, kReady, kArchiveError, kExtracting, kDone}) texts.emplace_back(language.Text(id));
+    texts.push_back(NotEnoughSpace(language, drive));
+    return texts;
+}
+
 StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
                             const std::string& mapsPath, const ControlStates& current,
                             Platform& platform, const i18n::Language& language) {

@@ -1,8 +1,11 @@
 #include "win32_ui/m_extract.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "app/install_dir.h"
+#include "app/main_layout.h"
 #include "app/readiness.h"
 #include "app/title_list_step.h"
 #include "archive/extraction_host.h"
@@ -90,8 +93,36 @@ TMainForm::TMainForm(quarnel::Platform& platform) : platform_(platform) {}
 void TMainForm::Create() {
     // The caption is the application title, so that the taskbar button (this
     // window's own) names the program "Quarnel".
-    forms::Form::Create(
-        {.className = "TMainForm", .caption = "Quarnel", .width = 617, .height = 215, .iconId = IDI_QUARNEL});
+    // Tahoma has no Chinese, Japanese or Korean glyphs; the message font of
+    // a system that shows them has.
+    const std::string_view code = WindowLanguage().Code();
+    const bool eastAsian = code.starts_with("zh") || code.starts_with("ja") || code.starts_with("ko");
+    forms::Form::Create({.className = "TMainForm",
+                         .caption = "Quarnel",
+                         .width = 617,
+                         .height = 215,
+                         .iconId = IDI_QUARNEL,
+                         .fontFace = eastAsian ? forms::MessageFontFace() : "Tahoma"});
+}
+
+// Room for the texts in the font the window draws with (app/main_layout.h):
+// every status line is measured, so that none moves the layout later.
+void TMainForm::LayOut() {
+    int widestLabel = std::max(TextWidth(lblMaps.Text()), TextWidth(lblBig.Text()));
+    // "W": as wide as a drive letter gets.
+    for (const std::string& status : quarnel::StatusTexts(WindowLanguage(), "W"))
+        widestLabel = std::max(widestLabel, TextWidth(status));
+    const quarnel::MainLayout layout = quarnel::LayOutMainWindow({.browseCaption = TextWidth(mapsBrowseBtn.Text()),
+                                                                  .extractCaption = TextWidth(extractBtn.Text()),
+                                                                  .widestLabel = widestLabel,
+                                                                  .versionLabel = TextWidth(lblAuthor.Text())});
+    mapsPath.Place(layout.mapsPath);
+    mapsBrowseBtn.Place(layout.mapsBrowse);
+    bigPath.Place(layout.bigPath);
+    bigBrowseBtn.Place(layout.bigBrowse);
+    bigProgress.Place(layout.progress);
+    extractBtn.Place(layout.extract);
+    SetWidth(layout.formWidth);
 }
 
 // In tab order; each field's label comes just before the field, so that a
@@ -122,6 +153,7 @@ void TMainForm::CreateControls() {
     mapsBrowseBtn.onClick = [this] { mapsBrowseBtnClick(); };
     bigBrowseBtn.onClick = [this] { bigBrowseBtnClick(); };
     bigPath.onChange = [this] { bigPathChange(); };
+    LayOut();
 }
 
 // Each change of a path below runs the check at once; only the outcome of the
