@@ -26,7 +26,7 @@ struct MainLayout {
 };
 
 // Room on each side of a button's caption, and after a label's text.
-inline constexpr int kCaptionRoom = 8;
+inline constexpr int kCaptionRoom = 12;
 inline constexpr int kLabelRoom = 4;
 
 MainLayout LayOutMainWindow(const TextWidths& widths);

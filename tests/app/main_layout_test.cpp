@@ -28,7 +28,7 @@ TEST(MainLayout, TextsThatFitKeepTheEnglishLayout) {
     // largest it may be without a change.
     EXPECT_EQ(LayOutMainWindow({.browseCaption = 36, .extractCaption = 170, .widestLabel = 480, .versionLabel = 66}),
               kEnglish);
-    EXPECT_EQ(LayOutMainWindow({.browseCaption = 59, .extractCaption = 193, .widestLabel = 558, .versionLabel = 164}),
+    EXPECT_EQ(LayOutMainWindow({.browseCaption = 51, .extractCaption = 185, .widestLabel = 558, .versionLabel = 164}),
               kEnglish);
 }
 
@@ -72,13 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         RoomCase{"LongStatusLine", {.browseCaption = 36, .extractCaption = 170, .widestLabel = 600, .versionLabel = 66},
                  24 + 600 + 4 + 31},
         RoomCase{"WideBrowseCaption", {.browseCaption = 90, .extractCaption = 170, .widestLabel = 480, .versionLabel = 66},
-                 617 + 31},
+                 617 + (90 + 2 * kCaptionRoom - 75)},
         RoomCase{"WideExtractCaption", {.browseCaption = 36, .extractCaption = 300, .widestLabel = 480, .versionLabel = 66},
                  617},
         RoomCase{"ExtractCaptionWiderThanTheBar",
-                 {.browseCaption = 36, .extractCaption = 600, .widestLabel = 480, .versionLabel = 66}, 617 + 211},
+                 {.browseCaption = 36, .extractCaption = 600, .widestLabel = 480, .versionLabel = 66},
+                 // Centred, the button's left edge reaches the version label.
+                 617 + 2 * (24 + 66 + 4 + 8 - 200) + (600 + 2 * kCaptionRoom - 209)},
         RoomCase{"LongVersionLabel", {.browseCaption = 36, .extractCaption = 250, .widestLabel = 480, .versionLabel = 200},
-                 617 + 129},
+                 617 + 2 * (24 + 200 + 4 + 8 - 200) + (250 + 2 * kCaptionRoom - 209)},
         RoomCase{"AllAtOnce", {.browseCaption = 100, .extractCaption = 280, .widestLabel = 640, .versionLabel = 120},
                  24 + 640 + 4 + 31}),
     [](const testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
