@@ -179,6 +179,63 @@ void ExpectEveryTextWhole(App& app, Checks& c, const quarnel::i18n::Language& la
                 " dpi) fits a screen 1280 px wide at 144 dpi");
 }
 
+// Every text a dialog shows: its title, its controls' texts and the items of
+// its lists (the open dialog's file types).
+std::vector<std::string> DialogTexts(App& app, HWND dialog) {
+    std::vector<HWND> windows;
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM param) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(param)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    std::vector<std::string> texts = {app.Text(dialog)};
+    for (HWND w : windows) {
+        texts.push_back(app.Text(w));
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (lstrcmpiW(name, L"ComboBox") != 0) continue;
+        const LRESULT count = SendMessageW(w, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::wstring item(static_cast<size_t>(std::max<LRESULT>(0, SendMessageW(w, CB_GETLBTEXTLEN, i, 0))) + 1,
+                              L'\0');
+            item.resize(static_cast<size_t>(std::max<LRESULT>(
+                0, SendMessageW(w, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data())))));
+            texts.push_back(Narrow(item));
+        }
+    }
+    return texts;
+}
+
+// The Browse dialogs show the window's texts: the archive's its title and
+// its file type, the folder's its prompt (its title is Windows' own).
+void ExpectDialogTexts(App& app, Checks& c, const quarnel::i18n::Language& language) {
+    const struct {
+        int button;
+        const char* what;
+        std::vector<std::string> texts;
+    } rows[] = {
+        {kBigBrowseBtn, "the archive's open dialog",
+         {Translated(language, "Select \"MapsCampaign.big\" file..."), Translated(language, "Big4 Files")}},
+        {kMapsBrowseBtn, "the maps folder's dialog", {Translated(language, "Select Custom Maps Folder")}},
+    };
+    for (const auto& row : rows) {
+        app.Click(app.Control(row.button));
+        HWND dialog = nullptr;
+        if (!app.WaitFor([&] { return (dialog = app.OtherWindow()) != nullptr; }, 10000))
+            throw Abort{std::string("no window within 10 s: ") + row.what};
+        app.Settle();
+        const std::vector<std::string> shown = DialogTexts(app, dialog);
+        for (const std::string& text : row.texts)
+            c.Check(std::find(shown.begin(), shown.end(), text) != shown.end(),
+                    std::string(row.what) + " shows \"" + text + "\"");
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        if (!app.WaitFor([&] { return !IsWindow(dialog); }, 10000))
+            throw Abort{std::string("stayed open: ") + row.what};
+    }
+}
+
 void InLanguage(Checks& c, const Env& env, const LanguageCase& lc) {
     const quarnel::i18n::Language language = LanguageOf(lc.code);
     const int dpi = env.conditions.dpi != 0 ? env.conditions.dpi : 96;
@@ -220,6 +277,7 @@ void InLanguage(Checks& c, const Env& env, const LanguageCase& lc) {
         app.Close();
         return;
     }
+    if (dpi == 96) ExpectDialogTexts(app, c, language);
     app.Click(app.Control(kExtractBtn));
     app.WaitStatus(done, kRunMs);
     app.Settle();
@@ -239,6 +297,17 @@ void InLanguage(Checks& c, const Env& env, const LanguageCase& lc) {
         app.Settle();
         ExpectEveryTextWhole(app, c, language, 120, shown, statusLines);
         app.Screenshot(std::string("language-") + lc.code + "-dpi-120");
+    } else {
+        // The error box's own text, in the language: an archive cut short.
+        Bytes cut = BuildBig4(entries);
+        cut.resize(cut.size() - 10);
+        WriteFileBytes(kArchive, cut);
+        app.Click(app.Control(kExtractBtn));
+        const HWND box = app.WaitErrorBox(kRunMs);
+        c.ExpectEq("the error box", app.ErrorBoxText(box), Translated(language, "Read beyond end of file"));
+        c.ExpectEq("the error box's title", app.Text(box), "Quarnel");
+        app.Screenshot(std::string("language-") + lc.code + "-error-box");
+        app.PressOk(box);
     }
     app.Close();
 }
