@@ -23,9 +23,9 @@ const MainLayout kEnglish{.formWidth = 617,
                           .extract = {200, 148, 209, 25}};
 
 TEST(MainLayout, TextsThatFitKeepTheEnglishLayout) {
-    // Tahoma 8 pt at 96 dpi: "Browse", the extract caption, the archive
-    // error's status line (the widest) and "Quarnel 1.0.0"; then each at the
-    // largest it may be without a change.
+    // About the widths of "Browse", the extract caption, the archive error's
+    // status line (the widest) and "Quarnel 1.0.0" in Tahoma 8 pt at 96 dpi;
+    // then each at the largest it may be without a change.
     EXPECT_EQ(LayOutMainWindow({.browseCaption = 36, .extractCaption = 170, .widestLabel = 480, .versionLabel = 66}),
               kEnglish);
     EXPECT_EQ(LayOutMainWindow({.browseCaption = 51, .extractCaption = 185, .widestLabel = 558, .versionLabel = 164}),
