@@ -48,7 +48,6 @@ public:
     int Scale(int pixels) const { return ScaleToDpi(pixels, dpi_); }
     Bounds Scale(const Bounds& bounds) const { return ScaleToDpi(bounds, dpi_); }
     HFONT Font() const { return font_; }
-    int Dpi() const { return dpi_; }
     // The width a text takes in the form's font, one line, "&" prefixes
     // drawn as a control draws them; in 96-dpi pixels, rounded up.
     int TextWidth(const std::string& text) const;
