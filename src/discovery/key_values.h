@@ -1,21 +1,12 @@
-// Valve's text KeyValues, the format of Steam's libraryfolders.vdf and
-// appmanifest_<id>.acf:
+// Valve's text KeyValues (libraryfolders.vdf, appmanifest_<id>.acf):
 //
-//   "libraryfolders"           // a comment
-//   {
-//       "0" { "path" "/home/deck/.local/share/Steam" "apps" { "17480" "7920617264" } }
-//       "1"  "/mnt/games/SteamLibrary"
-//   }
+//   "libraryfolders" { "0" { "path" "/home/deck/.local/share/Steam" } "1" "/mnt/games" }
 //
-// A key is followed either by a string value or by a block of further pairs.
-// Keys and values are quoted strings (with the escapes \\ \" \n \t) or bare
-// words; a "[$WIN32]"-style condition after a pair is skipped.
-//
-// These files are written by Steam, by other tools and by hand, so the reader
-// takes any bytes: it never fails, reads each byte a bounded number of times,
-// and keeps what it can make sense of. A block left open at the end is closed
-// there, a stray "}" is dropped, a key without a value is dropped, and blocks
-// nested deeper than kMaxKeyValuesDepth are read past without being kept.
+// Keys and values are quoted (escapes \\ \" \n \t) or bare words; a "[$WIN32]"
+// condition is skipped. Written by hand as often as by Steam, so the reader
+// never fails and reads each byte a bounded number of times: an open block
+// closes at the end, a stray "}" and a key without a value are dropped, and
+// blocks deeper than kMaxKeyValuesDepth are read past.
 #pragma once
 
 #include <string>

@@ -1,24 +1,13 @@
-// Wine's registry files (system.reg, user.reg in a prefix), read as text:
-//
-//   WINE REGISTRY Version 2
-//   ;; All keys relative to \\Machine
-//   #arch=win64
+// Wine's registry files (system.reg, user.reg), read as text:
 //
 //   [Software\\Wow6432Node\\Electronic Arts\\Electronic Arts\\Red Alert 3] 1700000000
-//   #time=1d9f0e2a4b6c8d0
 //   "Install Dir"="C:\\Games\\RA3\\"
-//   "Language"=str(2):"english"
 //   "Version"=dword:00010000
 //
-// Key names and strings are escaped: "\\" and "\"" (and "\]" in key names),
-// C escapes such as "\n" for control characters, and "\xNNNN" for each
-// UTF-16 unit above 127, so that a character beyond the first 65536 comes as
-// two units. The reader gives UTF-8, with U+FFFD in place of a unit that
-// pairs with nothing and of bytes of the file that are not UTF-8.
-//
-// The file may have been damaged or edited by hand, so the reader takes any
-// bytes: it never fails on content, reads each byte a bounded number of
-// times, and skips lines it cannot read.
+// Names and strings are escaped ("\\", "\"", C escapes, "\xNNNN" per UTF-16
+// unit above 127); the reader gives UTF-8, U+FFFD for what does not decode.
+// The file may be damaged or hand-edited: any bytes are read, each a bounded
+// number of times, and unreadable lines are skipped.
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,7 @@
-// What the game's own key says about where it keeps the player's maps: the
-// name of its user-data folder (UserDataLeafName) and UseLocalUserMaps. The
-// window reads both from the registry, quarnel-extract from a prefix's
-// system.reg; both tell them in the same words (the window in its trace,
-// the tool in --list).
-//
-// Launchers read UserDataLeafName and fall back to "Red Alert 3" where it is
-// missing; an install or a repack that sets it otherwise keeps its maps in
-// <application data>\<that name>\Maps\. Registry fixers set UseLocalUserMaps
-// to 0 and take any other value, or none, for a game that "can't receive
-// maps"; what the game itself does with it is not known for sure, so it is
-// only reported, never acted on. One fixer writes it as UseLocalUserMap.
+// Where the game keeps the player's maps, from its own key: the user-data
+// folder's name (UserDataLeafName, "Red Alert 3" where missing, as launchers
+// read it) and UseLocalUserMaps, which is only reported: what the game does
+// with it is not known for sure (one registry fixer writes UseLocalUserMap).
 #pragma once
 
 #include <string>

@@ -1,26 +1,11 @@
-// The rule by which every platform keeps page buffers for reuse.
+// The rule by which every platform keeps page buffers for reuse: fresh pages
+// cost a clear and a fault each, so a block that comes back is handed out
+// again, and only what its next user will not overwrite is cleared.
 //
-// An extraction takes one or two large buffers per entry and gives them back
-// before the next entry. Fresh pages from the system cost the kernel a clear
-// and a fault per page, and mapping and unmapping them every time costs as
-// much as the run's own work; so a block that comes back is kept and handed
-// out again, and only the part its next user will not overwrite is cleared.
-//
-// What is kept must not make the memory grow beyond what the run needs at
-// its worst moment: the most that its requests, rounded to whole pages, ask
-// for at one time (for the run, the largest entry's two buffers). The rule:
-//   - a request takes the smallest kept block that holds it, whole: a block
-//     that served a larger entry stays large for the next one;
-//   - when no kept block holds it, every kept block goes back to the system,
-//     and, where the blocks in use would then add up with the new one to
-//     more than the most ever asked for at one time, the blocks in use that
-//     are larger than their requests give back their excess first.
-// Taking a kept block adds no memory, and new pages come only in the second
-// case, where what is held afterwards is at most what is asked for now. So
-// what is held never exceeds the most that was asked for at one time, in any
-// order of entries: a large entry stored plain followed by a large compressed
-// one does not hold the first one's buffer at its full size beside the
-// second one's two.
+// What is held, kept and in use, never exceeds the most that was asked for at
+// one time: a request takes the smallest kept block that holds it; when none
+// does, every kept block goes back, and blocks in use give back their excess
+// first. docs/speed.md has the reasoning.
 #pragma once
 
 #include <cstdint>
