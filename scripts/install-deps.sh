@@ -24,6 +24,9 @@ if [ "$what" = all ]; then
              # A Japanese font, without which Wine under code page 932 draws
              # every label and button caption as boxes in the screenshots.
              fonts-ipafont-gothic
+             # Chinese and Korean for the window's translations under Wine,
+             # in place of the fonts Wine links to (tests/e2e/run.sh).
+             fonts-wqy-microhei
              # The end-to-end conditions: localedef's locale sources, useradd
              # and setpriv for the unprivileged user.
              locales passwd util-linux)

@@ -2,7 +2,6 @@
 
 #include "game/game_facts.h"
 #include "platform/error.h"
-#include "platform/text_format.h"
 #include "platform/translatable.h"
 
 namespace quarnel {
@@ -10,7 +9,7 @@ namespace quarnel {
 std::optional<std::string> InstallDirFolder(const std::optional<MachineValue>& value) {
     if (!value) return std::nullopt;
     if (value->type != MachineValue::Type::Missing && value->type != MachineValue::Type::Text)
-        throw Error(FormatText(N_("Invalid data type for '%s'"), {std::string(kInstallDirValue)}));
+        throw Error(N_("Invalid data type for '%s'"), {std::string(kInstallDirValue)});
     return value->text;
 }
 

@@ -1,7 +1,6 @@
 #include "app/readiness.h"
 
 #include "platform/paths.h"
-#include "platform/text_format.h"
 #include "platform/translatable.h"
 #include "platform/unicode.h"
 
@@ -15,8 +14,8 @@ constexpr const char* kArchiveError =
 constexpr const char* kExtracting = N_("Status: Extracting Maps...");
 constexpr const char* kDone = N_("Status: All Done!");
 
-std::string NotEnoughSpace(const std::string& drive) {
-    return FormatText(N_("Status: Not enough free space on the %s partition! (600mb required)"), {drive});
+std::string NotEnoughSpace(const i18n::Language& language, const std::string& drive) {
+    return language.Format(N_("Status: Not enough free space on the %s partition! (600mb required)"), {drive});
 }
 
 // As a finished run or a passing check leaves the controls.
@@ -40,8 +39,8 @@ bool NeedsElevation(const std::string& bigPath, Platform& platform) {
     return !platform.IsElevated() && !platform.MayCreateFilesIn(FolderPart(bigPath));
 }
 
-StatusDecision Check(const std::string& bigPath, const std::string& mapsPath,
-                     ControlStates controls, Platform& platform) {
+StatusDecision Check(const std::string& bigPath, const std::string& mapsPath, ControlStates controls,
+                     Platform& platform, const i18n::Language& language) {
     // The folder is examined only for a present archive, and the free space
     // only for a present folder: a maps folder on a slow share costs nothing
     // while the archive field is still being typed.
@@ -49,7 +48,7 @@ StatusDecision Check(const std::string& bigPath, const std::string& mapsPath,
     controls.extractShield = archivePresent && NeedsElevation(bigPath, platform);
     if (!archivePresent || !platform.FolderExists(mapsPath)) {
         controls.extractEnabled = false;
-        return {controls, kAwaiting};
+        return {controls, std::string(language.Text(kAwaiting))};
     }
     // An empty text never names a folder, so there is a first character. For a
     // network path it is a backslash, which names no drive: the query fails.
@@ -58,28 +57,35 @@ StatusDecision Check(const std::string& bigPath, const std::string& mapsPath,
     for (char& c : drive) c = AsciiUpper(c);
     const std::int64_t freeBytes = platform.FreeBytes(drive + ":\\");
     // Signed division: a failed query (-1) gives 0 units, not a huge count.
-    if (freeBytes / kFreeSpaceUnit >= kRequiredFreeUnits) return {Unlocked(controls), kReady};
+    if (freeBytes / kFreeSpaceUnit >= kRequiredFreeUnits) return {Unlocked(controls), std::string(language.Text(kReady))};
     controls.extractEnabled = false;
-    return {controls, NotEnoughSpace(drive)};
+    return {controls, NotEnoughSpace(language, drive)};
 }
 
 }  // namespace
 
+std::vector<std::string> StatusTexts(const i18n::Language& language, const std::string& drive) {
+    std::vector<std::string> texts;
+    for (const char* id : {kAwaiting, kReady, kArchiveError, kExtracting, kDone}) texts.emplace_back(language.Text(id));
+    texts.push_back(NotEnoughSpace(language, drive));
+    return texts;
+}
+
 StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
                             const std::string& mapsPath, const ControlStates& current,
-                            Platform& platform) {
+                            Platform& platform, const i18n::Language& language) {
     switch (mode) {
     case StatusArchiveError: {
         ControlStates controls = current;
         controls.extractEnabled = false;
-        return {controls, kArchiveError};
+        return {controls, std::string(language.Text(kArchiveError))};
     }
     case StatusExtracting:
-        return {Locked(current), kExtracting};
+        return {Locked(current), std::string(language.Text(kExtracting))};
     case StatusDone:
-        return {Unlocked(current), kDone};
+        return {Unlocked(current), std::string(language.Text(kDone))};
     default:
-        return Check(bigPath, mapsPath, current, platform);
+        return Check(bigPath, mapsPath, current, platform, language);
     }
 }
 

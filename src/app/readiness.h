@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/status_mode.h"
+#include "i18n/language.h"
 #include "platform/platform.h"
 
 namespace quarnel {
@@ -39,8 +41,13 @@ inline constexpr std::int64_t kRequiredFreeUnits = 600;
 // the readiness check. Only the check decides the shield: it shows when the
 // archive test passes, this process is not elevated, and it may not create
 // files in the archive's folder. The other modes keep it. Never raises.
+// Every status line the window may show, in `language`; the line of too
+// little space names `drive`.
+std::vector<std::string> StatusTexts(const i18n::Language& language, const std::string& drive);
+
+// The status text is in `language`, English unless given.
 StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
                             const std::string& mapsPath, const ControlStates& current,
-                            Platform& platform);
+                            Platform& platform, const i18n::Language& language = i18n::Language());
 
 }  // namespace quarnel

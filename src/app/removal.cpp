@@ -59,7 +59,7 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
         return;
     }
     Big4Reader reader(platform_);
-    if (!reader.OpenArchive(archivePath)) {
+    if (!Concerning(archivePath, [&] { return reader.OpenArchive(archivePath); })) {
         reader.CloseArchive();
         outcome_ = RunOutcome::NotBig4;
         return;
@@ -68,12 +68,13 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
     std::vector<std::string> folders;
     std::set<std::string> outputs;  // every path a run writes: compared as an output, never a leftover
     {
-        OutputWalk walk(platform_, reader, reader.ReadArchiveHeader().FileCount);
+        OutputWalk walk(platform_, reader,
+                        Concerning(archivePath, [&] { return reader.ReadArchiveHeader().FileCount; }));
         while (!walk.AtEnd()) {
-            const WalkedEntry entry = walk.Next();
+            const WalkedEntry entry = Concerning(archivePath, [&] { return walk.Next(); });
             const EntryOutput output = entry.OutputFor(mapsPath);
             // Where a run stops, nothing is taken back: the removal stops too.
-            if (output.verdict == EntryOutput::Verdict::PathTooLong) throw PathTooLongError(entry.Name());
+            if (output.verdict == EntryOutput::Verdict::PathTooLong) throw PathTooLongError(entry.Name(), output.path);
             if (output.verdict != EntryOutput::Verdict::Written) continue;
             outputs.insert(PathKey(output.path));
             AddFile(Kind::OutputFile, output.path, entry.Bytes(), entry.ByteCount());

@@ -4,7 +4,6 @@
 
 #include "archive/trace.h"
 #include "platform/error.h"
-#include "platform/text_format.h"
 #include "platform/translatable.h"
 
 namespace quarnel {
@@ -115,8 +114,8 @@ PageBuffer Big4Reader::ReadArchivedFile(ArchivedFile& record) {
     // The read fills every byte of it; the rest of its last page reads 0.
     PageBuffer stored = PageBuffer::Obtain(platform_, record.Size);
     if (!stored.Ok())
-        throw Error(FormatText(N_("Not enough memory to read archived file \"%s\" (%s bytes)"),
-                               {entryName_, std::to_string(record.Size)}));
+        throw Error(N_("Not enough memory to read archived file \"%s\" (%s bytes)"),
+                    {entryName_, std::to_string(record.Size)});
     if (record.Size != 0) file_.Read(stored.data(), record.Size);
     return stored;
 }

@@ -43,11 +43,11 @@ RunOutcome ExtractionRun::Run() {
     // The reader belongs to this run alone: a run started from ProcessMessages
     // has its own and leaves this one's file and position alone.
     Big4Reader reader(platform_);
-    if (!reader.OpenArchive(archivePath)) {
+    if (!Concerning(archivePath, [&] { return reader.OpenArchive(archivePath); })) {
         reader.CloseArchive();
         return RunOutcome::NotBig4;
     }
-    const std::uint32_t count = reader.ReadArchiveHeader().FileCount;
+    const std::uint32_t count = Concerning(archivePath, [&] { return reader.ReadArchiveHeader().FileCount; });
     platform_.Trace(trace::ProcessingFiles(count));
 
     // 0 entries give a maximum of -1, which the range rule refuses: that is
@@ -62,7 +62,7 @@ RunOutcome ExtractionRun::Run() {
     host_.ShowStatus(RunStatus::Extracting);
 
     OutputWalk walk(platform_, reader, count);
-    for (std::uint32_t index = 0; !walk.AtEnd(); ++index) ExtractEntry(walk, index);
+    for (std::uint32_t index = 0; !walk.AtEnd(); ++index) ExtractEntry(walk, archivePath, index);
 
     // Read anew: the field stays editable during the run.
     host_.SaveTitleList(host_.ArchivePath());
@@ -71,20 +71,20 @@ RunOutcome ExtractionRun::Run() {
     return RunOutcome::Done;
 }
 
-void ExtractionRun::ExtractEntry(OutputWalk& walk, std::uint32_t index) {
-    WalkedEntry entry = walk.Next();
+void ExtractionRun::ExtractEntry(OutputWalk& walk, const std::string& archivePath, std::uint32_t index) {
+    WalkedEntry entry = Concerning(archivePath, [&] { return walk.Next(); });
     platform_.Trace(trace::CreatingDirectories());
     // Asked for each entry: an edit of the maps folder during the run counts.
     const EntryOutput output = entry.OutputFor(host_.MapsPath());
     platform_.Trace(trace::OutputFileName(output.path));
     switch (output.verdict) {
     case EntryOutput::Verdict::Written:
-        Save(platform_, output.path, entry, writtenPaths_);
+        Concerning(output.path, [&] { Save(platform_, output.path, entry, writtenPaths_); });
         writtenPaths_.insert(PathKey(output.path));
         ++written_;
         break;
     case EntryOutput::Verdict::Skipped: ++skipped_; break;
-    case EntryOutput::Verdict::PathTooLong: throw PathTooLongError(entry.Name());
+    case EntryOutput::Verdict::PathTooLong: throw PathTooLongError(entry.Name(), output.path);
     }
 
     platform_.Trace(trace::FreeingMemory());

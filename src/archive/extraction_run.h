@@ -25,7 +25,8 @@ enum class RunOutcome {
 class ExtractionRun {
 public:
     ExtractionRun(Platform& platform, ExtractionHost& host);
-    // Runs to the end, or raises quarnel::Error at the step that failed.
+    // Runs to the end, or raises quarnel::Error at the step that failed,
+    // naming the archive, the output file or the title list it concerns.
     RunOutcome Run();
 
     // What the last Run did with the entries, for a host that reports it.
@@ -34,7 +35,7 @@ public:
     std::uint32_t EntriesSkipped() const { return skipped_; }
 
 private:
-    void ExtractEntry(OutputWalk& walk, std::uint32_t index);
+    void ExtractEntry(OutputWalk& walk, const std::string& archivePath, std::uint32_t index);
 
     Platform& platform_;
     ExtractionHost& host_;

@@ -3,7 +3,6 @@
 #include "archive/output_name.h"
 #include "archive/trace.h"
 #include "archive/unpack.h"
-#include "platform/text_format.h"
 #include "platform/translatable.h"
 #include "platform/unicode.h"
 #include "refpack/refpack.h"
@@ -26,9 +25,11 @@ void TraceRecord(Platform& platform, const ArchivedFile& record, const std::stri
 
 }  // namespace
 
-Error PathTooLongError(const std::string& name) {
-    return Error(FormatText(N_("Output path for archived file \"%s\" is longer than %d characters"),
-                            {name, std::to_string(kMaxPathLength)}));
+Error PathTooLongError(const std::string& name, const std::string& outputPath) {
+    Error error(N_("Output path for archived file \"%s\" is longer than %d characters"),
+                {name, std::to_string(kMaxPathLength)});
+    error.SetPath(outputPath);
+    return error;
 }
 
 const std::uint8_t* WalkedEntry::Bytes() const { return OutputBytes(record_, stored_, unpacked_); }

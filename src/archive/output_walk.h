@@ -25,8 +25,9 @@ struct EntryOutput {
     std::string path;  // MakeOutputName's, which the run traces for every entry
 };
 
-// The error that stops a run at an entry whose output path is too long.
-Error PathTooLongError(const std::string& name);
+// The error that stops a run at an entry whose output path is too long; it
+// concerns that path.
+Error PathTooLongError(const std::string& name, const std::string& outputPath);
 
 // One entry, read and unpacked. It holds its page buffers until Release or
 // until it goes away.

@@ -10,25 +10,25 @@
 #include <string>
 
 #include "platform/error.h"
-#include "platform/text_format.h"
 #include "platform/translatable.h"
 
 namespace quarnel {
 
-// The text of the range error, which names the bar's class.
-inline const std::string kProgressRangeError = FormatText(N_("%s property out of range"), {"TProgressBar"});
+// The range error, which names the bar's class.
+inline Error ProgressRangeError() { return Error(N_("%s property out of range"), {"TProgressBar"}); }
+inline const std::string kProgressRangeError = ProgressRangeError().Message();
 
 class ProgressRange {
 public:
-    // Both raise Error(kProgressRangeError) for a maximum below the
+    // Both raise ProgressRangeError() for a maximum below the
     // minimum, and leave the range as it was.
     void SetMax(std::int32_t max) {
-        if (max < min_) throw Error(kProgressRangeError);
+        if (max < min_) throw ProgressRangeError();
         max_ = max;
         position_ = std::clamp(position_, min_, max_);
     }
     void SetMin(std::int32_t min) {
-        if (min > max_) throw Error(kProgressRangeError);
+        if (min > max_) throw ProgressRangeError();
         min_ = min;
         position_ = std::clamp(position_, min_, max_);
     }

@@ -2,7 +2,6 @@
 
 #include "archive/trace.h"
 #include "platform/error.h"
-#include "platform/text_format.h"
 #include "platform/translatable.h"
 #include "refpack/refpack.h"
 
@@ -24,8 +23,8 @@ PageBuffer Unpack(Platform& platform, const ArchivedFile& record, const std::str
     // 64-bit, so a declared size near 4 GiB cannot wrap into a small buffer.
     PageBuffer unpacked = PageBuffer::Obtain(platform, record.USize, kUnpackSpare);
     if (!unpacked.Ok())
-        throw Error(FormatText(N_("Not enough memory to unpack archived file \"%s\" (%s bytes)"),
-                               {name, std::to_string(unpacked.capacity())}));
+        throw Error(N_("Not enough memory to unpack archived file \"%s\" (%s bytes)"),
+                    {name, std::to_string(unpacked.capacity())});
     const std::size_t produced = RefPackDecompress(unpacked.data(), static_cast<std::size_t>(unpacked.capacity()),
                                                    stored.data(), record.Size);
     // The decoder leaves what lies behind its output as it was: pages an

@@ -152,9 +152,12 @@ int main(int argc, char** argv) {
     try {
         return quarnel::Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const quarnel::Error& error) {
+        // As command-line tools say it: the program, the path, the message.
+        std::cerr << quarnel::kProgram << ": ";
+        if (!error.Path().empty()) std::cerr << quarnel::ToShellPath(error.Path()) << ": ";
         std::cerr << quarnel::WithFullStop(error.Message()) << '\n';
     } catch (const std::bad_alloc&) {
-        std::cerr << "Out of memory.\n";
+        std::cerr << quarnel::kProgram << ": Out of memory.\n";
     }
     return 1;
 }

@@ -55,21 +55,23 @@ void Application::Dispatch(MSG& message) {
     DispatchMessageW(&message);
 }
 
-void Application::ShowError(const std::string& message) const {
+void Application::ShowError(const std::string& text) const {
     HWND owner = GetActiveWindow();
     UINT flags = MB_OK | MB_ICONSTOP;
     // Without an active window, keep every window of the thread disabled instead.
     if (owner == nullptr) flags |= MB_TASKMODAL;
-    MessageBoxW(owner, quarnel::Widen(quarnel::WithFullStop(message)).c_str(), quarnel::Widen(title_).c_str(), flags);
+    MessageBoxW(owner, quarnel::Widen(text).c_str(), quarnel::Widen(title_).c_str(), flags);
 }
 
 void Application::ShowException() const {
     try {
         throw;
+    } catch (const quarnel::Error& error) {
+        ShowError(language_.ErrorText(error.Id(), error.Arguments()));
     } catch (const std::exception& error) {
-        ShowError(error.what());
+        ShowError(quarnel::WithFullStop(error.what()));
     } catch (...) {
-        ShowError(N_("Unexpected error"));
+        ShowError(language_.ErrorText(N_("Unexpected error"), {}));
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "i18n/language.h"
+
 namespace forms {
 
 class Form;
@@ -18,6 +20,8 @@ class Application {
 public:
     // The error box's caption.
     void SetTitle(const std::string& title) { title_ = title; }
+    // The language of the error box's texts; English until set.
+    void SetLanguage(const quarnel::i18n::Language& language) { language_ = language; }
 
     // The form that Run shows and destroys; closing it ends the loop.
     void SetMainForm(Form& form);
@@ -31,16 +35,18 @@ public:
     // now (a whole extraction, perhaps) has returned.
     void Terminate();
 
-    // The error box: the message (with the full-stop rule), the title as
-    // caption, an OK button and the stop icon, modal to our windows.
-    void ShowError(const std::string& message) const;
-    // Shows the exception that is being handled. Call only inside a catch block.
+    // The error box: the text as given, the title as caption, an OK button
+    // and the stop icon, modal to our windows.
+    void ShowError(const std::string& text) const;
+    // Shows the exception that is being handled, a quarnel::Error in the
+    // application's language. Call only inside a catch block.
     void ShowException() const;
 
 private:
     void Dispatch(MSG& message);
 
     std::string title_;
+    quarnel::i18n::Language language_;
     Form* mainForm_ = nullptr;
     bool terminated_ = false;
 };

@@ -29,6 +29,13 @@ void Control::OnDpiChanged() {
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->Font()), TRUE);
 }
 
+void Control::Place(Bounds bounds) {
+    bounds_ = bounds;
+    const Bounds scaled = parent_->Scale(bounds_);
+    SetWindowPos(hwnd_, nullptr, scaled.left, scaled.top, scaled.width, scaled.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Control::BeforeDisabling() { parent_->PassFocusOn(hwnd_); }
 
 // --- Label -----------------------------------------------------------------

@@ -27,6 +27,8 @@ namespace forms {
 class Control : public Wnd {
 public:
     void OnDpiChanged() override;
+    // A new place and size at 96 dpi.
+    void Place(Bounds bounds);
 
 protected:
     // Ids 1 and 2 are IDOK and IDCANCEL, which Enter and Esc send.

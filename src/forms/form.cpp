@@ -29,11 +29,11 @@ int SystemMetricForDpi(int index, int dpi) {
     return forDpi != nullptr ? forDpi(index, static_cast<UINT>(dpi)) : GetSystemMetrics(index);
 }
 
-// Tahoma 8 pt: 11 pixels of character height at 96 dpi.
-HFONT MakeFont(int dpi) {
+// 8 pt: 11 pixels of character height at 96 dpi.
+HFONT MakeFont(int dpi, const std::string& face) {
     return CreateFontW(FontHeightForDpi(8, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+                       DEFAULT_PITCH | FF_DONTCARE, quarnel::Widen(face).c_str());
 }
 
 void RegisterFormClass(const std::wstring& className, const FormArgs& args, HINSTANCE instance,
@@ -72,6 +72,16 @@ int WindowDpi(HWND hwnd) {
     return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
 }
 
+// https://learn.microsoft.com/windows/win32/api/winuser/ns-winuser-nonclientmetricsw
+std::string MessageFontFace() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) ||
+        metrics.lfMessageFont.lfFaceName[0] == L'\0')
+        return "Tahoma";
+    return quarnel::Narrow(metrics.lfMessageFont.lfFaceName);
+}
+
 Form::~Form() {
     Destroy();
     if (font_ != nullptr) DeleteObject(font_);
@@ -84,6 +94,7 @@ void Form::Create(const FormArgs& args) {
     const std::wstring className = quarnel::Widen(args.className);
     RegisterFormClass(className, args, instance, WindowProc);
     iconId_ = args.iconId;
+    fontFace_ = args.fontFace;
 
     // The window's own DPI is known once the window exists: it is made at the
     // system's, centred on the screen, then sized for its own, which differs
@@ -107,7 +118,7 @@ void Form::Create(const FormArgs& args) {
         SetWindowPos(hwnd_, nullptr, place.left, place.top, place.width, place.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    font_ = MakeFont(dpi_);
+    font_ = MakeFont(dpi_, fontFace_);
     TakeIcons();
     CreateControls();
     try {
@@ -180,7 +191,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 void Form::ChangeDpi(int dpi, const RECT& suggested) {
     dpi_ = dpi;
     HFONT oldFont = font_;
-    font_ = MakeFont(dpi_);
+    font_ = MakeFont(dpi_, fontFace_);
     TakeIcons();
     for (HWND child = GetWindow(hwnd_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         if (Wnd* control = FromHandle(child)) control->OnDpiChanged();
@@ -188,6 +199,26 @@ void Form::ChangeDpi(int dpi, const RECT& suggested) {
     if (oldFont != nullptr) DeleteObject(oldFont);
     SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    OnDpiChanged();
+}
+
+int Form::TextWidth(const std::string& text) const {
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, font_);
+    RECT rect{0, 0, 0, 0};
+    const std::wstring wide = quarnel::Widen(text);
+    if (!wide.empty()) DrawTextW(dc, wide.c_str(), -1, &rect, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    return (rect.right * kLayoutDpi + dpi_ - 1) / dpi_;
+}
+
+void Form::SetWidth(int width) {
+    RECT now{};
+    GetWindowRect(hwnd_, &now);
+    const int scaled = Scale(width);
+    const int left = now.left - (scaled - (now.right - now.left)) / 2;
+    SetWindowPos(hwnd_, nullptr, left, now.top, scaled, now.bottom - now.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The title bar's and the taskbar's icons, each drawn from the image of the

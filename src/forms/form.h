@@ -32,7 +32,14 @@ struct FormArgs {
     int width = 0;   // outer size at 96 dpi
     int height = 0;
     int iconId = 0;  // icon resource of the module; 0 for the system's default
+    // The face of the font of the form and its controls, at 8 pt.
+    std::string fontFace = "Tahoma";
 };
+
+// The face of the system's message font (NONCLIENTMETRICS lfMessageFont),
+// which has the glyphs of the display language; Tahoma where it cannot be
+// read.
+std::string MessageFontFace();
 
 class Form : public Wnd {
 public:
@@ -45,6 +52,11 @@ public:
     int Scale(int pixels) const { return ScaleToDpi(pixels, dpi_); }
     Bounds Scale(const Bounds& bounds) const { return ScaleToDpi(bounds, dpi_); }
     HFONT Font() const { return font_; }
+    // The width a text takes in the form's font, one line, "&" prefixes
+    // drawn as a control draws them; in 96-dpi pixels, rounded up.
+    int TextWidth(const std::string& text) const;
+    // A new outer width at 96 dpi; the window stays centred where it was.
+    void SetWidth(int width);
 
     // Puts the keyboard focus on control or, when it cannot take it
     // (disabled, hidden, none given), on the first enabled control in tab
@@ -62,6 +74,8 @@ protected:
     // The creation handler. An error it raises is shown in the error box, and
     // the form goes on being created.
     virtual void OnCreate() {}
+    // Wnd::OnDpiChanged: called after the form and its controls have taken
+    // a new DPI.
 
     virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -74,6 +88,7 @@ private:
 
     int dpi_ = kLayoutDpi;
     int iconId_ = 0;
+    std::string fontFace_;
     HFONT font_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;

@@ -196,13 +196,19 @@ ModStringsWrite WriteModStrings(Platform& platform, const std::string& targetPat
 }
 
 Error ModStringsError(Platform& platform, const std::string& targetPath, const ModStringsWrite& write) {
-    if (write.outcome == ModStringsWrite::Outcome::NotWritten) return Error(N_("Stream write error"));
+    if (write.outcome == ModStringsWrite::Outcome::NotWritten) {
+        Error error(N_("Stream write error"));
+        error.SetPath(targetPath);
+        return error;
+    }
     return CannotCreateModStrings(platform, targetPath, write.code);
 }
 
 Error CannotCreateModStrings(Platform& platform, const std::string& targetPath, int code) {
-    return Error(FormatText(N_("Cannot create file \"%s\". %s"),
-                            {platform.AbsolutePath(targetPath), TrimSystemText(platform.SystemErrorText(code))}));
+    Error error(N_("Cannot create file \"%s\". %s"),
+                {platform.AbsolutePath(targetPath), TrimSystemText(platform.SystemErrorText(code))});
+    error.SetPath(targetPath);
+    return error;
 }
 
 }  // namespace quarnel

@@ -4,8 +4,10 @@
 #include "platform/translatable.h"
 
 namespace quarnel {
+namespace {
 
-std::string IoFailureMessage(int code) {
+// The marked text of a code that has one of its own, or null.
+const char* IoFailureText(int code) {
     switch (code) {
     case kFileNotFound: return N_("File not found");
     case kPathNotFound: return N_("Invalid filename");
@@ -14,11 +16,24 @@ std::string IoFailureMessage(int code) {
     case kIoReadBeyondEnd: return N_("Read beyond end of file");
     case kIoDiskFull: return N_("Disk full");
     case kIoInvalidNumericInput: return N_("Invalid numeric input");
-    default: return FormatText(N_("I/O error %d"), {std::to_string(code)});
+    default: return nullptr;
     }
 }
 
-Error IoFailure(int code) { return Error(IoFailureMessage(code), code); }
+}  // namespace
+
+Error::Error(std::string id, std::vector<std::string> arguments, int ioCode)
+    : id_(std::move(id)),
+      arguments_(std::move(arguments)),
+      message_(FormatText(id_, arguments_)),
+      ioCode_(ioCode) {}
+
+std::string IoFailureMessage(int code) { return IoFailure(code).Message(); }
+
+Error IoFailure(int code) {
+    if (const char* text = IoFailureText(code)) return Error(text, {}, code);
+    return Error(N_("I/O error %d"), {std::to_string(code)}, code);
+}
 
 std::string WithFullStop(const std::string& message) {
     if (message.empty()) return message;

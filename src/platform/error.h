@@ -1,33 +1,58 @@
 // The one error type for what the user reads.
 //
-// An Error carries its message exactly as the error box shows it before the
-// full-stop rule, plus the I/O code when it is an I/O failure (0 otherwise).
-// The window shows it with WithFullStop(); the command-line tool prints the
-// same text and exits 1.
+// An Error carries its text as the program marks it (its id, an English
+// format of platform/text_format.h) and the arguments of its placeholders, so
+// that the window can show it translated; Message() is the English text, as
+// the error box shows it before the full-stop rule. It also carries the I/O
+// code when it is an I/O failure (0 otherwise), and the path it concerns where
+// there is one. The window shows it with WithFullStop(); the command-line tool
+// prints the same text after the path and exits 1.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quarnel {
 
 class Error : public std::exception {
 public:
-    explicit Error(std::string message, int ioCode = 0)
-        : message_(std::move(message)), ioCode_(ioCode) {}
+    explicit Error(std::string id, std::vector<std::string> arguments = {}, int ioCode = 0);
 
     const std::string& Message() const noexcept { return message_; }
+    // The marked English format and its arguments, for Language::ErrorText.
+    const std::string& Id() const noexcept { return id_; }
+    const std::vector<std::string>& Arguments() const noexcept { return arguments_; }
     // The code of an I/O failure; 0 for every other error.
     int IoCode() const noexcept { return ioCode_; }
     bool IsIoFailure() const noexcept { return ioCode_ != 0; }
+    // The file or folder the failure concerns, as the program names it; empty
+    // when it concerns none.
+    const std::string& Path() const noexcept { return path_; }
+    void SetPath(std::string path) { path_ = std::move(path); }
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
+    std::string id_;
+    std::vector<std::string> arguments_;
     std::string message_;
     int ioCode_;
+    std::string path_;
 };
 
+// Runs `step`; an Error it raises that names no path yet is raised on naming
+// `path`.
+template <typename Step>
+decltype(auto) Concerning(const std::string& path, Step&& step) {
+    try {
+        return std::forward<Step>(step)();
+    } catch (Error& error) {
+        if (error.Path().empty()) error.SetPath(path);
+        throw;
+    }
+}
 // Codes that the file layer raises itself, whatever the OS.
 inline constexpr int kIoReadBeyondEnd = 100;        // a read that moved fewer bytes than asked
 inline constexpr int kIoDiskFull = 101;             // a write that moved fewer bytes than asked

@@ -1,8 +1,11 @@
 #include "win32_ui/m_extract.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "app/install_dir.h"
+#include "app/main_layout.h"
 #include "app/readiness.h"
 #include "app/title_list_step.h"
 #include "archive/extraction_host.h"
@@ -18,8 +21,8 @@
 #include "win32_ui/control_ids.h"
 #include "win32_ui/res/resource.h"
 #include "win32_ui/run_elevated.h"
-#include "win32_ui/shown_language.h"
 #include "win32_ui/take_back.h"
+#include "win32_ui/window_language.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -79,11 +82,14 @@ private:
     TMainForm& form_;
 };
 
+// A marked text in the window's language.
+std::string Translated(const char* id) { return std::string(WindowLanguage().Text(id)); }
+
 // Below the system's entries, as small Windows utilities put their own.
 void AddSystemMenuEntries(HWND window) {
     HMENU menu = GetSystemMenu(window, FALSE);
     if (menu == nullptr) return;
-    const quarnel::i18n::Language& language = ShownLanguage();
+    const quarnel::i18n::Language& language = WindowLanguage();
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, ids::kTakeBackCommand,
                 quarnel::Widen(language.Text(N_("Take the maps back out…"))).c_str());
@@ -101,8 +107,36 @@ TMainForm::TMainForm(quarnel::Platform& platform) : platform_(platform) {}
 void TMainForm::Create() {
     // The caption is the application title, so that the taskbar button (this
     // window's own) names the program "Quarnel".
-    forms::Form::Create(
-        {.className = "TMainForm", .caption = "Quarnel", .width = 617, .height = 215, .iconId = IDI_QUARNEL});
+    // Tahoma has no Chinese, Japanese or Korean glyphs; the message font of
+    // a system that shows them has.
+    const std::string_view code = WindowLanguage().Code();
+    const bool eastAsian = code.starts_with("zh") || code.starts_with("ja") || code.starts_with("ko");
+    forms::Form::Create({.className = "TMainForm",
+                         .caption = "Quarnel",
+                         .width = 617,
+                         .height = 215,
+                         .iconId = IDI_QUARNEL,
+                         .fontFace = eastAsian ? forms::MessageFontFace() : "Tahoma"});
+}
+
+// Room for the texts in the font the window draws with (app/main_layout.h):
+// every status line is measured, so that none moves the layout later.
+void TMainForm::LayOut() {
+    int widestLabel = std::max(TextWidth(lblMaps.Text()), TextWidth(lblBig.Text()));
+    // "W": as wide as a drive letter gets.
+    for (const std::string& status : quarnel::StatusTexts(WindowLanguage(), "W"))
+        widestLabel = std::max(widestLabel, TextWidth(status));
+    const quarnel::MainLayout layout = quarnel::LayOutMainWindow({.browseCaption = TextWidth(mapsBrowseBtn.Text()),
+                                                                  .extractCaption = TextWidth(extractBtn.Text()),
+                                                                  .widestLabel = widestLabel,
+                                                                  .versionLabel = TextWidth(lblAuthor.Text())});
+    mapsPath.Place(layout.mapsPath);
+    mapsBrowseBtn.Place(layout.mapsBrowse);
+    bigPath.Place(layout.bigPath);
+    bigBrowseBtn.Place(layout.bigBrowse);
+    bigProgress.Place(layout.progress);
+    extractBtn.Place(layout.extract);
+    SetWidth(layout.formWidth);
 }
 
 // In tab order; each field's label comes just before the field, so that a
@@ -110,13 +144,13 @@ void TMainForm::Create() {
 void TMainForm::CreateControls() {
     extractBtn.Create(*this, {.id = ids::kExtractBtn,
                               .bounds = {200, 148, 209, 25},
-                              .caption = N_("Extract && Rebuild Campaign Maps!"),
+                              .caption = Translated(N_("Extract && Rebuild Campaign Maps!")),
                               .enabled = false});
-    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = N_("Custom Maps Folder Path:")});
+    lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = Translated(N_("Custom Maps Folder Path:"))});
     mapsPath.Create(*this, {.id = ids::kMapsPath, .bounds = {24, 35, 481, 21}});
-    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = N_("Browse")});
-    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = N_("Browse")});
-    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = N_("\"MapsCampaign.big\"  File Path:")});
+    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = Translated(N_("Browse"))});
+    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = Translated(N_("Browse"))});
+    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = Translated(N_("\"MapsCampaign.big\"  File Path:"))});
     bigPath.Create(*this, {.id = ids::kBigPath, .bounds = {24, 83, 481, 21}});
     bigProgress.Create(*this, {.id = ids::kBigProgress, .bounds = {24, 126, 562, 11}});
     modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143, 113, 34}, .visible = false});
@@ -125,14 +159,15 @@ void TMainForm::CreateControls() {
     lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
     lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110, .text = ""});
 
-    bigOpenDialog.title = N_("Select \"MapsCampaign.big\" file...");
-    bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {N_("Big4 Files"), "*.big"}};
+    bigOpenDialog.title = Translated(N_("Select \"MapsCampaign.big\" file..."));
+    bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {Translated(N_("Big4 Files")), "*.big"}};
 
     extractBtn.onClick = [this] { extractBtnClick(); };
     mapsPath.onChange = [this] { mapsPathChange(); };
     mapsBrowseBtn.onClick = [this] { mapsBrowseBtnClick(); };
     bigBrowseBtn.onClick = [this] { bigBrowseBtnClick(); };
     bigPath.onChange = [this] { bigPathChange(); };
+    LayOut();
 }
 
 // Each change of a path below runs the check at once; only the outcome of the
@@ -170,7 +205,7 @@ void TMainForm::bigPathChange() { UpdateStatus(StatusCheck); }
 // The check runs even when the chosen path equals the text already there, so
 // the status is refreshed though no change event fired.
 void TMainForm::mapsBrowseBtnClick() {
-    const auto folder = forms::BrowseForFolder(Hwnd(), N_("Select Custom Maps Folder"));
+    const auto folder = forms::BrowseForFolder(Hwnd(), Translated(N_("Select Custom Maps Folder")));
     if (!folder) return;
     mapsPath.SetText(*folder);
     UpdateStatus(StatusCheck);
@@ -289,7 +324,7 @@ void UpdateStatus(std::int32_t mode) {
                                          .mapsPathReadOnly = form.mapsPath.ReadOnly(),
                                          .extractShield = form.extractBtn.Shield()};
     const quarnel::StatusDecision decision = quarnel::DecideStatus(
-        mode, form.bigPath.Text(), form.mapsPath.Text(), current, form.Platform());
+        mode, form.bigPath.Text(), form.mapsPath.Text(), current, form.Platform(), WindowLanguage());
     form.extractBtn.SetEnabled(decision.controls.extractEnabled);
     form.extractBtn.SetShield(decision.controls.extractShield);
     form.mapsBrowseBtn.SetEnabled(decision.controls.mapsBrowseEnabled);

@@ -54,8 +54,11 @@ protected:
     void CreateControls() override;
     void OnCreate() override { FormCreate(); }
     LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+    void OnDpiChanged() override { LayOut(); }
 
 private:
+    // Sizes the controls and the window for the texts in the window's font.
+    void LayOut();
     // The one place where a run of the extract button ends, however it ended;
     // an error has been shown in the box by then.
     void RunEnded(quarnel::RunEnding ending);

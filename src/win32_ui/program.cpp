@@ -13,6 +13,7 @@
 #include "forms/application.h"
 #include "platform/win32_wide.h"
 #include "win32_ui/m_extract.h"
+#include "win32_ui/window_language.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int RunProgram(int showCommand, quarnel::ElevationQuery isElevated) {
 
     forms::Application& app = forms::App();
     app.SetTitle("Quarnel");
+    app.SetLanguage(WindowLanguage());
     int exitCode = 0;
     try {
         auto platform = quarnel::MakeWin32Platform(isElevated);

@@ -6,7 +6,7 @@
 #include "app/removal.h"
 #include "forms/list_dialog.h"
 #include "platform/translatable.h"
-#include "win32_ui/shown_language.h"
+#include "win32_ui/window_language.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string GoingLines(const std::vector<RemovalItem>& items) {
         case Kind::TitleList: titleList = true; break;
         }
     }
-    const quarnel::i18n::Language& language = ShownLanguage();
+    const quarnel::i18n::Language& language = WindowLanguage();
     std::string lines;
     const auto add = [&](quarnel::PluralText text, std::uint64_t count) {
         if (count > 0) lines += "\n    " + language.Format(text, count, {std::to_string(count)});
@@ -60,7 +60,7 @@ std::string GoingLines(const std::vector<RemovalItem>& items) {
 // The dialog's list: each item that stays, and why. What lies in the maps
 // folder is named from there, so that the reason fits beside it.
 forms::ListDialogArgs Listing(const std::vector<RemovalItem>& items, const std::string& mapsPath) {
-    const quarnel::i18n::Language& language = ShownLanguage();
+    const quarnel::i18n::Language& language = WindowLanguage();
     const std::string maps = mapsPath.ends_with('\\') ? mapsPath : mapsPath + '\\';
     forms::ListDialogArgs args;
     args.caption = language.Text(N_("Take the maps back out"));
@@ -80,7 +80,7 @@ quarnel::RunOutcome TakeMapsBackOut(HWND owner, quarnel::Platform& platform, con
                                     const std::string& mapsPath) {
     quarnel::Removal removal(platform, archivePath, mapsPath);
     if (removal.Outcome() != quarnel::RunOutcome::Done) return removal.Outcome();
-    const quarnel::i18n::Language& language = ShownLanguage();
+    const quarnel::i18n::Language& language = WindowLanguage();
     const std::string going = GoingLines(removal.Items());
     const forms::DialogButton ok{IDOK, std::string(language.Text(N_("OK")))};
 

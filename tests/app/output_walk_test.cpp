@@ -139,7 +139,7 @@ TEST_P(SharedWalk, TheRunWritesAndTheRemovalTakesBackWhatTheWalkSays) {
 
     const std::string error = RunForError();
     if (c.verdict == Verdict::PathTooLong) {
-        EXPECT_EQ(error, PathTooLongError(c.name).Message());
+        EXPECT_EQ(error, PathTooLongError(c.name, c.path).Message());
         // A removal stops where the run stops, before it deletes anything:
         // not even the title list that an earlier run left.
         platform.AddFile(ModStringsPath(kArchive), ModStringsText());
@@ -149,6 +149,7 @@ TEST_P(SharedWalk, TheRunWritesAndTheRemovalTakesBackWhatTheWalkSays) {
             ADD_FAILURE() << "the removal went on";
         } catch (const Error& raised) {
             EXPECT_EQ(raised.Message(), error);
+            EXPECT_EQ(raised.Path(), c.path);
         }
         EXPECT_EQ(Files(), planted);
         return;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "i18n/catalog.h"
+#include "i18n/language.h"
 #include "platform/memory_platform.h"
 
 namespace quarnel {
@@ -275,6 +277,32 @@ TEST(Readiness, RunModesKeepTheShield) {
             const StatusDecision d = DecideStatus(mode, kArchive, kMaps, before, spy);
             EXPECT_EQ(d.controls.extractShield, shield) << "mode " << mode;
             EXPECT_TRUE(spy.probed.empty()) << "mode " << mode;
+        }
+    }
+}
+
+// In each translation every status line is that language's own, and the
+// line of too little space still names the drive (here the backslash that a
+// network path gives).
+TEST(Readiness, EveryStatusLineSpeaksTheWindowsLanguageAndKeepsTheDrive) {
+    const std::vector<std::int32_t> runModes = {StatusArchiveError, StatusExtracting, StatusDone};
+    for (const i18n::Catalog& catalog : i18n::EmbeddedCatalogs()) {
+        const i18n::Language language(catalog);
+        QuerySpy spy;
+        SetScene(spy);
+        for (const std::int32_t mode : runModes) {
+            EXPECT_NE(DecideStatus(mode, "", "", kLocked, spy, language).statusText,
+                      DecideStatus(mode, "", "", kLocked, spy).statusText)
+                << catalog.code << " mode " << mode;
+        }
+        const struct {
+            std::string maps;
+            std::string english;
+        } checks[] = {{"C:\\nowhere", kAwaiting}, {"D:\\maps", kReady}, {"\\\\server\\share\\maps", NoSpace("\\")}};
+        for (const auto& check : checks) {
+            const std::string text = DecideStatus(StatusCheck, kArchive, check.maps, kLocked, spy, language).statusText;
+            EXPECT_NE(text, check.english) << catalog.code;
+            if (check.maps.starts_with("\\\\")) EXPECT_NE(text.find('\\'), std::string::npos) << catalog.code << ": " << text;
         }
     }
 }

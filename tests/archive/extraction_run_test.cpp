@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "archive/progress_range.h"
 #include "maplist/mod_strings.h"
 #include "mkbig/big4_writer.h"
 #include "platform/error.h"
@@ -402,6 +405,56 @@ TEST_F(RunTest, FailedWriteEndsTheRunAndLeavesNoFileOpen) {
     EXPECT_EQ(platform.PagesKept(), 0u) << "a failed run kept its pages";
     EXPECT_EQ(host.events.back(), "messages");  // after the first entry; StatusExtracting stays
 }
+
+// Each failure names the file it concerns, so that quarnel-extract can say
+// which: the archive while it is read, the output file while it is written
+// (not its temporary name), the title list while it is saved.
+struct FailureCase {
+    const char* name;
+    std::optional<Fault> fault;
+    std::vector<Big4Entry> entries;
+    const char* message;
+    const char* path;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class RunFailure : public RunTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RunFailure, NamesThePathItConcerns) {
+    const FailureCase& c = GetParam();
+    PutArchive(c.entries);
+    if (c.fault) platform.InjectFault(*c.fault);
+    try {
+        Run();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Message(), c.message);
+        EXPECT_EQ(error.Path(), c.path);
+    }
+}
+
+const std::vector<Big4Entry> kTwoEntries = {{"data\\maps\\official\\alpha.txt", ToBytes("alpha")},
+                                            {"data\\maps\\official\\deep\\er\\beta.txt", ToBytes("beta")}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunFailure,
+    ::testing::Values(
+        FailureCase{"ArchiveNotOpened", Fault{.op = Op::OpenRead, .pathContains = kArchive}, kTwoEntries,
+                    "File access denied", kArchive},
+        FailureCase{"ArchiveEntryUnread", Fault{.op = Op::Read, .pathContains = kArchive, .nth = 3, .code = 1117},
+                    kTwoEntries, "I/O error 1117", kArchive},
+        FailureCase{"OutputNotCreated", Fault{.op = Op::CreateNew, .pathContains = kMaps}, kTwoEntries,
+                    "File access denied", "C:\\Maps\\alpha.txt"},
+        // Only one folder level is made: the file cannot be created below it.
+        FailureCase{"OutputFolderMissing", std::nullopt, kTwoEntries,
+                    "Invalid filename", "C:\\Maps\\deep\\er\\beta.txt"},
+        FailureCase{"TitleListNotCreated", Fault{.op = Op::CreateNew, .pathContains = "C:\\Data\\"},
+                    {{"data\\maps\\official\\alpha.txt", ToBytes("alpha")}},
+                    "Cannot create file \"C:\\Data\\mod.str\". Access is denied", "C:\\Data\\mod.str"},
+        // The range rule's refusal concerns no file.
+        FailureCase{"NoEntries", std::nullopt, {}, kProgressRangeError.c_str(), ""}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quarnel

@@ -113,8 +113,8 @@ TEST_F(CliTest, EveryWayOfNotFinishingExitsWithOneAndSaysWhy) {
         {{"cut.big", "NoMaps"}, "quarnel-extract: maps folder not found: NoMaps\n"},
         {{"missing.big", "Maps"}, "quarnel-extract: archive not found: missing.big\n"},
         {{"text.big", "Maps"}, "quarnel-extract: text.big is not a BIG4 archive\n"},
-        // The error box's text, full stop and all.
-        {{"cut.big", "Maps"}, "Read beyond end of file.\n"},
+        // The error box's text, full stop and all, after the file it concerns.
+        {{"cut.big", "Maps"}, "quarnel-extract: cut.big: Read beyond end of file.\n"},
     };
     for (const auto& c : cases) {
         const RunResult outcome = Run(c.args);

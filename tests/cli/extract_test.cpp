@@ -278,6 +278,18 @@ INSTANTIATE_TEST_SUITE_P(
                              Written::StoredStream}),
     [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
 
+// A failure names the file it concerns, after the program's name.
+TEST(ExtractCli, AFailureSaysWhichFile) {
+    TempDir tmp;
+    WriteBytes(tmp.Path() / "in.txt", {'x'});
+    ASSERT_TRUE(RunsOk("mkbig", {"pack", "p.big", "data\\maps\\official\\deep\\er\\x.txt=in.txt"}, tmp.Path()));
+    fs::create_directory(tmp.Path() / "Maps");
+    // Only the last folder level is made, so the file has nowhere to go.
+    const RunResult run = RunBuiltProgram("quarnel-extract", {"p.big", "Maps"}, tmp.Path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "quarnel-extract: Maps/deep/er/x.txt: Invalid filename.\n");
+}
+
 struct BadUse {
     const char* name;
     std::vector<std::string> args;

@@ -190,7 +190,7 @@ TEST_F(Remove, ABrokenArchiveOrAMisusedOptionChangesNothing) {
 
     const RunResult broken = Run({"--remove"});
     EXPECT_EQ(broken.exitCode, 1);
-    EXPECT_EQ(broken.err, "Read beyond end of file.\n");
+    EXPECT_EQ(broken.err, "quarnel-extract: " + Archive() + ": Read beyond end of file.\n");
     EXPECT_EQ(broken.out, "");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--dry-run"}, {"--remove", "--list"}, {"--remove", "--prefix", tmp_.Path().string()}}) {

@@ -143,6 +143,12 @@ template_of() {
     # window manager would leave out of the screenshots.
     as "$who" env WINEPREFIX="$t" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     as "$who" env WINEPREFIX="$t" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    # The CJK fonts that Wine links to Tahoma and the message font, drawn
+    # with the one CJK font installed (fonts-wqy-microhei).
+    for face in SimSun 'MS Gothic' Gulim PMingLiU 'Microsoft YaHei'; do
+      as "$who" env WINEPREFIX="$t" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" \
+        /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+    done
     as "$who" env WINEPREFIX="$t" timeout 60 wineserver -w
     templates[$who]=$t
   fi

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quarnel {
 namespace {
@@ -31,6 +32,11 @@ TEST(IoFailureMessage, EachCodeGetsItsOwnTextAndTheRestTheNumberedOne) {
         EXPECT_EQ(error.Message(), c.message);
         EXPECT_EQ(error.IoCode(), c.code);
         EXPECT_TRUE(error.IsIoFailure());
+        // The id is the marked text a catalog knows, never the finished one.
+        const bool numbered = std::string(c.message).starts_with("I/O error ");
+        EXPECT_EQ(error.Id(), numbered ? "I/O error %d" : c.message);
+        EXPECT_EQ(error.Arguments(), numbered ? std::vector<std::string>{std::to_string(c.code)}
+                                              : std::vector<std::string>{});
     }
     EXPECT_FALSE(Error("Invalid data type for 'Install Dir'").IsIoFailure());
 }

@@ -41,6 +41,11 @@ inline const std::string kWorkDir = "C:\\work";
 
 constexpr DWORD kRunMs = 60000;
 
+// A status text as the window shows it in the display language that Wine
+// takes from the scenario's locale: the English text itself but under a
+// locale of one of the program's translations (scenarios_languages.cpp).
+std::string InDisplayLanguage(const std::string& english);
+
 std::string MapsFolder();
 
 // The game installed at C:\game with the given archive and the custom maps
@@ -119,5 +124,6 @@ void AddDialogScenarios(std::vector<Scenario>& v);
 void AddUnicodeScenarios(std::vector<Scenario>& v);
 void AddScreenScenarios(std::vector<Scenario>& v);
 void AddRemovalScenarios(std::vector<Scenario>& v);
+void AddLanguageScenarios(std::vector<Scenario>& v);
 
 }  // namespace e2e

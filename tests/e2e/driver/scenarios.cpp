@@ -17,6 +17,7 @@ std::vector<Scenario> AllScenarios() {
     AddUnicodeScenarios(v);
     AddScreenScenarios(v);
     AddRemovalScenarios(v);
+    AddLanguageScenarios(v);
     return v;
 }
 

@@ -80,7 +80,7 @@ void RunStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
     c.ExpectLines("trace lines at start-up", app.StartupTrace(), {sc.userDataLine, sc.useLocalUserMapsLine});
     c.ExpectEq("maps folder field", app.Text(app.Control(kMapsPath)), MapsFolderIn(sc.userDataFolder));
     c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), sc.bigPath);
-    c.ExpectEq("status line", app.Status(), *sc.status);
+    c.ExpectEq("status line", app.Status(), InDisplayLanguage(*sc.status));
     // The label shows project(VERSION), as the version resource and the release's names do.
     c.ExpectEq("version label", app.Text(app.Control(kLblAuthor)), std::string("Quarnel ") + QUARNEL_VERSION);
     bool ready = sc.status == &kReady;

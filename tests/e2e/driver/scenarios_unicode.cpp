@@ -43,17 +43,17 @@ void UnicodePaths(Checks& c, const Env& env) {
 
     App app(c, env);
     app.Launch(kWorkDir);
-    app.WaitStatus(kReady, 5000);
+    app.WaitStatus(InDisplayLanguage(kReady), 5000);
     c.ExpectEq("maps folder field, from the moved application-data folder",
                app.Text(app.Control(kMapsPath)), defaultMaps);
     c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), kUnicodeArchive);
 
     app.SetText(app.Control(kMapsPath), kUnicodeMaps);
-    app.WaitStatus(kReady, 5000);
+    app.WaitStatus(InDisplayLanguage(kReady), 5000);
     c.ExpectEq("maps folder field, typed", app.Text(app.Control(kMapsPath)), kUnicodeMaps);
     app.Screenshot("unicode-paths-code-page-" + std::to_string(env.conditions.codePage));
     app.Click(app.Control(kExtractBtn));
-    app.WaitStatus(kDone, kRunMs);
+    app.WaitStatus(InDisplayLanguage(kDone), kRunMs);
     app.Settle();
 
     // What the code page lacks reaches a debugger as "?".

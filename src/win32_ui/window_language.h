@@ -1,0 +1,8 @@
+// The language the window speaks: chosen once, at start-up, from the Windows
+// display language (i18n/language_choice.h). Every text the window writes
+// goes through it; the trace lines, the title "Quarnel" and mod.str do not.
+#pragma once
+
+#include "i18n/language.h"
+
+const quarnel::i18n::Language& WindowLanguage();
