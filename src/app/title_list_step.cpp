@@ -48,7 +48,8 @@ ModStringsWrite TitleListWriteOf(int exitCode, const ModStringsWrite& refused) {
     switch (exitCode) {
     case kTitleListWritten: return {};
     case kTitleListStreamWriteError: return {.outcome = ModStringsWrite::Outcome::NotWritten, .code = 0};
-    case kTitleListArgumentsRefused: return refused;
+    case kTitleListArgumentsRefused:
+    case kTitleListFolderRefused: return refused;
     default: return {.outcome = ModStringsWrite::Outcome::NotCreated, .code = exitCode};
     }
 }

@@ -30,16 +30,19 @@ namespace quarnel {
 inline constexpr std::string_view kSaveTitleListOption = "--save-title-list";
 
 // The mode's exit codes: 0 when mod.str is written, the Windows error code
-// when it cannot be created, and these two. Bit 29 marks an application's own
+// when it cannot be created, and these. Bit 29 marks an application's own
 // codes; no Windows error code has it.
 inline constexpr int kTitleListWritten = 0;
 inline constexpr int kTitleListStreamWriteError = 0x20000001;  // created, but not written whole
 inline constexpr int kTitleListArgumentsRefused = 0x20000002;  // nothing written
+// The folder is a link or junction itself, not a folder, or not on a local
+// fixed drive: nothing written.
+inline constexpr int kTitleListFolderRefused = 0x20000003;
 
 // The one place where a write of the title list and the mode's exit code
 // meet: the code the mode ends with, and the write a code stands for.
-// kTitleListArgumentsRefused stands for no write at all: `refused` is taken
-// instead.
+// kTitleListArgumentsRefused and kTitleListFolderRefused stand for no write
+// at all: `refused` is taken instead.
 int TitleListExitCode(const ModStringsWrite& write);
 ModStringsWrite TitleListWriteOf(int exitCode, const ModStringsWrite& refused);
 

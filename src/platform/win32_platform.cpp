@@ -25,6 +25,7 @@
 #include "platform/platform.h"
 #include "platform/unicode.h"
 #include "platform/win32_elevation.h"
+#include "platform/win32_nt.h"
 #include "platform/win32_platform.h"
 #include "platform/win32_wide.h"
 
@@ -47,19 +48,6 @@ constexpr DWORD kNoLinkFollowed = FILE_FLAG_OPEN_REPARSE_POINT;
 // this process's rights: it may identify the caller, not impersonate it.
 constexpr DWORD kIdentifyOnly = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
 
-// https://learn.microsoft.com/windows/win32/api/winbase/ns-winbase-file_rename_info
-// The name must end in a NUL: Wine reads it up to there, whatever
-// FileNameLength says.
-bool RenameOpenFile(HANDLE file, const std::wstring& to) {
-    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t), 0);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
-    std::copy(to.begin(), to.end(), info->FileName);
-    return ::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
-}
-
 // https://learn.microsoft.com/windows/win32/api/winbase/ns-winbase-file_disposition_info
 // The file goes when its last handle is closed.
 bool DeleteOpenFile(HANDLE file) {
@@ -79,22 +67,60 @@ FileRemoval RemovalFailure(DWORD error) {
     }
 }
 
-// The last part of the path that Windows has for an open file.
-std::wstring NameOfOpenFile(HANDLE file) {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            ::GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
-        if (length == 0) return {};
-        if (length < buffer.size()) {
-            const std::wstring_view path(buffer.data(), length);
-            return std::wstring(path.substr(path.find_last_of(L"\\/") + 1));
-        }
-        buffer.resize(length + 1);
-    }
+// A link or a folder where a plain file is to be read: refused as Windows
+// refuses to read a folder.
+constexpr int kNotPlainFileCode = ERROR_ACCESS_DENIED;
+
+// What a held folder may be asked: its names, its attributes, and to be the
+// root that names inside it are opened from.
+constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Whether an open file is `name` in `folder` by its whole final path. Wine
+// follows a link whatever the flags, and then names the file it reached.
+bool IsNamedIn(HANDLE file, HANDLE folder, std::wstring_view name) {
+    const std::wstring folderPath = nt::FinalPath(folder);
+    const std::wstring filePath = nt::FinalPath(file);
+    return !folderPath.empty() && !filePath.empty() &&
+           ::CompareStringOrdinal(filePath.c_str(), -1, nt::FinalPathIn(folderPath, name).c_str(), -1, TRUE) ==
+               CSTR_EQUAL;
 }
 
-std::wstring NameOfPath(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/:") + 1); }
+// A plain file's attributes: neither a folder nor a reparse point.
+bool IsPlainFile(HANDLE file) {
+    const DWORD attributes = nt::AttributesOf(file);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilew
+// Links on the way to the folder, and at the folder itself, are followed.
+// "" is the current folder and "C:" that drive's current folder, as in a
+// path's folder part ("C:" alone would open the volume).
+HANDLE OpenFolderAt(const std::string& folder) {
+    std::wstring wide = Widen(folder.empty() ? "." : folder);
+    if (wide.back() == L':') wide += L'.';
+    const HANDLE h = ::CreateFileW(wide.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | kIdentifyOnly, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return h;
+    if ((nt::AttributesOf(h) & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        ::CloseHandle(h);
+        ::SetLastError(ERROR_DIRECTORY);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// Closes a handle when it goes.
+struct HandleCloser {
+    HANDLE h;
+    ~HandleCloser() {
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    }
+};
+
+// The name of a path inside its folder part.
+std::string NameOf(const std::string& path) { return path.substr(FolderPart(path).size()); }
 
 // https://learn.microsoft.com/windows/win32/api/memoryapi/nf-memoryapi-virtualalloc
 // Committed pages read as zero. A kept block shrinks by decommitting its
@@ -198,20 +224,16 @@ public:
     // - The rename refuses a target that anyone holds open with 5, where the
     //   creation met 32 only when the holder did not share as it asked
     //   (HeldTargetCode).
+    // The rename goes relative to the target's folder, held open: links on
+    // the way to it are followed, as in every path the user gives.
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override {
-        const HANDLE h = Handle(file);
-        const std::wstring target = Widen(to);
-        const auto fail = [&](DWORD code) {
+        const HandleCloser folder{OpenFolderAt(FolderPart(to))};
+        if (folder.h == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
             Discard(file);
             throw IoFailure(static_cast<int>(code));
-        };
-        if (RefusesReplacement(target)) fail(ERROR_ACCESS_DENIED);
-        if (!RenameOpenFile(h, target)) {
-            const DWORD code = ::GetLastError();
-            fail(code == ERROR_ACCESS_DENIED ? HeldTargetCode(target, share) : code);
         }
-        open_.erase(h);
-        if (!::CloseHandle(h)) RaiseLastError();
+        MoveIntoPlaceIn(file, folder.h, NameOf(to), share);
     }
 
     void Discard(FileHandle file) noexcept override {
@@ -242,24 +264,10 @@ public:
         return names;
     }
 
-    // Opened without sharing, so a file that anyone holds open stays, and
-    // without following a link. Wine follows it all the same, and deleting
-    // through such a handle would delete what the link points to: a handle
-    // whose file is not named as the path says is let go untouched.
     FileRemoval RemovePlainFile(const std::string& path) override {
-        const std::wstring wide = Widen(path);
-        const HANDLE h = ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                       kNoLinkFollowed | kIdentifyOnly, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
-        FILE_ATTRIBUTE_TAG_INFO tag{};
-        const bool plainFile =
-            ::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
-            (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-            ::CompareStringOrdinal(NameOfOpenFile(h).c_str(), -1, NameOfPath(wide).c_str(), -1, TRUE) == CSTR_EQUAL;
-        FileRemoval outcome = FileRemoval::NotPlain;
-        if (plainFile) outcome = DeleteOpenFile(h) ? FileRemoval::Removed : RemovalFailure(::GetLastError());
-        ::CloseHandle(h);
-        return outcome;
+        const HandleCloser folder{OpenFolderAt(FolderPart(path))};
+        if (folder.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
+        return RemoveFileIn(folder.h, NameOf(path));
     }
 
     // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-removedirectoryw
@@ -471,13 +479,90 @@ public:
         return MachineValue{.type = MachineValue::Type::Other, .text = {}, .number = 0};
     }
 
+    // --- Through a held folder (win32_nt.h) ------------------------------
+    // As the path forms, with `name` one component in `folder`, never a
+    // link followed at it.
+
+    FileHandle OpenReadIn(HANDLE folder, const std::string& name) {
+        const std::wstring wide = Widen(name);
+        const HANDLE h = nt::OpenIn(folder, wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN,
+                                    FILE_NON_DIRECTORY_FILE);
+        if (h == INVALID_HANDLE_VALUE) RaiseLastError();
+        if (!IsPlainFile(h) || !IsNamedIn(h, folder, wide)) {
+            ::CloseHandle(h);
+            throw IoFailure(kNotPlainFileCode);
+        }
+        return Open(h);
+    }
+
+    FileHandle CreateNewIn(HANDLE folder, const std::string& name, ShareMode share) {
+        const HANDLE h = nt::OpenIn(folder, Widen(name), GENERIC_READ | GENERIC_WRITE | DELETE, ShareFlags(share),
+                                    FILE_CREATE, FILE_NON_DIRECTORY_FILE);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return kNoFile;
+        }
+        return Open(h);
+    }
+
+    // The file is renamed through its handle, so that what lands at the
+    // target is the file this process created and wrote, whatever happened to
+    // its name meanwhile. The rename replaces a link at the target, and what
+    // it points to stays as it was. The old file's security descriptor goes
+    // with it, as with MoveFileEx: the new one has what it inherited from the
+    // folder when it was created, as a file created there anew would.
+    // The rename and the creation in place refuse different targets, with
+    // different codes; what the user reads must be what the creation said.
+    // - CreateFile with CREATE_ALWAYS refuses a read-only file, and a hidden
+    //   or system one when asked for normal attributes, with 5. The rename
+    //   replaces a read-only one under Wine and a hidden one everywhere; the
+    //   attributes are tested first.
+    // - The rename refuses a target that anyone holds open with 5, where the
+    //   creation met 32 only when the holder did not share as it asked
+    //   (HeldTargetCode).
+    void MoveIntoPlaceIn(FileHandle file, HANDLE folder, const std::string& name, ShareMode share) {
+        const HANDLE h = Handle(file);
+        const std::wstring target = Widen(name);
+        const auto fail = [&](DWORD code) {
+            Discard(file);
+            throw IoFailure(static_cast<int>(code));
+        };
+        if (RefusesReplacement(folder, target)) fail(ERROR_ACCESS_DENIED);
+        if (!nt::RenameInto(h, folder, target)) {
+            const DWORD code = ::GetLastError();
+            fail(code == ERROR_ACCESS_DENIED ? HeldTargetCode(folder, target, share) : code);
+        }
+        open_.erase(h);
+        if (!::CloseHandle(h)) RaiseLastError();
+    }
+
+    // Opened without sharing, so a file that anyone holds open stays. A
+    // handle that is not this name in this folder by its whole final path
+    // (Wine followed a link) is let go untouched.
+    FileRemoval RemoveFileIn(HANDLE folder, const std::string& name) {
+        const std::wstring wide = Widen(name);
+        const HandleCloser file{nt::OpenIn(folder, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, 0)};
+        if (file.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
+        if (!IsPlainFile(file.h) || !IsNamedIn(file.h, folder, wide)) return FileRemoval::NotPlain;
+        return DeleteOpenFile(file.h) ? FileRemoval::Removed : RemovalFailure(::GetLastError());
+    }
+
+    std::vector<std::string> NamesIn(HANDLE folder, std::string_view prefix) {
+        std::vector<std::string> names;
+        for (const std::wstring& wide : nt::NamesIn(folder)) {
+            std::string name = Narrow(wide);
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(std::move(name));
+        }
+        return names;
+    }
+
 private:
     // The code for a target the rename refused with 5: opening it as the
     // creation would (without writing, nor following a link) tells a target
     // held against this sharing (32) from a denied one (5).
-    static DWORD HeldTargetCode(const std::wstring& target, ShareMode share) {
-        const HANDLE probe = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(share), nullptr,
-                                           OPEN_EXISTING, kNoLinkFollowed | kIdentifyOnly, nullptr);
+    static DWORD HeldTargetCode(HANDLE folder, const std::wstring& target, ShareMode share) {
+        const HANDLE probe =
+            nt::OpenIn(folder, target, GENERIC_READ | GENERIC_WRITE, ShareFlags(share), FILE_OPEN, FILE_NON_DIRECTORY_FILE);
         if (probe == INVALID_HANDLE_VALUE) return ::GetLastError();
         ::CloseHandle(probe);
         return ERROR_ACCESS_DENIED;
@@ -486,8 +571,10 @@ private:
     // A target that CreateFile with CREATE_ALWAYS and normal attributes
     // refuses with 5, while a move would replace it on Windows (hidden) or
     // under Wine (read-only as well).
-    static bool RefusesReplacement(const std::wstring& target) {
-        const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    static bool RefusesReplacement(HANDLE folder, const std::wstring& target) {
+        const HandleCloser probe{nt::OpenIn(folder, target, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
+        if (probe.h == INVALID_HANDLE_VALUE) return false;
+        const DWORD attributes = nt::AttributesOf(probe.h);
         constexpr DWORD kRefused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                (attributes & kRefused) != 0;
@@ -511,10 +598,110 @@ private:
     Win32Pages pages_;
 };
 
+// The Win32 platform held to one folder: a file call for a file in that
+// folder goes relative to the folder's handle; any other path is refused (5),
+// and a query about one answers "nothing there". What does not name a file
+// is the Win32 platform's own.
+class RootedPlatform final : public Platform {
+public:
+    RootedPlatform(ElevationQuery isElevated, HANDLE folder, const std::string& path)
+        : inner_(isElevated), folder_(folder), key_(PathKey(path)) {}
+    ~RootedPlatform() override { ::CloseHandle(folder_); }
+
+    FileHandle OpenRead(const std::string& path) override { return inner_.OpenReadIn(folder_, Inside(path)); }
+    void Read(FileHandle file, void* buffer, std::size_t count) override { inner_.Read(file, buffer, count); }
+    void Write(FileHandle file, const void* buffer, std::size_t count) override { inner_.Write(file, buffer, count); }
+    std::uint64_t Size(FileHandle file) override { return inner_.Size(file); }
+    void Seek(FileHandle file, std::uint32_t position) override { inner_.Seek(file, position); }
+    void Close(FileHandle file) override { inner_.Close(file); }
+
+    FileHandle CreateNew(const std::string& path, ShareMode share) override {
+        return inner_.CreateNewIn(folder_, Inside(path), share);
+    }
+    void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override {
+        if (!IsInside(to)) {
+            inner_.Discard(file);
+            throw IoFailure(kAccessDenied);
+        }
+        inner_.MoveIntoPlaceIn(file, folder_, NameOf(to), share);
+    }
+    void Discard(FileHandle file) noexcept override { inner_.Discard(file); }
+    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override {
+        if (PathKey(folder) != key_) return {};
+        return inner_.NamesIn(folder_, prefix);
+    }
+    FileRemoval RemovePlainFile(const std::string& path) override {
+        return IsInside(path) ? inner_.RemoveFileIn(folder_, NameOf(path)) : FileRemoval::Failed;
+    }
+    bool RemoveEmptyFolder(const std::string&) override { return false; }
+    bool IsLink(const std::string&) override { return false; }
+    std::uint64_t RandomNumber() override { return inner_.RandomNumber(); }
+
+    void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override {
+        return inner_.AllocatePages(bytes, filled);
+    }
+    void ReleasePages(void* pages) override { inner_.ReleasePages(pages); }
+    void ReleaseKeptPages() override { inner_.ReleaseKeptPages(); }
+    void Trace(const std::string& line) override { inner_.Trace(line); }
+    std::string AnsiToUtf8(std::string_view ansi) override { return inner_.AnsiToUtf8(ansi); }
+
+    bool FileExists(const std::string&) override { return false; }
+    bool FolderExists(const std::string&) override { return false; }
+    bool CreateFolder(const std::string&) override { return false; }
+    std::int64_t FreeBytes(const std::string&) override { return -1; }
+    std::string AbsolutePath(const std::string& path) override { return inner_.AbsolutePath(path); }
+    std::string SystemErrorText(int code) override { return inner_.SystemErrorText(code); }
+    bool MayCreateFilesIn(const std::string&) override { return false; }
+    bool IsElevated() override { return inner_.IsElevated(); }
+    std::string AppDataFolder() override { return {}; }
+    std::optional<MachineValue> ReadMachineValue(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+
+private:
+    bool IsInside(const std::string& path) const {
+        return PathKey(FolderPart(path)) == key_ && !NameOf(path).empty();
+    }
+    std::string Inside(const std::string& path) const {
+        if (!IsInside(path)) throw IoFailure(kAccessDenied);
+        return NameOf(path);
+    }
+
+    Win32Platform inner_;
+    HANDLE folder_;
+    std::string key_;  // the folder's PathKey
+};
+
 }  // namespace
 
 std::unique_ptr<Platform> MakeWin32Platform(ElevationQuery isElevated) {
     return std::make_unique<Win32Platform>(isElevated);
+}
+
+// https://learn.microsoft.com/windows/win32/fileio/reparse-points
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction at the folder itself,
+// which is then refused; those above it were followed.
+std::unique_ptr<Platform> MakeRootedWin32Platform(ElevationQuery isElevated, const std::string& folder,
+                                                  int& openError) {
+    openError = 0;
+    const HANDLE h = ::CreateFileW(Widen(folder).c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | kNoLinkFollowed | kIdentifyOnly, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        // The folder itself missing: the path to the list was not found.
+        const DWORD code = ::GetLastError();
+        openError = static_cast<int>(code == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code);
+        return nullptr;
+    }
+    const DWORD attributes = nt::AttributesOf(h);
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != FILE_ATTRIBUTE_DIRECTORY ||
+        !nt::IsOnLocalFixedDrive(h)) {
+        ::CloseHandle(h);
+        return nullptr;
+    }
+    std::string path = folder;
+    if (!path.empty() && !IsSeparator(path.back())) path += '\\';
+    return std::make_unique<RootedPlatform>(isElevated, h, path);
 }
 
 std::unique_ptr<Platform> MakeNativePlatform() { return MakeWin32Platform(ProcessIsElevated); }

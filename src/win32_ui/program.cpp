@@ -28,8 +28,11 @@ std::vector<std::string> CommandLineArguments() {
     return args;
 }
 
+// Every file call of the mode goes relative to the folder it checked once.
 int SaveTitleListMode(const std::string& folder, quarnel::ElevationQuery isElevated) {
-    const auto platform = quarnel::MakeWin32Platform(isElevated);
+    int openError = 0;
+    const auto platform = quarnel::MakeRootedWin32Platform(isElevated, folder, openError);
+    if (platform == nullptr) return openError != 0 ? openError : quarnel::kTitleListFolderRefused;
     return quarnel::SaveTitleListInto(*platform, folder);
 }
 

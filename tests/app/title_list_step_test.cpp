@@ -244,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kTitleListStreamWriteError, Leaves::Nothing, "Stream write error"},
         StepCase{"refused arguments show an unknown code instead of the denial", kGameArchive, false,
                  kTitleListArgumentsRefused, Leaves::Nothing, kCannotCreate + "Access is denied"},
+        StepCase{"a refused folder shows an unknown code instead of the denial", kGameArchive, false,
+                 kTitleListFolderRefused, Leaves::Nothing, kCannotCreate + "Access is denied"},
         StepCase{"an elevated process asks for elevation again", kGameArchive, true, kNotAsked, Leaves::Nothing,
                  kCannotCreate + "Access is denied"},
         StepCase{"elevation is asked for a file another program holds", "C:\\work\\Held\\MapsCampaign.big",
@@ -272,7 +274,8 @@ TEST(TitleListExitCode, EveryWriteComesBackFromItsExitCode) {
     }
     // A creation that failed without a code must not pass for success.
     EXPECT_NE(TitleListExitCode({.outcome = Outcome::NotCreated, .code = 0}), 0);
-    EXPECT_EQ(TitleListWriteOf(kTitleListArgumentsRefused, refused).code, kCancelled);
+    for (const int refusal : {kTitleListArgumentsRefused, kTitleListFolderRefused})
+        EXPECT_EQ(TitleListWriteOf(refusal, refused).code, kCancelled) << refusal;
 }
 
 }  // namespace

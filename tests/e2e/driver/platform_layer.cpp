@@ -17,6 +17,7 @@
 #include "platform/error.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
+#include "platform/win32_platform.h"
 
 namespace e2e {
 namespace {
@@ -93,10 +94,7 @@ void ReplaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
             Bytes now;
             c.Check(ReadFileBytes(kTarget, now) && now == BytesOf(k.replaced == 0 ? "new" : "old"),
                     what + ": the target is " + (k.replaced == 0 ? "the new file" : "as it was"));
-            WIN32_FIND_DATAW found{};
-            const HANDLE temporary = FindFirstFileW(L"C:\\layer\\\u01C2*", &found);
-            if (temporary != INVALID_HANDLE_VALUE) FindClose(temporary);
-            c.Check(temporary == INVALID_HANDLE_VALUE, what + ": no temporary file is left");
+            c.ExpectLines(what + ": no temporary file is left", ListNames(kFolder + "\\"), {"target.map"});
         }
     }
 }
@@ -128,9 +126,15 @@ void KeptPagesReadZeroAndShrink(Checks& c, quarnel::Platform& platform) {
 
 }  // namespace
 
+// The elevated mode's platform, held to the folder, renames relative to
+// it: its refusals must be the same.
 void PlatformLayer(Checks& c, const Env&) {
     const auto platform = quarnel::MakeNativePlatform();
     ReplaceFailsAsCreateDid(c, *platform);
+    int openError = 0;
+    const auto rooted = quarnel::MakeRootedWin32Platform(+[] { return false; }, kFolder, openError);
+    c.Check(rooted != nullptr, "the folder is held, code " + std::to_string(openError));
+    if (rooted != nullptr) ReplaceFailsAsCreateDid(c, *rooted);
     KeptPagesReadZeroAndShrink(c, *platform);
 }
 

@@ -95,9 +95,11 @@ void ElevateTitleList(Checks& c, const Env& env) {
 // folder, which it writes mod.str into; anything else is refused with a code
 // of its own and nothing written. It shows no window, so it ends by itself.
 void TitleListMode(Checks& c, const Env& env) {
-    const DWORD kRefused = 0x20000002;  // the mode's code for arguments it refuses
+    const DWORD kRefused = 0x20000002;        // the mode's code for arguments it refuses
+    const DWORD kFolderRefused = 0x20000003;  // and for a folder it refuses
     const std::string folder = "C:\\out dir\\";
     MakeDirs(folder);
+    WriteFileBytes(folder + "a file", BytesOf("not a folder"));
     MakeDirs(kWorkDir);
     struct Row {
         const char* what;
@@ -109,6 +111,7 @@ void TitleListMode(Checks& c, const Env& env) {
         {"the folder with its closing backslash", "--save-title-list \"C:\\out dir\\\\\"", 0, true},
         {"the folder without it", "--save-title-list \"C:\\out dir\"", 0, true},
         {"a folder that does not exist", "--save-title-list \"C:\\missing\\\\\"", ERROR_PATH_NOT_FOUND, false},
+        {"a file, not a folder", "--save-title-list \"C:\\out dir\\a file\"", kFolderRefused, false},
         {"no folder", "--save-title-list", kRefused, false},
         {"an extra argument", "--save-title-list \"C:\\out dir\\\\\" --force", kRefused, false},
         {"a folder cut at its space", "--save-title-list C:\\out dir\\", kRefused, false},
@@ -125,46 +128,50 @@ void TitleListMode(Checks& c, const Env& env) {
         c.ExpectEq(std::string(r.what) + ": exit code", code, r.exitCode);
         if (r.written) {
             ExpectGoldenModStr(c, env, folder + "mod.str");
-            c.ExpectLines(std::string(r.what) + ": the folder", ListNames(folder), {"mod.str"});
+            c.ExpectLines(std::string(r.what) + ": the folder", ListNames(folder), {"a file", "mod.str"});
         } else {
-            c.ExpectLines(std::string(r.what) + ": nothing written", ListNames(folder), {});
+            c.ExpectLines(std::string(r.what) + ": nothing written", ListNames(folder), {"a file"});
         }
     }
 }
 
-// Links that someone planted where the title list goes, each to a file
-// outside the folder: at mod.str itself, at a name of the shape a draw gives
-// and at the two shapes of version 1.0.0 (drawn, and fixed); and plain files
-// that killed runs left, of this version and of 1.0.0. None is followed: the
-// files they point to stay byte for byte, the list lands in the folder as a
-// plain file of its own, and the leftovers go. Wine makes no links itself;
-// the runner plants them.
+// Links that someone planted where the title list goes, each to a file of
+// the same name outside the folder: at mod.str itself, at a name of the
+// shape a draw gives and at the two shapes of version 1.0.0 (drawn, and
+// fixed); and plain files that killed runs left, of this version and of
+// 1.0.0. None is followed: the files they point to stay byte for byte (only
+// the whole final path tells such a file from a leftover), the list lands in
+// the folder as a plain file of its own, and the leftovers go. Wine makes no
+// links itself; the runner plants them.
 const std::string kEarlierMark = "\xC7\x82";  // U+01C2, which began the temporary names of 1.0.0
-const char* const kLinkTargets[] = {"at-mod-str", "at-drawn-name", "at-earlier-drawn-name", "at-earlier-name"};
+const std::string kLinkNames[] = {"mod.str", "~abcdef", kEarlierMark + "abcdef", kEarlierMark + "d.str"};
+
+Bytes Precious(const std::string& name) { return BytesOf("precious: " + name); }
 
 void PlantAroundTheTitleList(const Env& env, const std::string& folder, const std::string& outside) {
     MakeDirs(folder);
     MakeDirs(outside);
-    for (const char* name : kLinkTargets) WriteFileBytes(outside + name, BytesOf(std::string("precious: ") + name));
-    PlantLink(env, folder + "mod.str", outside + "at-mod-str");
-    PlantLink(env, folder + "~abcdef", outside + "at-drawn-name");
-    PlantLink(env, folder + kEarlierMark + "abcdef", outside + "at-earlier-drawn-name");
-    PlantLink(env, folder + kEarlierMark + "d.str", outside + "at-earlier-name");
+    for (const std::string& name : kLinkNames) {
+        WriteFileBytes(outside + name, Precious(name));
+        PlantLink(env, folder + name, outside + name);
+    }
     WriteFileBytes(folder + "~000000", BytesOf("half a title list"));
     WriteFileBytes(folder + kEarlierMark + "000000", BytesOf("half a title list of 1.0.0"));
 }
 
-// What the folder holds after the list is written: the list and the links.
-std::vector<std::string> ListAndLinks() {
-    return {"mod.str", "~abcdef", kEarlierMark + "abcdef", kEarlierMark + "d.str"};
+void ExpectLinkedFilesKept(Checks& c, const std::string& outside, const std::string& when) {
+    for (const std::string& name : kLinkNames) {
+        Bytes now;
+        c.Check(ReadFileBytes(outside + name, now) && now == Precious(name),
+                when + "the file a link points to stays as it was: " + name);
+    }
 }
 
+// What the folder holds after the list is written: the list and the links.
+std::vector<std::string> ListAndLinks() { return {std::begin(kLinkNames), std::end(kLinkNames)}; }
+
 void ExpectNothingFollowed(Checks& c, const Env& env, const std::string& folder, const std::string& outside) {
-    for (const char* name : kLinkTargets) {
-        Bytes now;
-        c.Check(ReadFileBytes(outside + name, now) && now == BytesOf(std::string("precious: ") + name),
-                std::string("the file a link points to stays as it was: ") + name);
-    }
+    ExpectLinkedFilesKept(c, outside, "");
     // mod.str reads as the list while the file its link pointed to does not:
     // the link itself was replaced.
     ExpectGoldenModStr(c, env, folder + "mod.str");
@@ -193,13 +200,9 @@ void LinksAtTheTitleList(Checks& c, const Env& env) {
     std::vector<std::string> names = ListAndLinks();
     names.insert(names.begin(), "MapsCampaign.big");
     c.ExpectLines("the game's folder after the run", ListNames(kDataDir), names);
-    for (const char* name : kLinkTargets) {
-        Bytes now;
-        c.Check(ReadFileBytes(std::string("C:\\outside-game\\") + name, now) &&
-                    now == BytesOf(std::string("precious: ") + name),
-                std::string("after the window's run, the file a link points to stays as it was: ") + name);
-    }
+    ExpectLinkedFilesKept(c, "C:\\outside-game\\", "after the window's run, ");
     ExpectGoldenModStr(c, env, kModStr);
+
 }
 
 }  // namespace
