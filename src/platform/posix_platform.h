@@ -67,6 +67,22 @@ public:
     // rmdir(), after lstat() has found a folder, not a link to one.
     bool RemoveEmptyFolder(const std::string& path) override;
     bool IsLink(const std::string& path) override;
+    // A held folder is a descriptor opened with O_DIRECTORY; below it each
+    // name is opened with openat() and O_NOFOLLOW, and looked at with
+    // fstatat() and AT_SYMLINK_NOFOLLOW.
+    FolderHandle OpenFolder(const std::string& path) override;
+    FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override;
+    void CloseFolder(FolderHandle folder) noexcept override;
+    EntryKind KindIn(FolderHandle folder, const std::string& name) override;
+    // Only a regular file opens; anything else raises 5.
+    FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override;
+    // unlinkat() once the file is locked as RemovePlainFile locks it and
+    // fstatat() has found that the name still leads to it. Between that
+    // check and the unlinkat() only a rename inside this same folder could
+    // put another file at the name.
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override;
+    bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override;
+    std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override;
     // getrandom(), or /dev/urandom where the kernel lacks it.
     std::uint64_t RandomNumber() override;
 
@@ -106,9 +122,11 @@ public:
 
 private:
     int Descriptor(FileHandle file) const;  // raises 103 for a file that is not open
+    int FolderDescriptor(FolderHandle folder) const;  // -1 for a folder that is not held
 
     TraceSink traceSink_;
     std::set<int> open_;
+    std::set<int> folders_;
     std::map<int, std::string> created_;  // the native path of each file CreateNew made, until it is closed
     std::unique_ptr<PageAllocator> pages_;
 };
