@@ -119,6 +119,19 @@ struct HandleCloser {
     }
 };
 
+// https://learn.microsoft.com/windows/win32/api/fileapi/ns-fileapi-by_handle_file_information
+bool IdentityOf(HANDLE file, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return true;
+}
+
+// A held folder is its handle; kNoFolder is INVALID_HANDLE_VALUE.
+FolderHandle AsFolder(HANDLE h) { return reinterpret_cast<FolderHandle>(h); }
+HANDLE Held(FolderHandle folder) { return reinterpret_cast<HANDLE>(folder); }
+
 // The name of a path inside its folder part.
 std::string NameOf(const std::string& path) { return path.substr(FolderPart(path).size()); }
 
@@ -267,7 +280,7 @@ public:
     FileRemoval RemovePlainFile(const std::string& path) override {
         const HandleCloser folder{OpenFolderAt(FolderPart(path))};
         if (folder.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
-        return RemoveFileIn(folder.h, NameOf(path));
+        return RemoveFileIn(AsFolder(folder.h), NameOf(path), nullptr);
     }
 
     // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-removedirectoryw
@@ -483,12 +496,49 @@ public:
     // As the path forms, with `name` one component in `folder`, never a
     // link followed at it.
 
-    FileHandle OpenReadIn(HANDLE folder, const std::string& name) {
+    FolderHandle OpenFolder(const std::string& path) override { return AsFolder(OpenFolderAt(path)); }
+
+    FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override {
+        const HANDLE parent = Held(folder);
         const std::wstring wide = Widen(name);
-        const HANDLE h = nt::OpenIn(folder, wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN,
+        const HANDLE h = nt::OpenIn(parent, wide, kFolderAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE);
+        if (h == INVALID_HANDLE_VALUE) return kNoFolder;
+        const DWORD attributes = nt::AttributesOf(h);
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+            !IsNamedIn(h, parent, wide)) {
+            ::CloseHandle(h);
+            return kNoFolder;
+        }
+        return AsFolder(h);
+    }
+
+    void CloseFolder(FolderHandle folder) noexcept override {
+        if (folder != kNoFolder) ::CloseHandle(Held(folder));
+    }
+
+    // A name that is there but cannot be opened even to read its attributes
+    // is neither a folder nor a link that could be told.
+    EntryKind KindIn(FolderHandle folder, const std::string& name) override {
+        const HANDLE parent = Held(folder);
+        const std::wstring wide = Widen(name);
+        const HandleCloser entry{nt::OpenIn(parent, wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
+        if (entry.h == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
+            return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? EntryKind::Missing : EntryKind::File;
+        }
+        const DWORD attributes = nt::AttributesOf(entry.h);
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !IsNamedIn(entry.h, parent, wide))
+            return EntryKind::Link;
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
+    }
+
+    FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override {
+        const HANDLE parent = Held(folder);
+        const std::wstring wide = Widen(name);
+        const HANDLE h = nt::OpenIn(parent, wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN,
                                     FILE_NON_DIRECTORY_FILE);
         if (h == INVALID_HANDLE_VALUE) RaiseLastError();
-        if (!IsPlainFile(h) || !IsNamedIn(h, folder, wide)) {
+        if (!IsPlainFile(h) || !IsNamedIn(h, parent, wide) || !IdentityOf(h, identity)) {
             ::CloseHandle(h);
             throw IoFailure(kNotPlainFileCode);
         }
@@ -539,17 +589,33 @@ public:
     // Opened without sharing, so a file that anyone holds open stays. A
     // handle that is not this name in this folder by its whole final path
     // (Wine followed a link) is let go untouched.
-    FileRemoval RemoveFileIn(HANDLE folder, const std::string& name) {
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override {
+        const HANDLE parent = Held(folder);
         const std::wstring wide = Widen(name);
-        const HandleCloser file{nt::OpenIn(folder, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, 0)};
+        const HandleCloser file{nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, 0)};
         if (file.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
-        if (!IsPlainFile(file.h) || !IsNamedIn(file.h, folder, wide)) return FileRemoval::NotPlain;
+        FileIdentity identity;
+        if (!IsPlainFile(file.h) || !IsNamedIn(file.h, parent, wide) || !IdentityOf(file.h, identity) ||
+            (expected != nullptr && identity != *expected))
+            return FileRemoval::NotPlain;
         return DeleteOpenFile(file.h) ? FileRemoval::Removed : RemovalFailure(::GetLastError());
     }
 
-    std::vector<std::string> NamesIn(HANDLE folder, std::string_view prefix) {
+    // A folder that holds anything refuses to be deleted.
+    bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override {
+        const HANDLE parent = Held(folder);
+        const std::wstring wide = Widen(name);
+        const HandleCloser entry{
+            nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE)};
+        if (entry.h == INVALID_HANDLE_VALUE) return false;
+        const DWORD attributes = nt::AttributesOf(entry.h);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+               IsNamedIn(entry.h, parent, wide) && DeleteOpenFile(entry.h);
+    }
+
+    std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
         std::vector<std::string> names;
-        for (const std::wstring& wide : nt::NamesIn(folder)) {
+        for (const std::wstring& wide : nt::NamesIn(Held(folder))) {
             std::string name = Narrow(wide);
             if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(std::move(name));
         }
@@ -608,7 +674,10 @@ public:
         : inner_(isElevated), folder_(folder), key_(PathKey(path)) {}
     ~RootedPlatform() override { ::CloseHandle(folder_); }
 
-    FileHandle OpenRead(const std::string& path) override { return inner_.OpenReadIn(folder_, Inside(path)); }
+    FileHandle OpenRead(const std::string& path) override {
+        FileIdentity identity;
+        return inner_.OpenReadIn(AsFolder(folder_), Inside(path), identity);
+    }
     void Read(FileHandle file, void* buffer, std::size_t count) override { inner_.Read(file, buffer, count); }
     void Write(FileHandle file, const void* buffer, std::size_t count) override { inner_.Write(file, buffer, count); }
     std::uint64_t Size(FileHandle file) override { return inner_.Size(file); }
@@ -628,13 +697,40 @@ public:
     void Discard(FileHandle file) noexcept override { inner_.Discard(file); }
     std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override {
         if (PathKey(folder) != key_) return {};
-        return inner_.NamesIn(folder_, prefix);
+        return inner_.NamesIn(AsFolder(folder_), prefix);
     }
     FileRemoval RemovePlainFile(const std::string& path) override {
-        return IsInside(path) ? inner_.RemoveFileIn(folder_, NameOf(path)) : FileRemoval::Failed;
+        return IsInside(path) ? inner_.RemoveFileIn(AsFolder(folder_), NameOf(path), nullptr) : FileRemoval::Failed;
     }
     bool RemoveEmptyFolder(const std::string&) override { return false; }
     bool IsLink(const std::string&) override { return false; }
+
+    // The held folder itself, as a handle of its own, is the one folder here.
+    FolderHandle OpenFolder(const std::string& path) override {
+        HANDLE copy = nullptr;
+        if (PathKey(path) != key_ ||
+            !::DuplicateHandle(::GetCurrentProcess(), folder_, ::GetCurrentProcess(), &copy, 0, FALSE,
+                               DUPLICATE_SAME_ACCESS))
+            return kNoFolder;
+        return AsFolder(copy);
+    }
+    FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override {
+        return inner_.OpenSubfolder(folder, name);
+    }
+    void CloseFolder(FolderHandle folder) noexcept override { inner_.CloseFolder(folder); }
+    EntryKind KindIn(FolderHandle folder, const std::string& name) override { return inner_.KindIn(folder, name); }
+    FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override {
+        return inner_.OpenReadIn(folder, name, identity);
+    }
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override {
+        return inner_.RemoveFileIn(folder, name, expected);
+    }
+    bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override {
+        return inner_.RemoveEmptyFolderIn(folder, name);
+    }
+    std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
+        return inner_.NamesIn(folder, prefix);
+    }
     std::uint64_t RandomNumber() override { return inner_.RandomNumber(); }
 
     void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override {
