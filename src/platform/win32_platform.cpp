@@ -592,7 +592,13 @@ public:
     FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override {
         const HANDLE parent = Held(folder);
         const std::wstring wide = Widen(name);
-        const HandleCloser file{nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, 0)};
+        // Looked at first, shared: a folder or a link that someone holds is
+        // not a file in use.
+        const HandleCloser look{nt::OpenIn(parent, wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
+        if (look.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
+        if (!IsPlainFile(look.h) || !IsNamedIn(look.h, parent, wide)) return FileRemoval::NotPlain;
+        const HandleCloser file{
+            nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, FILE_NON_DIRECTORY_FILE)};
         if (file.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
         FileIdentity identity;
         if (!IsPlainFile(file.h) || !IsNamedIn(file.h, parent, wide) || !IdentityOf(file.h, identity) ||
