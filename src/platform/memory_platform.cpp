@@ -389,40 +389,6 @@ void MemoryPlatform::Discard(FileHandle file) noexcept {
     files.handles.erase(h);
 }
 
-std::vector<std::string> MemoryPlatform::NamesIn(const std::string& folder, std::string_view prefix) {
-    return impl_->NamesBelow(KeyOf(impl_->Reached(folder, true)), prefix);
-}
-
-FileRemoval MemoryPlatform::RemovePlainFile(const std::string& path) {
-    MemoryFiles& files = impl_->files;
-    const std::string canonical = impl_->Reached(path, false);
-    const std::string key = KeyOf(canonical);
-    if (impl_->faults.Fires(Op::Remove, canonical) != nullptr) return FileRemoval::Failed;
-    if (!path.empty() && (files.folders.count(key) != 0 || files.links.count(key) != 0)) return FileRemoval::NotPlain;
-    const auto it = files.files.find(key);
-    if (path.empty() || it == files.files.end()) return FileRemoval::Missing;
-    if (files.IsOpen(key) || files.locked.count(key) != 0) return FileRemoval::InUse;
-    if (it->second.readOnly || files.IsProtected(ParentOf(key))) return FileRemoval::Failed;
-    files.files.erase(it);
-    return FileRemoval::Removed;
-}
-
-bool MemoryPlatform::RemoveEmptyFolder(const std::string& path) {
-    MemoryFiles& files = impl_->files;
-    const std::string canonical = impl_->Reached(path, false);
-    const std::string key = KeyOf(canonical);
-    if (impl_->faults.Fires(Op::Remove, canonical) != nullptr) return false;
-    if (path.empty() || IsDriveRoot(key) || files.folders.count(key) == 0) return false;
-    if (files.IsProtected(ParentOf(key))) return false;
-    if (impl_->HoldsAnything(key)) return false;
-    files.folders.erase(key);
-    return true;
-}
-
-bool MemoryPlatform::IsLink(const std::string& path) {
-    return !path.empty() && impl_->files.links.count(KeyOf(impl_->Reached(path, false))) != 0;
-}
-
 // --- Held folders ----------------------------------------------------------
 
 FolderHandle MemoryPlatform::OpenFolder(const std::string& path) {

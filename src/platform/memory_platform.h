@@ -126,17 +126,13 @@ public:
     FileHandle CreateNew(const std::string& path, ShareMode share) override;
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
-    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
-    // As DeleteFile, each refusal for its reason (a missing, open, locked or
-    // read-only file), and a folder refused as no plain file. Both deletions
-    // fire Op::Remove, as a failure.
-    FileRemoval RemovePlainFile(const std::string& path) override;
-    bool RemoveEmptyFolder(const std::string& path) override;
-    bool IsLink(const std::string& path) override;
     // A held folder is the folder of its path when it was opened; one
     // deleted since holds nothing. Identities are {1, a number per file}.
     // OpenReadIn fires Op::OpenRead, and RemoveFileIn and
-    // RemoveEmptyFolderIn fire Op::Remove, on the path of the name.
+    // RemoveEmptyFolderIn fire Op::Remove, on the path of the name, as a
+    // failure. RemoveFileIn refuses as DeleteFile does, each refusal for its
+    // reason (an open, locked or read-only file), and a folder as no plain
+    // file.
     FolderHandle OpenFolder(const std::string& path) override;
     FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override;
     void CloseFolder(FolderHandle folder) noexcept override;

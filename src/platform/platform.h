@@ -75,7 +75,7 @@ enum class EntryKind {
     Link,    // a symbolic link or another reparse point (a junction)
 };
 
-// What became of a deletion by RemovePlainFile or RemoveFileIn.
+// What became of a deletion by RemoveFileIn.
 enum class FileRemoval {
     Removed,
     Missing,   // nothing was there
@@ -131,21 +131,6 @@ public:
     virtual void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) = 0;
     // Deletes a file that CreateNew made, through its handle, and closes it.
     virtual void Discard(FileHandle file) noexcept = 0;
-    // The names in a folder that begin with `prefix` (compared byte for
-    // byte): files, folders and links alike, in no particular order. None
-    // when the folder cannot be read.
-    virtual std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) = 0;
-    // Deletes a file that a process which was killed left behind, or one the
-    // program wrote and is asked to take back. Only a plain file that nobody
-    // holds open goes: a link (not followed), a folder and a file in use
-    // stay. Reports what became of it, and why it stayed.
-    virtual FileRemoval RemovePlainFile(const std::string& path) = 0;
-    // Deletes an empty folder; a folder that holds anything, and a link to
-    // one, stay. Reports whether it deleted.
-    virtual bool RemoveEmptyFolder(const std::string& path) = 0;
-    // Whether the last part of the path is a symbolic link or another
-    // reparse point (a junction), which is then not to be followed.
-    virtual bool IsLink(const std::string& path) = 0;
 
     // --- Held folders ------------------------------------------------------
     // A name inside a held folder is one component, found as the path calls
@@ -167,15 +152,19 @@ public:
     virtual FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) = 0;
     // Deletes `name` in `folder` when it is a plain file that nobody holds
     // open and, when `expected` is given, still the file of that identity
-    // (NotPlain otherwise).
+    // (NotPlain otherwise): a file that a killed process left behind, or one
+    // the program wrote and is asked to take back. Reports what became of
+    // it, and why it stayed.
     virtual FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) = 0;
     // Deletes the empty folder `name` in `folder`; a folder that holds
     // anything, a link and a file stay. Reports whether it deleted.
     virtual bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) = 0;
-    // The names in `folder` that begin with `prefix` (byte for byte), as the
-    // path form gives them.
+    // The names in `folder` that begin with `prefix` (compared byte for
+    // byte): files, folders and links alike, in no particular order. None
+    // when the folder cannot be read.
     virtual std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) = 0;
 
+    // --- Random numbers ----------------------------------------------------
     // A number no one can predict, from the system's cryptographic
     // generator. Raises the I/O failure where the system gives none.
     virtual std::uint64_t RandomNumber() = 0;

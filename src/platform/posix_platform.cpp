@@ -243,51 +243,6 @@ void PosixPlatform::Discard(FileHandle file) noexcept {
     created_.erase(created);
 }
 
-std::vector<std::string> PosixPlatform::NamesIn(const std::string& folder, std::string_view prefix) {
-    std::vector<std::string> names = FolderEntries(OnDisk(folder));
-    std::erase_if(names, [prefix](const std::string& name) { return !name.starts_with(prefix); });
-    return names;
-}
-
-FileRemoval PosixPlatform::RemovePlainFile(const std::string& path) {
-    const std::string native = OnDisk(path);
-    const auto failure = [](int error) {
-        return error == ENOENT || error == ENOTDIR ? FileRemoval::Missing
-               : error == ELOOP                    ? FileRemoval::NotPlain
-                                                   : FileRemoval::Failed;
-    };
-    struct stat named {};
-    if (path.empty()) return FileRemoval::Missing;
-    if (::lstat(native.c_str(), &named) != 0) return failure(errno);
-    if (!S_ISREG(named.st_mode)) return FileRemoval::NotPlain;
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return failure(errno);
-    struct stat opened {};
-    FileRemoval outcome = FileRemoval::Removed;
-    if (::fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
-        outcome = FileRemoval::NotPlain;
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        outcome = errno == EWOULDBLOCK ? FileRemoval::InUse : FileRemoval::Failed;
-    } else if (::unlink(native.c_str()) != 0) {
-        outcome = failure(errno);
-    }
-    ::close(fd);
-    return outcome;
-}
-
-bool PosixPlatform::RemoveEmptyFolder(const std::string& path) {
-    const std::string native = OnDisk(path);
-    struct stat st {};
-    return !path.empty() && ::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::rmdir(native.c_str()) == 0;
-}
-
-bool PosixPlatform::IsLink(const std::string& path) {
-    std::string native = OnDisk(path);
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
-    struct stat st {};
-    return !path.empty() && ::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 int PosixPlatform::FolderDescriptor(FolderHandle folder) const {
     if (folder < 0 || folder > std::numeric_limits<int>::max()) return -1;
     return folders_.count(static_cast<int>(folder)) != 0 ? static_cast<int>(folder) : -1;

@@ -59,14 +59,6 @@ public:
     // target and never follows it.
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
-    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
-    // A regular file (lstat(), so not a link) that nobody holds locked: its
-    // exclusive flock() lock is taken first, and the file opened is checked
-    // to be the one the name leads to.
-    FileRemoval RemovePlainFile(const std::string& path) override;
-    // rmdir(), after lstat() has found a folder, not a link to one.
-    bool RemoveEmptyFolder(const std::string& path) override;
-    bool IsLink(const std::string& path) override;
     // A held folder is a descriptor opened with O_DIRECTORY; below it each
     // name is opened with openat() and O_NOFOLLOW, and looked at with
     // fstatat() and AT_SYMLINK_NOFOLLOW.
@@ -76,10 +68,10 @@ public:
     EntryKind KindIn(FolderHandle folder, const std::string& name) override;
     // Only a regular file opens; anything else raises 5.
     FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override;
-    // unlinkat() once the file is locked as RemovePlainFile locks it and
-    // fstatat() has found that the name still leads to it. Between that
-    // check and the unlinkat() only a rename inside this same folder could
-    // put another file at the name.
+    // A regular file that nobody holds locked: its exclusive flock() lock is
+    // taken first, then unlinkat() once fstatat() has found that the name
+    // still leads to it. Between that check and the unlinkat() only a rename
+    // inside this same folder could put another file at the name.
     FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override;
     bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override;
     std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override;

@@ -164,7 +164,7 @@ TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
          State::Unreadable, State::Unreadable},
         {"a folder where the file goes", top,
          [&top](MemoryPlatform& p) {
-             p.RemovePlainFile(top);
+             p.DeleteEntry(top);
              p.AddFolder(top);
              p.AddFile(top + "\\inside.txt", "the player's");
          },
@@ -173,7 +173,7 @@ TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
          State::Removable, State::InUse},
         {"read-only when it is deleted", second, {}, [&second](MemoryPlatform& p) { p.SetReadOnly(second); },
          State::Removable, State::DeleteFailed},
-        {"gone when it is deleted", second, {}, [&second](MemoryPlatform& p) { p.RemovePlainFile(second); },
+        {"gone when it is deleted", second, {}, [&second](MemoryPlatform& p) { p.DeleteEntry(second); },
          State::Removable, State::Removed},
         {"a folder that holds the player's file", "C:\\Maps\\MAP_MP_COOP_x01\\",
          [](MemoryPlatform& p) { p.AddFile("C:\\Maps\\MAP_MP_COOP_x01\\mine.txt", "the player's"); }, {},

@@ -396,35 +396,37 @@ TYPED_TEST(PlatformContract, MoveIntoPlaceMovesOverTheTargetOrRefusesAsCreatingI
     }
 }
 
-TYPED_TEST(PlatformContract, RemovePlainFileDeletesAClosedFileAndReportsWhatItCouldNot) {
+TYPED_TEST(PlatformContract, RemoveFileInDeletesAClosedFileAndReportsWhatItCouldNot) {
     this->backend.Put("Temp.map", "x");
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("temp.MAP")), FileRemoval::Removed);
+    const HeldFolder folder(this->fs, this->fs.OpenFolder(this->backend.At("")));
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "temp.MAP", nullptr), FileRemoval::Removed);
     EXPECT_EQ(this->backend.Files().count("Temp.map"), 0u);
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("temp.map")), FileRemoval::Missing);
-    EXPECT_EQ(this->fs.RemovePlainFile(""), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "temp.map", nullptr), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "", nullptr), FileRemoval::Missing);
 
     if (this->can.openFilesStay) {
         this->backend.Put("open.map", "x");
         const FileHandle open = this->fs.OpenRead(this->backend.At("open.map"));
-        EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("open.map")), FileRemoval::InUse);
+        EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "open.map", nullptr), FileRemoval::InUse);
         this->fs.Close(open);
-        EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("OPEN.map")), FileRemoval::Removed);
+        EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "OPEN.map", nullptr), FileRemoval::Removed);
         EXPECT_EQ(this->backend.Files().count("open.map"), 0u);
     }
 }
 
 // A plain file goes; what stays says why, so that a removal can tell the user.
-TYPED_TEST(PlatformContract, RemovePlainFileSaysWhyAFileStays) {
+TYPED_TEST(PlatformContract, RemoveFileInSaysWhyAFileStays) {
     this->backend.Put("left.map", "x");
     this->backend.Put("held.map", "x");
     this->backend.HoldExclusively("held.map");
     this->backend.MakeFolder("folder");
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("left.map")), FileRemoval::Removed);
+    const HeldFolder folder(this->fs, this->fs.OpenFolder(this->backend.At("")));
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "left.map", nullptr), FileRemoval::Removed);
     EXPECT_EQ(this->backend.Files().count("left.map"), 0u);
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("left.map")), FileRemoval::Missing);
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("missing\\left.map")), FileRemoval::Missing);
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("held.map")), FileRemoval::InUse);
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("folder")), FileRemoval::NotPlain);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "left.map", nullptr), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemoveFileIn(kNoFolder, "left.map", nullptr), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "held.map", nullptr), FileRemoval::InUse);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "folder", nullptr), FileRemoval::NotPlain);
     EXPECT_EQ(this->backend.Files().count("held.map"), 1u);
 }
 
@@ -440,7 +442,8 @@ TYPED_TEST(PlatformContract, ReadOnlyFilesOpenForReadingOnly) {
               5);
     this->fs.Close(this->fs.OpenRead(this->backend.At("ro.map")));
     if (this->can.openFilesStay) {
-        EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("ro.map")), FileRemoval::Failed);
+        const HeldFolder folder(this->fs, this->fs.OpenFolder(this->backend.At("")));
+        EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "ro.map", nullptr), FileRemoval::Failed);
     }
     EXPECT_EQ(this->backend.Text("ro.map"), "kept");
 }
