@@ -256,50 +256,6 @@ public:
         ::CloseHandle(h);
     }
 
-    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-findfirstfileexw
-    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override {
-        std::string pattern = folder;
-        if (!pattern.empty() && !IsSeparator(pattern.back()) && pattern.back() != ':') pattern += '\\';
-        pattern += prefix;
-        pattern += '*';
-        std::vector<std::string> names;
-        WIN32_FIND_DATAW found{};
-        const HANDLE search = ::FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &found,
-                                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            // The pattern also matches short 8.3 names, and ignores case.
-            std::string name = Narrow(found.cFileName);
-            if (name != "." && name != ".." && name.compare(0, prefix.size(), prefix) == 0)
-                names.push_back(std::move(name));
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-        return names;
-    }
-
-    FileRemoval RemovePlainFile(const std::string& path) override {
-        const HandleCloser folder{OpenFolderAt(FolderPart(path))};
-        if (folder.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
-        return RemoveFileIn(AsFolder(folder.h), NameOf(path), nullptr);
-    }
-
-    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-removedirectoryw
-    // RemoveDirectory refuses a folder that holds anything; a junction would
-    // go itself, but is left like any link.
-    bool RemoveEmptyFolder(const std::string& path) override {
-        const std::wstring wide = Widen(path);
-        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-        return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
-               (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY &&
-               ::RemoveDirectoryW(wide.c_str()) != 0;
-    }
-
-    // Wine shows a link as what it points to: there this is always false.
-    bool IsLink(const std::string& path) override {
-        const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    }
-
     // https://learn.microsoft.com/windows/win32/api/bcrypt/nf-bcrypt-bcryptgenrandom
     // bcrypt.dll by its full path in System32, on the first draw, long after
     // WinMain restricted the DLL search; its own imports are looked for in its
@@ -701,16 +657,6 @@ public:
         inner_.MoveIntoPlaceIn(file, folder_, NameOf(to), share);
     }
     void Discard(FileHandle file) noexcept override { inner_.Discard(file); }
-    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override {
-        if (PathKey(folder) != key_) return {};
-        return inner_.NamesIn(AsFolder(folder_), prefix);
-    }
-    FileRemoval RemovePlainFile(const std::string& path) override {
-        return IsInside(path) ? inner_.RemoveFileIn(AsFolder(folder_), NameOf(path), nullptr) : FileRemoval::Failed;
-    }
-    bool RemoveEmptyFolder(const std::string&) override { return false; }
-    bool IsLink(const std::string&) override { return false; }
-
     // The held folder itself, as a handle of its own, is the one folder here.
     FolderHandle OpenFolder(const std::string& path) override {
         HANDLE copy = nullptr;

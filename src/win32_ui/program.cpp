@@ -28,12 +28,15 @@ std::vector<std::string> CommandLineArguments() {
     return args;
 }
 
-// Every file call of the mode goes relative to the folder it checked once.
-int SaveTitleListMode(const std::string& folder, quarnel::ElevationQuery isElevated) {
+// Every file call of the elevated modes goes relative to the folder they
+// checked once.
+int TitleListMode(const quarnel::ProgramArguments& arguments, quarnel::ElevationQuery isElevated) {
     int openError = 0;
-    const auto platform = quarnel::MakeRootedWin32Platform(isElevated, folder, openError);
+    const auto platform = quarnel::MakeRootedWin32Platform(isElevated, arguments.folder, openError);
     if (platform == nullptr) return openError != 0 ? openError : quarnel::kTitleListFolderRefused;
-    return quarnel::SaveTitleListInto(*platform, folder);
+    return arguments.mode == quarnel::ProgramArguments::Mode::RemoveTitleList
+               ? quarnel::RemoveTitleListFrom(*platform, arguments.folder)
+               : quarnel::SaveTitleListInto(*platform, arguments.folder);
 }
 
 }  // namespace
@@ -42,7 +45,8 @@ int RunProgram(int showCommand, quarnel::ElevationQuery isElevated) {
     const quarnel::ProgramArguments arguments = quarnel::ParseProgramArguments(CommandLineArguments());
     switch (arguments.mode) {
     case quarnel::ProgramArguments::Mode::SaveTitleList:
-        return SaveTitleListMode(arguments.folder, isElevated);
+    case quarnel::ProgramArguments::Mode::RemoveTitleList:
+        return TitleListMode(arguments, isElevated);
     case quarnel::ProgramArguments::Mode::Refused:
         return quarnel::kTitleListArgumentsRefused;
     case quarnel::ProgramArguments::Mode::Window:
