@@ -102,8 +102,8 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
             const std::vector<std::string> parts = Parts(std::string_view(output.path).substr(cut));
             if (parts.empty()) continue;
             const std::size_t depth = parts.size() - 1;
-            AddFile(Kind::OutputFile, output.path, Descend(root, parts, depth), TextOf(root, parts, depth), parts.back(),
-                    entry.Bytes(), entry.ByteCount());
+            AddFile(Kind::OutputFile, output.path, Descend(root, parts, depth), TextOf(root, parts, depth),
+                    parts.back(), entry.Bytes(), entry.ByteCount());
             if (depth > 0) {
                 folders.emplace(PathKey(TextOf(root, parts, depth)),
                                 std::pair(root, std::vector<std::string>(parts.begin(), parts.end() - 1)));
@@ -141,7 +141,9 @@ Removal::Reached Removal::Descend(const std::string& root, const std::vector<std
     if (count == 0) return Hold(text, platform_.OpenFolder(root));
     const Reached above = Descend(root, parts, count - 1);
     if (above.link || above.folder == kNoFolder) return reached_[text] = above;
-    if (platform_.KindIn(above.folder, parts[count - 1]) == EntryKind::Link) return reached_[text] = Reached{kNoFolder, true};
+    if (platform_.KindIn(above.folder, parts[count - 1]) == EntryKind::Link) {
+        return reached_[text] = Reached{kNoFolder, true};
+    }
     return Hold(text, platform_.OpenSubfolder(above.folder, parts[count - 1]));
 }
 

@@ -70,6 +70,7 @@ struct MemoryPlatform::Impl {
     // reaches the path where it stopped, where nothing is.
     std::string Reached(const std::string& path, bool followLast) const {
         std::string at = memory::Canonical(path, currentFolder);
+        if (files.links.empty()) return at;
         for (int hops = 0; hops < 40; ++hops) {
             bool moved = false;
             for (std::size_t cut = at.find('\\', 3);; cut = at.find('\\', cut + 1)) {

@@ -330,7 +330,8 @@ FileRemoval PosixPlatform::RemoveFileIn(FolderHandle folder, const std::string& 
     if (!S_ISREG(named.st_mode) || (expected != nullptr && IdentityOf(named) != *expected)) {
         return FileRemoval::NotPlain;
     }
-    const int fd = Retrying([&] { return ::openat(at, found.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
+    const int fd =
+        Retrying([&] { return ::openat(at, found.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
     if (fd < 0) return failure(errno);
     struct stat opened {};
     struct stat again {};

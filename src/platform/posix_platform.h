@@ -4,9 +4,10 @@
 // Paths: every "\" becomes "/" where a path meets the file system, and
 // opening, creating and testing a file or folder (and asking for free space)
 // find names regardless of letter case as Wine does (MatchExistingCase in
-// posix_path_case.h); nothing else is translated. A drive path such as
-// "C:\maps" has no meaning here and is taken as given ("C:/maps", a relative
-// path), so callers on POSIX pass POSIX paths with either separator.
+// posix_path_case.h), and so do the names inside a held folder; nothing else
+// is translated. A drive path such as "C:\maps" has no meaning here and is
+// taken as given ("C:/maps", a relative path), so callers on POSIX pass POSIX
+// paths with either separator.
 //
 // Failures raise the Windows error code that best matches errno, so the core's
 // messages ("File not found", "I/O error 32", ...) read the same on every

@@ -261,6 +261,66 @@ TEST_F(RemovalTest, AnOutputOfATemporaryNamesShapeIsComparedAsAnOutput) {
     EXPECT_FALSE(platform.HasFile(kMap));
 }
 
+// Links above the maps folder and above the game's Data folder are the
+// player's setup and are followed; one at Data itself, or at a folder of the
+// run inside the maps folder, is not, and what it leads to stays.
+TEST_F(RemovalTest, LinksCountOnlyWhereTheyAreNotThePlayersSetup) {
+    const struct {
+        const char* what;
+        std::function<void(MemoryPlatform&)> scene;
+        std::string archive;
+        std::string maps;
+        std::vector<std::string> links;  // the items kept as links; every other one goes
+        std::vector<std::string> stays;  // files that stay, where the links lead
+    } cases[] = {
+        {"a link above the game folder and above the maps folder",
+         [](MemoryPlatform& p) {
+             p.AddFile("C:\\real\\game\\Data\\MapsCampaign.big", WriteBig4(kEntries));
+             p.AddFolder("C:\\real\\Maps");
+             p.AddLink("C:\\lib", "C:\\real");
+         },
+         "C:\\lib\\game\\Data\\MapsCampaign.big", "C:\\lib\\Maps\\", {}, {}},
+        {"Data itself a link",
+         [](MemoryPlatform& p) {
+             p.AddFile("C:\\store\\Data\\MapsCampaign.big", WriteBig4(kEntries));
+             p.AddFolder("C:\\game");
+             p.AddLink("C:\\game\\Data", "C:\\store\\Data");
+             p.AddFolder(kMaps);
+         },
+         kArchive, kMaps, {kTitleList}, {"C:\\store\\Data\\mod.str"}},
+        {"a folder of the run a link to one outside",
+         [](MemoryPlatform& p) {
+             p.AddFile(kArchive, WriteBig4(kEntries));
+             p.AddFolder("C:\\outside\\x01");
+             p.AddFolder(kMaps);
+             p.AddLink("C:\\Maps\\MAP_MP_COOP_x01", "C:\\outside\\x01");
+         },
+         kArchive, kMaps, {kMap, kNotes, "C:\\Maps\\MAP_MP_COOP_x01\\"},
+         {"C:\\outside\\x01\\MAP_MP_COOP_x01.map", "C:\\outside\\x01\\notes.txt"}},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform scene;
+        c.scene(scene);
+        RecordingHost host(scene, c.archive, c.maps);
+        ASSERT_EQ(ExtractionRun(scene, host).Run(), RunOutcome::Done) << c.what;
+        Removal removal(scene, c.archive, c.maps);
+        removal.CarryOut();
+        std::vector<std::string> links;
+        for (const RemovalItem& item : removal.Items()) {
+            if (item.state == State::Link) {
+                links.push_back(item.path);
+            } else {
+                EXPECT_EQ(item.state, State::Removed) << c.what << ": " << item.path;
+            }
+        }
+        EXPECT_EQ(links, c.links) << c.what;
+        std::vector<std::string> files;
+        for (const std::string& path : scene.FilePaths())
+            if (path.find("MapsCampaign.big") == std::string::npos) files.push_back(path);
+        EXPECT_EQ(files, c.stays) << c.what;
+    }
+}
+
 // Two entries with one output path: the run leaves the later one's bytes,
 // and that is what counts.
 TEST_F(RemovalTest, TheLastEntryThatWritesAPathDecides) {

@@ -153,7 +153,8 @@ TEST(TemporaryPath, LeftoversAreNeitherTheTargetNorAPathTheWriterSpares) {
     // The leftovers as paths, in order.
     const auto found = [&](const std::string& of, const std::set<std::string>& spared) {
         std::vector<std::string> paths;
-        for (const std::string& name : LeftoversFor(platform, held.Handle(), of, spared)) paths.push_back(folder + name);
+        for (const std::string& name : LeftoversFor(platform, held.Handle(), of, spared))
+            paths.push_back(folder + name);
         std::sort(paths.begin(), paths.end());
         return paths;
     };
