@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "app/title_list_step.h"
 #include "archive/big4_reader.h"
 #include "archive/output_walk.h"
 #include "maplist/mod_strings.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
@@ -270,7 +272,16 @@ State Removal::AfterRefusal(const Place& place, State otherwise) {
     return otherwise;
 }
 
-void Removal::CarryOut() {
+// mod.str in a folder that only an administrator may change.
+State Removal::RemovedElevated(const Place& place, ElevatedStarter& elevated) {
+    const int code = elevated.RunElevated(RemoveTitleListParameters(platform_.AbsolutePath(place.folderText)));
+    if (platform_.KindIn(place.folder, place.name) == EntryKind::Missing) return State::Removed;
+    if (code == kCancelled) return State::Declined;
+    if (code == kTitleListKept) return AfterRefusal(place, State::Differs);
+    return State::DeleteFailed;
+}
+
+void Removal::CarryOut(ElevatedStarter* elevated) {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         RemovalItem& item = items_[i];
         const Place& place = places_[i];
@@ -288,7 +299,11 @@ void Removal::CarryOut() {
         case FileRemoval::Missing: item.state = State::Removed; break;
         case FileRemoval::NotPlain: item.state = AfterRefusal(place, State::Differs); break;
         case FileRemoval::InUse: item.state = State::InUse; break;
-        case FileRemoval::Failed: item.state = State::DeleteFailed; break;
+        case FileRemoval::Failed:
+            item.state = item.kind == Kind::TitleList && elevated != nullptr && !platform_.IsElevated()
+                             ? RemovedElevated(place, *elevated)
+                             : State::DeleteFailed;
+            break;
         }
     }
 }

@@ -44,6 +44,8 @@
 
 namespace quarnel {
 
+class ElevatedStarter;
+
 struct RemovalItem {
     enum class Kind {
         OutputFile,  // an entry's output file
@@ -62,6 +64,7 @@ struct RemovalItem {
         Unreadable,    // the file could not be read to compare it
         HoldsOthers,   // a folder that holds what no run writes
         DeleteFailed,  // the deletion was refused for another reason (rights, a read-only file)
+        Declined,      // mod.str needed an administrator's rights, and the elevation prompt was declined
     };
     Kind kind;
     std::string path;
@@ -86,8 +89,11 @@ public:
     const std::vector<RemovalItem>& Items() const { return items_; }
 
     // Deletes every Removable item, in the order of Items(), and records
-    // what became of each.
-    void CarryOut();
+    // what became of each. Where mod.str may not be deleted and this process
+    // is not elevated, `elevated` (when given) runs the elevated removal mode
+    // for its folder (title_list_step.h), and mod.str counts as removed once
+    // it is gone.
+    void CarryOut(ElevatedStarter* elevated = nullptr);
 
 private:
     // A folder below a held one, as reached from it: held, missing (or a
@@ -115,6 +121,7 @@ private:
     void AddFolders(const std::map<std::string, std::pair<std::string, std::vector<std::string>>>& folders);
     bool Empties(const Place& folder, const std::vector<bool>& goes);
     RemovalItem::State AfterRefusal(const Place& place, RemovalItem::State otherwise);
+    RemovalItem::State RemovedElevated(const Place& place, ElevatedStarter& elevated);
 
     Platform& platform_;
     RunOutcome outcome_ = RunOutcome::Done;

@@ -2,6 +2,7 @@
 // whatever else the player keeps there; what differs from what the run wrote
 // stays; and an archive that cannot be read changes nothing.
 #include "app/removal.h"
+#include "app/title_list_step.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,68 @@ TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
         }
         // At most the folder of what stays stays with it.
         EXPECT_LE(kept, 1u) << c.what;
+    }
+}
+
+// Stands in for Windows' "runas" with the removal's mode: records what it
+// was asked and, past the protection, deletes mod.str as an administrator
+// when it "runs".
+class FakeElevation : public ElevatedStarter {
+public:
+    FakeElevation(MemoryPlatform& platform, int outcome, bool deletes)
+        : platform_(platform), outcome_(outcome), deletes_(deletes) {}
+    int RunElevated(const std::string& parameters) override {
+        asked.push_back(parameters);
+        if (deletes_) platform_.DeleteEntry(kTitleList);
+        return outcome_;
+    }
+    std::vector<std::string> asked;
+
+private:
+    MemoryPlatform& platform_;
+    int outcome_;
+    bool deletes_;
+};
+
+// mod.str in a folder only an administrator may change: the elevated mode
+// deletes it, and it counts only once it is gone.
+TEST_F(RemovalTest, AnAdministratorsTitleListGoesThroughTheElevatedMode) {
+    const struct {
+        const char* what;
+        bool elevated;    // this process already is
+        int outcome;      // the elevated process's code, or why it did not run
+        bool deletes;
+        bool asks;
+        State after;
+    } cases[] = {
+        {"deleted by the elevated mode", false, kTitleListRemoved, true, true, State::Removed},
+        {"the prompt declined", false, kCancelled, false, true, State::Declined},
+        {"the elevated mode denied too", false, kAccessDenied, false, true, State::DeleteFailed},
+        {"a success that left the file", false, kTitleListRemoved, false, true, State::DeleteFailed},
+        {"the list changed meanwhile", false, kTitleListKept, false, true, State::Differs},
+        {"an elevated process asks no one", true, kTitleListRemoved, true, false, State::DeleteFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryPlatform scene;
+        scene.AddFile(kArchive, WriteBig4(kEntries));
+        scene.AddFolder(kMaps);
+        RecordingHost host(scene, kArchive, kMaps);
+        ASSERT_EQ(ExtractionRun(scene, host).Run(), RunOutcome::Done);
+        scene.ProtectFolder("C:\\game");
+        scene.SetElevated(c.elevated);
+        FakeElevation elevation(scene, c.outcome, c.deletes);
+
+        Removal removal(scene, kArchive, kMaps);
+        EXPECT_EQ(StateOf(removal, kTitleList), State::Removable);
+        removal.CarryOut(&elevation);
+
+        EXPECT_EQ(StateOf(removal, kTitleList), c.after);
+        EXPECT_EQ(scene.HasFile(kTitleList), c.after != State::Removed);
+        EXPECT_EQ(elevation.asked,
+                  c.asks ? std::vector<std::string>{"--remove-title-list \"C:\\game\\Data\\\\\""}
+                         : std::vector<std::string>{});
+        EXPECT_FALSE(scene.HasFile(kMap)) << "the maps go whatever becomes of mod.str";
     }
 }
 
