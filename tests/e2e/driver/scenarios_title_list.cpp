@@ -2,6 +2,8 @@
 // that writes it.
 #include "scenario_common.h"
 
+#include <algorithm>
+
 namespace e2e {
 
 namespace {
@@ -205,6 +207,81 @@ void LinksAtTheTitleList(Checks& c, const Env& env) {
 
 }
 
+// The removal's mode started directly: it deletes mod.str only when it holds
+// exactly the title list, sweeps the leftovers of killed writes either way,
+// and refuses what the write refuses. Links at mod.str and at leftover names,
+// each to a file of its name outside, are left alone with what they point to.
+void RemoveTitleListMode(Checks& c, const Env& env) {
+    const DWORD kRefused = 0x20000002;
+    const DWORD kFolderRefused = 0x20000003;
+    const DWORD kKept = 0x20000004;  // mod.str is not the list and stays
+    const std::string folder = "C:\\game dir\\";
+    const std::string args = "--remove-title-list \"C:\\game dir\\\\\"";
+    Bytes list;
+    if (!ReadFileBytes(env.golden, list)) throw Abort{"cannot read the golden mod.str " + env.golden};
+    Bytes edited = list;
+    edited[0] ^= 1;
+    MakeDirs(folder);
+    MakeDirs(kWorkDir);
+    WriteFileBytes(folder + "other.str", BytesOf("someone else's"));
+    struct Row {
+        const char* what;
+        std::string arguments;
+        const Bytes* modStr;  // nullptr: none
+        DWORD exitCode;
+        bool kept;
+        bool swept;
+    };
+    const Row rows[] = {
+        {"the list", args, &list, 0, false, true},
+        {"no mod.str", args, nullptr, 0, false, true},
+        {"an edited list", args, &edited, kKept, true, true},
+        {"the list, the folder without its backslash", "--remove-title-list \"C:\\game dir\"", &list, 0, false, true},
+        {"no folder", "--remove-title-list", &list, kRefused, true, false},
+        {"an extra argument", args + " --force", &list, kRefused, true, false},
+        {"a relative folder", "--remove-title-list \"game dir\"", &list, kRefused, true, false},
+        {"a device path", "--remove-title-list \"\\\\?\\C:\\game dir\\\\\"", &list, kRefused, true, false},
+        {"a file, not a folder", "--remove-title-list \"C:\\game dir\\other.str\"", &list, kFolderRefused, true,
+         false},
+    };
+    for (const Row& r : rows) {
+        const std::string what = r.what;
+        DeleteFileW(Widen(folder + "mod.str").c_str());
+        if (r.modStr != nullptr) WriteFileBytes(folder + "mod.str", *r.modStr);
+        WriteFileBytes(folder + "~000000", BytesOf("half a title list"));
+        WriteFileBytes(folder + kEarlierMark + "d.str", BytesOf("half a title list of 1.0.0"));
+        c.ExpectEq(what + ": exit code", RunToEnd(env.exe, r.arguments, "C:\\", 20000), r.exitCode);
+        std::vector<std::string> names = {"other.str"};
+        if (r.kept) names.insert(names.begin(), "mod.str");
+        if (!r.swept) names.insert(names.end(), {"~000000", kEarlierMark + "d.str"});
+        c.ExpectLines(what + ": the folder", ListNames(folder), names);
+        Bytes now;
+        if (r.kept) c.Check(ReadFileBytes(folder + "mod.str", now) && now == *r.modStr, what + ": mod.str as it was");
+        DeleteFileW(Widen(folder + "~000000").c_str());
+        DeleteFileW(Widen(folder + kEarlierMark + "d.str").c_str());
+    }
+
+    // A link at mod.str to a copy of the list outside, and links named as
+    // leftovers: not followed, and what they point to stays.
+    DeleteFileW(Widen(folder + "mod.str").c_str());
+    const std::string outside = "C:\\outside\\";
+    MakeDirs(outside);
+    for (const std::string& name : kLinkNames) {
+        WriteFileBytes(outside + name, name == "mod.str" ? list : Precious(name));
+        PlantLink(env, folder + name, outside + name);
+    }
+    c.ExpectEq("links: exit code", RunToEnd(env.exe, args, "C:\\", 20000), kKept);
+    std::vector<std::string> names = ListAndLinks();
+    names.push_back("other.str");
+    std::sort(names.begin(), names.end());
+    c.ExpectLines("links: the folder", ListNames(folder), names);
+    for (const std::string& name : kLinkNames) {
+        Bytes now;
+        c.Check(ReadFileBytes(outside + name, now) && now == (name == "mod.str" ? list : Precious(name)),
+                "links: the file a link points to stays as it was: " + name);
+    }
+}
+
 }  // namespace
 
 void AddTitleListScenarios(std::vector<Scenario>& v) {
@@ -214,6 +291,7 @@ void AddTitleListScenarios(std::vector<Scenario>& v) {
     v.push_back({"elevate-title-list", ElevateTitleList, ordinary});
     v.push_back({"title-list-mode", TitleListMode});
     v.push_back({"links-at-the-title-list", LinksAtTheTitleList, ordinary});
+    v.push_back({"remove-title-list-mode", RemoveTitleListMode});
 }
 
 }  // namespace e2e
