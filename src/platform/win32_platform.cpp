@@ -103,7 +103,8 @@ HANDLE OpenFolderAt(const std::string& folder) {
     const HANDLE h = ::CreateFileW(wide.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | kIdentifyOnly, nullptr);
     if (h == INVALID_HANDLE_VALUE) return h;
-    if ((nt::AttributesOf(h) & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    const DWORD attributes = nt::AttributesOf(h);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         ::CloseHandle(h);
         ::SetLastError(ERROR_DIRECTORY);
         return INVALID_HANDLE_VALUE;
@@ -132,8 +133,14 @@ bool IdentityOf(HANDLE file, FileIdentity& identity) {
 FolderHandle AsFolder(HANDLE h) { return reinterpret_cast<FolderHandle>(h); }
 HANDLE Held(FolderHandle folder) { return reinterpret_cast<HANDLE>(folder); }
 
-// The name of a path inside its folder part.
-std::string NameOf(const std::string& path) { return path.substr(FolderPart(path).size()); }
+// A path's folder part and its name, split at the last separator of either
+// kind or a drive's colon, as Windows reads a path.
+std::size_t NameAt(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+std::string FolderOf(const std::string& path) { return path.substr(0, NameAt(path)); }
+std::string NameOf(const std::string& path) { return path.substr(NameAt(path)); }
 
 // https://learn.microsoft.com/windows/win32/api/memoryapi/nf-memoryapi-virtualalloc
 // Committed pages read as zero. A kept block shrinks by decommitting its
@@ -240,7 +247,7 @@ public:
     // The rename goes relative to the target's folder, held open: links on
     // the way to it are followed, as in every path the user gives.
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override {
-        const HandleCloser folder{OpenFolderAt(FolderPart(to))};
+        const HandleCloser folder{OpenFolderAt(FolderOf(to))};
         if (folder.h == INVALID_HANDLE_VALUE) {
             const DWORD code = ::GetLastError();
             Discard(file);
@@ -589,8 +596,8 @@ private:
     // creation would (without writing, nor following a link) tells a target
     // held against this sharing (32) from a denied one (5).
     static DWORD HeldTargetCode(HANDLE folder, const std::wstring& target, ShareMode share) {
-        const HANDLE probe =
-            nt::OpenIn(folder, target, GENERIC_READ | GENERIC_WRITE, ShareFlags(share), FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+        const HANDLE probe = nt::OpenIn(folder, target, GENERIC_READ | GENERIC_WRITE, ShareFlags(share), FILE_OPEN,
+                                        FILE_NON_DIRECTORY_FILE);
         if (probe == INVALID_HANDLE_VALUE) return ::GetLastError();
         ::CloseHandle(probe);
         return ERROR_ACCESS_DENIED;
@@ -708,7 +715,7 @@ public:
 
 private:
     bool IsInside(const std::string& path) const {
-        return PathKey(FolderPart(path)) == key_ && !NameOf(path).empty();
+        return PathKey(FolderOf(path)) == key_ && !NameOf(path).empty();
     }
     std::string Inside(const std::string& path) const {
         if (!IsInside(path)) throw IoFailure(kAccessDenied);

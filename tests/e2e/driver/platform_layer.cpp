@@ -205,6 +205,14 @@ void PlatformLayer(Checks& c, const Env& env) {
     const auto platform = quarnel::MakeNativePlatform();
     ReplaceFailsAsCreateDid(c, *platform);
     HeldFolderFollowsNoLink(c, env, *platform);
+    // A path typed with "/" is moved into place as one with "\\".
+    MakeDirs("C:\\slashed");
+    const auto writeWithSlashes = [&] {
+        quarnel::WriteWholeFile(*platform, "C:/slashed/x.map", "new", 3, quarnel::ShareMode::ReadWrite);
+    };
+    c.ExpectEq("a path with /: code", CodeOf(writeWithSlashes), 0);
+    Bytes slash;
+    c.Check(ReadFileBytes("C:\\slashed\\x.map", slash) && slash == BytesOf("new"), "written at a path with /");
     int openError = 0;
     const auto rooted = quarnel::MakeRootedWin32Platform(+[] { return false; }, kFolder, openError);
     c.Check(rooted != nullptr, "the folder is held, code " + std::to_string(openError));
