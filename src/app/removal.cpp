@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "app/title_list_step.h"
 #include "archive/big4_reader.h"
 #include "archive/output_walk.h"
 #include "maplist/mod_strings.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
@@ -31,19 +33,34 @@ State StateOf(FileComparison comparison) {
     return State::Unreadable;
 }
 
-// A file already gone when its turn came is what the player asked for. One
-// that is no longer a plain file was put there since it was compared: as a
-// link, a folder, or another file.
-State StateOf(FileRemoval removal, Platform& platform, const std::string& path) {
-    switch (removal) {
-    case FileRemoval::Removed:
-    case FileRemoval::Missing: return State::Removed;
-    case FileRemoval::NotPlain:
-        return platform.IsLink(path) ? State::Link : platform.FolderExists(path) ? State::NotAFile : State::Differs;
-    case FileRemoval::InUse: return State::InUse;
-    case FileRemoval::Failed: break;
+// The parts of a relative path, at either separator.
+std::vector<std::string> Parts(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= path.size(); ++at) {
+        if (at < path.size() && !IsSeparator(path[at])) continue;
+        if (at > start) parts.emplace_back(path.substr(start, at - start));
+        start = at + 1;
     }
-    return State::DeleteFailed;
+    return parts;
+}
+
+// A folder's path as the run spells it: the root, then `count` parts.
+std::string TextOf(const std::string& root, const std::vector<std::string>& parts, std::size_t count) {
+    std::string text = root;
+    for (std::size_t i = 0; i < count; ++i) text += parts[i] + "\\";
+    return text;
+}
+
+// The entry of `names` that `name` leads to by the rule the platforms use:
+// itself, else the smallest that matches it ignoring case; "" for none.
+std::string Resolved(const std::string& name, const std::vector<std::string>& names) {
+    std::string best;
+    for (const std::string& candidate : names) {
+        if (candidate == name) return name;
+        if (EqualsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+    }
+    return best;
 }
 
 }  // namespace
@@ -64,8 +81,13 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
         outcome_ = RunOutcome::NotBig4;
         return;
     }
-    mapsKey_ = PathKey(mapsPath);
-    std::vector<std::string> folders;
+    // An output path is the maps folder's text, renamed as the rest is, then
+    // the entry's parts: the renaming keeps every separator where it is.
+    std::string mapsText = mapsPath;
+    if (!mapsText.empty() && mapsText.back() != '\\') mapsText += '\\';
+    const auto mapsDepth = std::count_if(mapsText.begin(), mapsText.end(), IsSeparator);
+
+    std::map<std::string, std::pair<std::string, std::vector<std::string>>> folders;  // by PathKey: root, parts
     std::set<std::string> outputs;  // every path a run writes: compared as an output, never a leftover
     {
         OutputWalk walk(platform_, reader,
@@ -77,49 +99,89 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
             if (output.verdict == EntryOutput::Verdict::PathTooLong) throw PathTooLongError(entry.Name(), output.path);
             if (output.verdict != EntryOutput::Verdict::Written) continue;
             outputs.insert(PathKey(output.path));
-            AddFile(Kind::OutputFile, output.path, entry.Bytes(), entry.ByteCount());
-            const std::string folderKey = PathKey(FolderPart(output.path));
-            if (!folderKey.empty() && folderKey != mapsKey_) folders.push_back(FolderPart(output.path));
+            std::size_t cut = 0;
+            for (auto level = mapsDepth; level > 0; --level) cut = output.path.find_first_of("\\/", cut) + 1;
+            const std::string root = output.path.substr(0, cut);
+            const std::vector<std::string> parts = Parts(std::string_view(output.path).substr(cut));
+            if (parts.empty()) continue;
+            const std::size_t depth = parts.size() - 1;
+            AddFile(Kind::OutputFile, output.path, Descend(root, parts, depth), TextOf(root, parts, depth),
+                    parts.back(), entry.Bytes(), entry.ByteCount());
+            if (depth > 0) {
+                folders.emplace(PathKey(TextOf(root, parts, depth)),
+                                std::pair(root, std::vector<std::string>(parts.begin(), parts.end() - 1)));
+            }
         }
     }
     reader.CloseArchive();
 
     const std::string list = ModStringsText();
-    AddFile(Kind::TitleList, ModStringsPath(archivePath), reinterpret_cast<const std::uint8_t*>(list.data()),
-            list.size());
+    const std::string folder = FolderPart(archivePath);
+    const std::string parent = FolderPart(Trimmed(folder));
+    const std::string name = Trimmed(folder).substr(parent.size());
+    const std::vector<std::string> data{name};
+    // The archive's own folder is reached from the one above it, so that a
+    // link at it is not followed; where the path names no folder above it
+    // (the current one, a root), by its own path.
+    const bool fromAbove = !name.empty() && name != "." && name != "..";
+    const Reached archiveFolder = fromAbove ? Descend(parent, data, 1) : Descend(folder, data, 0);
+    AddFile(Kind::TitleList, ModStringsPath(archivePath), archiveFolder, fromAbove ? TextOf(parent, data, 1) : folder,
+            std::string(kModStringsName), reinterpret_cast<const std::uint8_t*>(list.data()), list.size());
     AddLeftovers(outputs);
     AddFolders(folders);
 }
 
-// Whether a folder between the maps folder and the path is a link: what is
-// below it is somewhere else, and is not looked at.
-bool Removal::BehindALink(const std::string& path) {
-    std::string folder = path;
-    for (;;) {
-        const std::string parent = Trimmed(FolderPart(Trimmed(folder)));
-        if (parent.empty() || parent == Trimmed(folder) || PathKey(parent) == mapsKey_) return false;
-        if (platform_.IsLink(parent)) return true;
-        folder = parent;
-    }
+Removal::Reached Removal::Hold(const std::string& text, FolderHandle handle) {
+    if (handle != kNoFolder) held_.emplace_back(platform_, handle);
+    return reached_[text] = Reached{handle, false};
 }
 
-// The last entry with a path decides, as in a run, where it is written last.
-void Removal::AddFile(Kind kind, const std::string& path, const std::uint8_t* data, std::size_t size) {
-    State state;
-    if (BehindALink(path) || platform_.IsLink(path)) {
-        state = State::Link;
-    } else if (platform_.FolderExists(path)) {
-        state = State::NotAFile;
-    } else if (platform_.FileExists(path)) {
-        state = StateOf(CompareFile(platform_, path, data, size));
-    } else {
-        return;  // nothing there
+// The folder `count` parts below `root`, each opened from the one above it
+// and held; `root` itself by its path, links and all.
+Removal::Reached Removal::Descend(const std::string& root, const std::vector<std::string>& parts, std::size_t count) {
+    const std::string text = TextOf(root, parts, count);
+    if (const auto known = reached_.find(text); known != reached_.end()) return known->second;
+    if (count == 0) return Hold(text, platform_.OpenFolder(root));
+    const Reached above = Descend(root, parts, count - 1);
+    if (above.link || above.folder == kNoFolder) return reached_[text] = above;
+    if (platform_.KindIn(above.folder, parts[count - 1]) == EntryKind::Link) {
+        return reached_[text] = Reached{kNoFolder, true};
     }
-    const auto [at, added] = fileIndex_.emplace(PathKey(path), items_.size());
+    return Hold(text, platform_.OpenSubfolder(above.folder, parts[count - 1]));
+}
+
+// Where entries lead to one file, the last one's comparison decides, as a
+// run leaves its bytes there.
+void Removal::AddFile(Kind kind, const std::string& path, const Reached& folder, const std::string& folderText,
+                      const std::string& name, const std::uint8_t* data, std::size_t size) {
+    State state = State::Link;
+    std::optional<FileIdentity> identity;
+    if (!folder.link) {
+        if (folder.folder == kNoFolder) return;  // nothing there
+        switch (platform_.KindIn(folder.folder, name)) {
+        case EntryKind::Missing: return;
+        case EntryKind::Link: break;
+        case EntryKind::Folder: state = State::NotAFile; break;
+        case EntryKind::File: {
+            FileIdentity compared;
+            const FileComparison comparison = CompareFileIn(platform_, folder.folder, name, data, size, compared);
+            state = StateOf(comparison);
+            if (comparison == FileComparison::Same || comparison == FileComparison::Differs) identity = compared;
+            break;
+        }
+        }
+    }
+    // One file, one item: found by which file it is where it could be
+    // opened, else by its name in its folder.
+    const std::string key = identity ? "#" + std::to_string(identity->volume) + ":" + std::to_string(identity->file)
+                                     : "@" + folderText + name;
+    const auto [at, added] = fileIndex_.emplace(key, items_.size());
     if (added) {
         items_.push_back({kind, path, state});
+        places_.push_back({folder.folder, folderText, name, identity});
     } else {
         items_[at->second].state = state;
+        places_[at->second].identity = identity;
     }
 }
 
@@ -128,55 +190,121 @@ void Removal::AddLeftovers(const std::set<std::string>& outputs) {
     const std::size_t files = items_.size();
     std::set<std::string> seen;
     for (std::size_t i = 0; i < files; ++i) {
-        if (items_[i].state == State::Link && BehindALink(items_[i].path)) continue;
-        for (const std::string& leftover : LeftoversFor(platform_, items_[i].path, outputs)) {
-            if (!seen.insert(PathKey(leftover)).second) continue;
-            items_.push_back({Kind::Leftover, leftover, platform_.IsLink(leftover) ? State::Link : State::Removable});
+        const Place place = places_[i];
+        if (place.folder == kNoFolder) continue;  // behind a link
+        const std::string folderPath = items_[i].path.substr(0, items_[i].path.size() - place.name.size());
+        for (const std::string& name : LeftoversFor(platform_, place.folder, items_[i].path, outputs)) {
+            const std::string path = folderPath + name;
+            if (!seen.insert(PathKey(path)).second) continue;
+            State state = State::Removable;
+            switch (platform_.KindIn(place.folder, name)) {
+            case EntryKind::Missing: continue;
+            case EntryKind::Link: state = State::Link; break;
+            case EntryKind::Folder: state = State::NotAFile; break;
+            case EntryKind::File: break;
+            }
+            items_.push_back({Kind::Leftover, path, state});
+            places_.push_back({place.folder, place.folderText, name, std::nullopt});
         }
     }
+}
+
+// Whether everything in the folder goes: each name in it is reached by an
+// item, and each item that reaches it goes.
+bool Removal::Empties(const Place& folder, const std::vector<bool>& goes) {
+    const std::string text = folder.folderText + folder.name + "\\";
+    const std::vector<std::string> names = platform_.NamesIn(reached_.at(text).folder, "");
+    std::map<std::string, bool> reached;  // by the name each item leads to
+    for (std::size_t i = 0; i < goes.size(); ++i) {
+        if (places_[i].folderText != text) continue;
+        const std::string name = Resolved(places_[i].name, names);
+        if (name.empty()) continue;
+        const auto [at, added] = reached.emplace(name, goes[i]);
+        if (!added) at->second = at->second && goes[i];
+    }
+    return std::all_of(names.begin(), names.end(), [&reached](const std::string& name) {
+        const auto it = reached.find(name);
+        return it != reached.end() && it->second;
+    });
 }
 
 // A folder would be empty when everything in it is a file or a folder that
 // goes: the deepest folders are decided first, so a folder whose subfolders
 // all go goes too. Folders of one depth are listed in the order of their names.
-void Removal::AddFolders(const std::vector<std::string>& folders) {
-    std::map<std::string, std::string> byKey;
-    for (const std::string& folder : folders) byKey.emplace(PathKey(folder), folder);
-    std::vector<std::string> deepestFirst;
-    for (const auto& [key, folder] : byKey) deepestFirst.push_back(folder);
-    const auto depth = [](const std::string& folder) {
-        const std::string key = PathKey(folder);
-        return std::count(key.begin(), key.end(), '\\');
-    };
+void Removal::AddFolders(const std::map<std::string, std::pair<std::string, std::vector<std::string>>>& folders) {
+    std::vector<const std::pair<std::string, std::vector<std::string>>*> deepestFirst;
+    for (const auto& [key, folder] : folders) deepestFirst.push_back(&folder);
     std::stable_sort(deepestFirst.begin(), deepestFirst.end(),
-                     [&depth](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
+                     [](const auto* a, const auto* b) { return a->second.size() > b->second.size(); });
 
-    std::map<std::string, bool> goes;
-    for (const RemovalItem& item : items_) goes[PathKey(item.path)] = item.state == State::Removable;
-    for (const std::string& folder : deepestFirst) {
-        if (BehindALink(folder)) continue;
-        if (platform_.IsLink(folder)) {
-            items_.push_back({Kind::Folder, folder, State::Link});
-            continue;
+    std::vector<bool> goes;
+    for (const RemovalItem& item : items_) goes.push_back(item.state == State::Removable);
+    for (const auto* folder : deepestFirst) {
+        const auto& [root, parts] = *folder;
+        const std::size_t depth = parts.size() - 1;
+        const Reached above = Descend(root, parts, depth);
+        if (above.link || above.folder == kNoFolder) continue;
+        const Place place{above.folder, TextOf(root, parts, depth), parts.back(), std::nullopt};
+        const std::string path = TextOf(root, parts, parts.size());
+        State state = State::Link;
+        switch (platform_.KindIn(above.folder, parts.back())) {
+        case EntryKind::Missing:
+        case EntryKind::File: continue;
+        case EntryKind::Link: break;
+        case EntryKind::Folder:
+            if (Descend(root, parts, parts.size()).folder == kNoFolder) continue;
+            state = Empties(place, goes) ? State::Removable : State::HoldsOthers;
+            break;
         }
-        if (!platform_.FolderExists(folder)) continue;
-        bool empties = true;
-        for (const std::string& name : platform_.NamesIn(folder, "")) {
-            const auto it = goes.find(PathKey(folder) + "\\" + PathKey(name));
-            empties = empties && it != goes.end() && it->second;
-        }
-        goes[PathKey(folder)] = empties;
-        items_.push_back({Kind::Folder, folder, empties ? State::Removable : State::HoldsOthers});
+        items_.push_back({Kind::Folder, path, state});
+        places_.push_back(place);
+        goes.push_back(state == State::Removable);
     }
 }
 
-void Removal::CarryOut() {
-    for (RemovalItem& item : items_) {
+// Why a name stayed that was to go: what is there now.
+State Removal::AfterRefusal(const Place& place, State otherwise) {
+    switch (platform_.KindIn(place.folder, place.name)) {
+    case EntryKind::Link: return State::Link;
+    case EntryKind::Folder: return otherwise == State::Differs ? State::NotAFile : otherwise;
+    case EntryKind::Missing: return otherwise == State::DeleteFailed ? State::Removed : otherwise;
+    case EntryKind::File: break;
+    }
+    return otherwise;
+}
+
+// mod.str in a folder that only an administrator may change.
+State Removal::RemovedElevated(const Place& place, ElevatedStarter& elevated) {
+    const int code = elevated.RunElevated(RemoveTitleListParameters(platform_.AbsolutePath(place.folderText)));
+    if (platform_.KindIn(place.folder, place.name) == EntryKind::Missing) return State::Removed;
+    if (code == kCancelled) return State::Declined;
+    if (code == kTitleListKept) return AfterRefusal(place, State::Differs);
+    return State::DeleteFailed;
+}
+
+void Removal::CarryOut(ElevatedStarter* elevated) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        RemovalItem& item = items_[i];
+        const Place& place = places_[i];
         if (item.state != State::Removable) continue;
         if (item.kind == Kind::Folder) {
-            item.state = platform_.RemoveEmptyFolder(item.path) ? State::Removed : State::DeleteFailed;
-        } else {
-            item.state = StateOf(platform_.RemovePlainFile(item.path), platform_, item.path);
+            item.state = platform_.RemoveEmptyFolderIn(place.folder, place.name)
+                             ? State::Removed
+                             : AfterRefusal(place, State::DeleteFailed);
+            continue;
+        }
+        // A file already gone when its turn came is what the player asked
+        // for; one that is no longer the file compared was put there since.
+        switch (platform_.RemoveFileIn(place.folder, place.name, place.identity ? &*place.identity : nullptr)) {
+        case FileRemoval::Removed:
+        case FileRemoval::Missing: item.state = State::Removed; break;
+        case FileRemoval::NotPlain: item.state = AfterRefusal(place, State::Differs); break;
+        case FileRemoval::InUse: item.state = State::InUse; break;
+        case FileRemoval::Failed:
+            item.state = item.kind == Kind::TitleList && elevated != nullptr && !platform_.IsElevated()
+                             ? RemovedElevated(place, *elevated)
+                             : State::DeleteFailed;
+            break;
         }
     }
 }

@@ -7,10 +7,22 @@
 // the run creates for each (never the maps folder itself), and mod.str
 // beside the archive. A file goes only when it is a plain file that holds
 // byte for byte what the run writes; a map the player edited, a link, a
-// folder where a file would be, stay and are reported. No link is followed,
-// at a file's name or at a folder between it and the maps folder: nothing
-// is read through one, and nothing deleted. A folder goes only when it is
-// then empty.
+// folder where a file would be, stay and are reported. A folder goes only
+// when it is then empty.
+//
+// Links: the maps folder is opened once by its path, and the folder that
+// holds the archive once by its parent's path; links above them are the
+// player's own setup and are followed. Below them every folder is opened
+// from the one above it and held, and no link there is followed: not at a
+// file's name, not at a folder between it and the maps folder, not at the
+// archive's folder itself. Each file is compared and deleted through the
+// folder held for it, and deleted only while its name still leads to the
+// file that was compared, so renaming or relinking folders meanwhile cannot
+// turn a deletion onto another file.
+//
+// Where entries lead to one file (names that differ only in letter case),
+// it is compared with the last of them, which a run leaves there; where they
+// lead to two (a disk that tells case apart), each with its own.
 //
 // The whole archive is read and every file compared before anything is
 // deleted, so an archive that cannot be read, or one that a run would stop
@@ -20,14 +32,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/extraction_run.h"
+#include "platform/file.h"
 #include "platform/platform.h"
 
 namespace quarnel {
+
+class ElevatedStarter;
 
 struct RemovalItem {
     enum class Kind {
@@ -47,6 +64,7 @@ struct RemovalItem {
         Unreadable,    // the file could not be read to compare it
         HoldsOthers,   // a folder that holds what no run writes
         DeleteFailed,  // the deletion was refused for another reason (rights, a read-only file)
+        Declined,      // mod.str needed an administrator's rights, and the elevation prompt was declined
     };
     Kind kind;
     std::string path;
@@ -60,6 +78,8 @@ public:
     // archive that cannot be read whole, and for an entry whose output path
     // is over the limit, where a run stops.
     Removal(Platform& platform, const std::string& archivePath, const std::string& mapsPath);
+    Removal(const Removal&) = delete;
+    Removal& operator=(const Removal&) = delete;
 
     // ArchiveNotFound and NotBig4 as a run gives them, with no items; Done
     // otherwise.
@@ -69,21 +89,47 @@ public:
     const std::vector<RemovalItem>& Items() const { return items_; }
 
     // Deletes every Removable item, in the order of Items(), and records
-    // what became of each.
-    void CarryOut();
+    // what became of each. Where mod.str may not be deleted and this process
+    // is not elevated, `elevated` (when given) runs the elevated removal mode
+    // for its folder (title_list_step.h), and mod.str counts as removed once
+    // it is gone.
+    void CarryOut(ElevatedStarter* elevated = nullptr);
 
 private:
+    // A folder below a held one, as reached from it: held, missing (or a
+    // file), or a link somewhere on the way.
+    struct Reached {
+        FolderHandle folder = kNoFolder;
+        bool link = false;
+    };
+    // Where an item is: a name in a held folder (kNoFolder behind a link),
+    // and for a file that was compared, which file that was.
+    struct Place {
+        FolderHandle folder = kNoFolder;
+        std::string folderText;  // the held folder's path, as the run spells it
+        std::string name;
+        std::optional<FileIdentity> identity;
+    };
+
     void Find(const std::string& archivePath, const std::string& mapsPath);
-    void AddFile(RemovalItem::Kind kind, const std::string& path, const std::uint8_t* data, std::size_t size);
+    Reached Hold(const std::string& path, FolderHandle handle);
+    Reached Descend(const std::string& root, const std::vector<std::string>& parts, std::size_t count);
+    Reached ArchiveFolder(const std::string& archivePath);
+    void AddFile(RemovalItem::Kind kind, const std::string& path, const Reached& folder, const std::string& folderText,
+                 const std::string& name, const std::uint8_t* data, std::size_t size);
     void AddLeftovers(const std::set<std::string>& outputs);
-    void AddFolders(const std::vector<std::string>& folders);
-    bool BehindALink(const std::string& path);
+    void AddFolders(const std::map<std::string, std::pair<std::string, std::vector<std::string>>>& folders);
+    bool Empties(const Place& folder, const std::vector<bool>& goes);
+    RemovalItem::State AfterRefusal(const Place& place, RemovalItem::State otherwise);
+    RemovalItem::State RemovedElevated(const Place& place, ElevatedStarter& elevated);
 
     Platform& platform_;
     RunOutcome outcome_ = RunOutcome::Done;
     std::vector<RemovalItem> items_;
-    std::map<std::string, std::size_t> fileIndex_;  // the file items by PathKey
-    std::string mapsKey_;                            // the maps folder's PathKey
+    std::vector<Place> places_;                      // one for each item
+    std::map<std::string, std::size_t> fileIndex_;  // the file items by the file they reach
+    std::vector<HeldFolder> held_;
+    std::map<std::string, Reached> reached_;  // by the folder's path as the run spells it
 };
 
 }  // namespace quarnel

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace quarnel {
 namespace {
@@ -28,10 +29,14 @@ bool IsPlainLocalFolder(std::string_view folder) {
 }  // namespace
 
 ProgramArguments ParseProgramArguments(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] != kSaveTitleListOption) return {};
-    if (args.size() != 2 || !IsPlainLocalFolder(args[1]))
-        return {.mode = ProgramArguments::Mode::Refused, .folder = {}};
-    return {.mode = ProgramArguments::Mode::SaveTitleList, .folder = args[1]};
+    using Mode = ProgramArguments::Mode;
+    if (args.empty()) return {};
+    const Mode mode = args[0] == kSaveTitleListOption     ? Mode::SaveTitleList
+                      : args[0] == kRemoveTitleListOption ? Mode::RemoveTitleList
+                                                          : Mode::Window;
+    if (mode == Mode::Window) return {};
+    if (args.size() != 2 || !IsPlainLocalFolder(args[1])) return {.mode = Mode::Refused, .folder = {}};
+    return {.mode = mode, .folder = args[1]};
 }
 
 int TitleListExitCode(const ModStringsWrite& write) {
@@ -48,7 +53,8 @@ ModStringsWrite TitleListWriteOf(int exitCode, const ModStringsWrite& refused) {
     switch (exitCode) {
     case kTitleListWritten: return {};
     case kTitleListStreamWriteError: return {.outcome = ModStringsWrite::Outcome::NotWritten, .code = 0};
-    case kTitleListArgumentsRefused: return refused;
+    case kTitleListArgumentsRefused:
+    case kTitleListFolderRefused: return refused;
     default: return {.outcome = ModStringsWrite::Outcome::NotCreated, .code = exitCode};
     }
 }
@@ -79,6 +85,62 @@ std::string QuoteArgument(std::string_view argument) {
 
 std::string SaveTitleListParameters(const std::string& folder) {
     return std::string(kSaveTitleListOption) + " " + QuoteArgument(folder);
+}
+
+std::string RemoveTitleListParameters(const std::string& folder) {
+    return std::string(kRemoveTitleListOption) + " " + QuoteArgument(folder);
+}
+
+namespace {
+
+// Whether the file holds exactly `expected`, read through its own handle.
+bool Holds(Platform& platform, FileHandle handle, const std::string& expected) {
+    File file(platform, handle);
+    if (file.Size() != expected.size()) return false;
+    std::string bytes(expected.size(), '\0');
+    file.Read(bytes.data(), bytes.size());
+    file.Close();
+    return bytes == expected;
+}
+
+int RemoveFromHeld(Platform& platform, FolderHandle folder, const std::string& target) {
+    for (const std::string& name : LeftoversFor(platform, folder, target)) platform.RemoveFileIn(folder, name, nullptr);
+    const std::string name(kModStringsName);
+    switch (platform.KindIn(folder, name)) {
+    case EntryKind::Missing: return kTitleListRemoved;
+    case EntryKind::Folder:
+    case EntryKind::Link: return kTitleListKept;
+    case EntryKind::File: break;
+    }
+    FileIdentity identity;
+    try {
+        if (!Holds(platform, platform.OpenReadIn(folder, name, identity), ModStringsText())) return kTitleListKept;
+    } catch (const Error& error) {
+        return error.IoCode() == kFileNotFound ? kTitleListRemoved : error.IoCode();
+    }
+    switch (platform.RemoveFileIn(folder, name, &identity)) {
+    case FileRemoval::Removed:
+    case FileRemoval::Missing: return kTitleListRemoved;
+    case FileRemoval::NotPlain: return kTitleListKept;
+    case FileRemoval::InUse: return kSharingViolation;
+    case FileRemoval::Failed: break;
+    }
+    return kAccessDenied;
+}
+
+}  // namespace
+
+int RemoveTitleListFrom(Platform& platform, const std::string& folder) {
+    std::string target = folder;
+    if (!target.empty() && !IsSeparator(target.back())) target += '\\';
+    target += kModStringsName;
+    try {
+        const HeldFolder held(platform, platform.OpenFolder(folder));
+        if (!held.IsOpen()) return kPathNotFound;
+        return RemoveFromHeld(platform, held.Handle(), target);
+    } catch (const std::bad_alloc&) {
+        return kNotEnoughMemory;
+    }
 }
 
 int SaveTitleListInto(Platform& platform, const std::string& folder) {

@@ -26,20 +26,32 @@
 
 namespace quarnel {
 
-// The option that selects the mode; its one argument is a local folder.
+// The options that select the modes; the one argument of each is a local
+// folder. The second mode takes the list back out: it deletes mod.str from the
+// folder when the file holds exactly the title list.
 inline constexpr std::string_view kSaveTitleListOption = "--save-title-list";
+inline constexpr std::string_view kRemoveTitleListOption = "--remove-title-list";
 
 // The mode's exit codes: 0 when mod.str is written, the Windows error code
-// when it cannot be created, and these two. Bit 29 marks an application's own
+// when it cannot be created, and these. Bit 29 marks an application's own
 // codes; no Windows error code has it.
 inline constexpr int kTitleListWritten = 0;
 inline constexpr int kTitleListStreamWriteError = 0x20000001;  // created, but not written whole
 inline constexpr int kTitleListArgumentsRefused = 0x20000002;  // nothing written
+// The folder is a link or junction itself, not a folder, or not on a local
+// fixed drive: nothing written.
+inline constexpr int kTitleListFolderRefused = 0x20000003;
+// The removal's codes: 0 when mod.str is deleted or was not there, the two
+// refusals above, this one when mod.str is not exactly the title list (or is
+// a link or a folder) and stays, and the Windows error code otherwise (32 in
+// use, 5 denied).
+inline constexpr int kTitleListRemoved = 0;
+inline constexpr int kTitleListKept = 0x20000004;
 
 // The one place where a write of the title list and the mode's exit code
 // meet: the code the mode ends with, and the write a code stands for.
-// kTitleListArgumentsRefused stands for no write at all: `refused` is taken
-// instead.
+// kTitleListArgumentsRefused and kTitleListFolderRefused stand for no write
+// at all: `refused` is taken instead.
 int TitleListExitCode(const ModStringsWrite& write);
 ModStringsWrite TitleListWriteOf(int exitCode, const ModStringsWrite& refused);
 
@@ -47,16 +59,17 @@ ModStringsWrite TitleListWriteOf(int exitCode, const ModStringsWrite& refused);
 struct ProgramArguments {
     enum class Mode {
         Window,         // no argument, or a first argument other than the option
-        SaveTitleList,  // the option and one plain local folder
-        Refused,        // the option with no folder, more than one, or any other
+        SaveTitleList,    // the option and one plain local folder
+        RemoveTitleList,  // the removal's option and one plain local folder
+        Refused,          // an option with no folder, more than one, or any other
     };
     Mode mode = Mode::Window;
-    std::string folder;  // for SaveTitleList
+    std::string folder;  // for SaveTitleList and RemoveTitleList
 };
 
 // The arguments after the program's name, as CommandLineToArgvW splits them.
 // The program takes no arguments of its own otherwise, and starts its window
-// whatever else it is given, as it always has. The elevated mode is strict:
+// whatever else it is given, as it always has. The elevated modes are strict:
 // a process with an administrator's rights writes nowhere it was not sent.
 // Its folder is a drive letter, a colon and a backslash, then plain names
 // (IsPlainName) each ended by a backslash, the last one's optional:
@@ -74,14 +87,22 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& args);
 // doubled. "C:\Data\" becomes "C:\Data\\" with its quotes.
 std::string QuoteArgument(std::string_view argument);
 
-// The parameters that start the mode for a folder: the option, a space and
+// The parameters that start a mode for a folder: the option, a space and
 // the quoted folder.
 std::string SaveTitleListParameters(const std::string& folder);
+std::string RemoveTitleListParameters(const std::string& folder);
 
 // The mode's work: writes mod.str into the folder, which may end in a
 // separator or not, and returns the exit code (8, ERROR_NOT_ENOUGH_MEMORY,
 // when memory ran out). Raises nothing.
 int SaveTitleListInto(Platform& platform, const std::string& folder);
+
+// The removal's work: in the folder held once (OpenFolder), deletes the
+// leftovers of killed writes as a write does, then mod.str when it is a plain
+// file that holds exactly the title list, compared through one handle and
+// deleted only while the name still leads to the file compared. Returns the
+// removal's exit code; raises nothing.
+int RemoveTitleListFrom(Platform& platform, const std::string& folder);
 
 // Starts this program elevated with the given parameters, hidden, and waits
 // for it to end.

@@ -23,6 +23,7 @@ std::string ReportLine(const RemovalItem& item, bool dryRun) {
     case State::Unreadable: return kept("unreadable");
     case State::HoldsOthers: return kept("holds what no run writes");
     case State::DeleteFailed: return kept("could not be deleted");
+    case State::Declined: return kept("needs an administrator, and the elevation was declined");
     }
     return "kept          " + path;
 }

@@ -65,6 +65,36 @@ private:
     FileHandle handle_ = kNoFile;
 };
 
+// A held folder of a Platform (OpenFolder, OpenSubfolder) that closes itself.
+class HeldFolder {
+public:
+    HeldFolder() = default;
+    HeldFolder(Platform& platform, FolderHandle handle) : platform_(&platform), handle_(handle) {}
+    ~HeldFolder() { Close(); }
+    HeldFolder(HeldFolder&& other) noexcept
+        : platform_(std::exchange(other.platform_, nullptr)), handle_(std::exchange(other.handle_, kNoFolder)) {}
+    HeldFolder& operator=(HeldFolder&& other) noexcept {
+        if (this != &other) {
+            Close();
+            platform_ = std::exchange(other.platform_, nullptr);
+            handle_ = std::exchange(other.handle_, kNoFolder);
+        }
+        return *this;
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    bool IsOpen() const { return handle_ != kNoFolder; }
+    FolderHandle Handle() const { return handle_; }
+    void Close() noexcept {
+        if (handle_ != kNoFolder) platform_->CloseFolder(std::exchange(handle_, kNoFolder));
+    }
+
+private:
+    Platform* platform_ = nullptr;
+    FolderHandle handle_ = kNoFolder;
+};
+
 // What a file holds, against given bytes.
 enum class FileComparison {
     Same,        // exactly those bytes
@@ -76,5 +106,9 @@ enum class FileComparison {
 // The file at `path` against these `size` bytes. It is read a piece at a
 // time, so a large file costs no second buffer of its size.
 FileComparison CompareFile(Platform& platform, const std::string& path, const void* data, std::size_t size);
+// The same for the file `name` in a held folder (OpenReadIn), which also
+// tells which file was compared when it could be opened.
+FileComparison CompareFileIn(Platform& platform, FolderHandle folder, const std::string& name, const void* data,
+                             std::size_t size, FileIdentity& identity);
 
 }  // namespace quarnel

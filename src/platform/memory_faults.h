@@ -9,8 +9,8 @@
 namespace quarnel {
 
 // The call a fault strikes. CreateNew and Move (MoveIntoPlace's move, after
-// its close, which is Close) raise; Remove (RemovePlainFile and
-// RemoveEmptyFolder) and the queries answer as for a failure; AllocatePages
+// its close, which is Close) raise; Remove (RemoveFileIn and
+// RemoveEmptyFolderIn) and the queries answer as for a failure; AllocatePages
 // gives nothing.
 enum class Op {
     OpenRead, CreateNew, Read, Write, Size, Seek, Close, Move, Remove,

@@ -74,6 +74,7 @@ void MemoryFiles::Move(const std::string& sourceKey, const std::string& to, cons
     if (existing != files.end() && existing->second.readOnly) throw IoFailure(kAccessDenied);
     if (IsOpen(targetKey)) throw IoFailure(share == ShareMode::None ? kSharingViolation : kAccessDenied);
 
+    links.erase(targetKey);
     File file = std::move(files[sourceKey]);
     files.erase(sourceKey);
     file.path = target;

@@ -19,6 +19,7 @@ struct MemoryFiles {
         std::string path;  // canonical, in the letter case it was created with
         std::vector<std::uint8_t> bytes;
         bool readOnly = false;
+        std::uint64_t id = 0;  // its identity, kept when it is moved (NewFileId)
     };
     struct Handle {
         std::string key;
@@ -30,13 +31,20 @@ struct MemoryFiles {
 
     std::map<std::string, File> files;
     std::map<std::string, std::string> folders;  // key -> canonical path
+    struct Link {
+        std::string path;    // canonical
+        std::string target;  // canonical, whether or not anything is there
+    };
+    std::map<std::string, Link> links;  // symbolic links, by key
     std::set<std::string> locked;                // held without sharing by another program
     std::set<std::string> protectedFolders;      // writable by an administrator alone
     std::map<FileHandle, Handle> handles;
     FileHandle nextHandle = 1;
+    std::uint64_t nextFileId = 1;
     std::optional<std::uint64_t> diskCapacity;
     std::vector<std::string> moved;  // canonical targets of the moves that succeeded
 
+    std::uint64_t NewFileId() { return nextFileId++; }
     FileHandle Open(const std::string& key, const std::string& path, bool writable, bool exclusive);
     // Raises 103 for a handle that is not open.
     Handle& HandleOf(FileHandle file);
@@ -48,7 +56,8 @@ struct MemoryFiles {
     // What Windows gives when a file is opened by the name `path` (canonical
     // form `canonical`): 0 when its folder exists and the name is usable.
     int OpenFailure(const std::string& path, const std::string& canonical) const;
-    // Moves the closed file `sourceKey` over `target`, as MoveFileEx with
+    // Moves the closed file `sourceKey` over `target` (a link there goes, not
+    // what it points to), as MoveFileEx with
     // MOVEFILE_REPLACE_EXISTING after the Win32 layer's checks: a target that
     // creating it in place would refuse fails with that code, and one that
     // another opener holds (shared) with 5, as the move refuses any open

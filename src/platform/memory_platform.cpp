@@ -62,6 +62,75 @@ struct MemoryPlatform::Impl {
     std::vector<std::string> created;       // canonical paths passed to CreateNew, in call order
     std::vector<std::uint64_t> nextRandom;  // what RandomNumber answers first, in reverse order
 
+    std::map<FolderHandle, std::string> held;  // held folders: handle -> key
+    FolderHandle nextFolder = 1;
+
+    // The canonical path that `path` reaches through the links on its way,
+    // and through one at its name too when `followLast`. A loop of links
+    // reaches the path where it stopped, where nothing is.
+    std::string Reached(const std::string& path, bool followLast) const {
+        std::string at = memory::Canonical(path, currentFolder);
+        if (files.links.empty()) return at;
+        for (int hops = 0; hops < 40; ++hops) {
+            bool moved = false;
+            for (std::size_t cut = at.find('\\', 3);; cut = at.find('\\', cut + 1)) {
+                const std::size_t end = cut == std::string::npos ? at.size() : cut;
+                if (end == at.size() && !followLast) break;
+                const auto link = files.links.find(KeyOf(at.substr(0, end)));
+                if (link != files.links.end()) {
+                    at = memory::Canonical(link->second.target + at.substr(end), currentFolder);
+                    moved = true;
+                    break;
+                }
+                if (cut == std::string::npos) break;
+            }
+            if (!moved) return at;
+        }
+        return at;
+    }
+
+    // The key of `name` in a held folder; "" for a folder that is not held
+    // or a name that is not one component.
+    std::string KeyIn(FolderHandle folder, const std::string& name) const {
+        const auto it = held.find(folder);
+        if (it == held.end() || name.empty() || name == "." || name == ".." ||
+            name.find_first_of("\\/") != std::string::npos)
+            return "";
+        return (IsDriveRoot(it->second) ? it->second : it->second + "\\") + KeyOf(name);
+    }
+    // The canonical path of a name in a held folder, for faults to match.
+    std::string PathIn(FolderHandle folder, const std::string& name) const {
+        const auto it = files.folders.find(held.at(folder));
+        const std::string base = it != files.folders.end() ? it->second : held.at(folder);
+        return (IsDriveRoot(base) ? base : base + "\\") + name;
+    }
+
+    // Whether anything is in the folder `key`.
+    bool HoldsAnything(const std::string& key) const {
+        const auto below = [&key](const std::string& other) { return !IsDriveRoot(other) && ParentOf(other) == key; };
+        for (const auto& [other, file] : files.files)
+            if (below(other)) return true;
+        for (const auto& [other, folder] : files.folders)
+            if (below(other)) return true;
+        for (const auto& [other, link] : files.links)
+            if (below(other)) return true;
+        return false;
+    }
+
+    // The names in the folder `key` that begin with `prefix`.
+    std::vector<std::string> NamesBelow(const std::string& key, std::string_view prefix) const {
+        std::vector<std::string> names;
+        const auto collect = [&](const std::string& other, const std::string& path) {
+            if (IsDriveRoot(other) || ParentOf(other) != key) return;
+            const std::string name = NameOf(path);
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+        };
+        for (const auto& [other, file] : files.files) collect(other, file.path);
+        for (const auto& [other, path] : files.folders) collect(other, path);
+        for (const auto& [other, link] : files.links) collect(other, link.path);
+        return names;
+    }
+
     MemoryFiles::File& FileAt(const std::string& canonical) {
         const auto it = files.files.find(KeyOf(canonical));
         if (it == files.files.end()) throw std::logic_error("MemoryPlatform: no file " + canonical);
@@ -81,10 +150,15 @@ MemoryFiles& MemoryPlatform::Files() { return impl_->files; }
 
 // --- Setting the scene -----------------------------------------------------
 
+// Written in place, as a program writes a file: an existing file keeps its
+// identity and the letter case of its name.
 void MemoryPlatform::AddFile(const std::string& path, std::vector<std::uint8_t> bytes) {
-    const std::string canonical = Canonical(path);
+    const std::string canonical = impl_->Reached(path, true);
     AddFolder(ParentOf(canonical));
-    impl_->files.files[KeyOf(canonical)] = MemoryFiles::File{canonical, std::move(bytes)};
+    MemoryFiles& files = impl_->files;
+    const auto [it, added] = files.files.try_emplace(KeyOf(canonical), MemoryFiles::File{canonical, {}});
+    if (added) it->second.id = files.NewFileId();
+    it->second.bytes = std::move(bytes);
 }
 
 void MemoryPlatform::AddFile(const std::string& path, const std::string& text) {
@@ -93,10 +167,23 @@ void MemoryPlatform::AddFile(const std::string& path, const std::string& text) {
 
 void MemoryPlatform::AddFolder(const std::string& path) {
     // Each level down to the drive's root: "C:\a\b", "C:\a", "C:\".
-    for (std::string level = Canonical(path);; level = ParentOf(level)) {
+    for (std::string level = impl_->Reached(path, true);; level = ParentOf(level)) {
         impl_->files.folders.emplace(KeyOf(level), level);
         if (IsDriveRoot(level)) break;
     }
+}
+
+void MemoryPlatform::AddLink(const std::string& path, const std::string& target) {
+    const std::string canonical = impl_->Reached(path, false);
+    if (impl_->files.folders.count(KeyOf(ParentOf(canonical))) == 0)
+        throw std::logic_error("MemoryPlatform: no folder for the link " + canonical);
+    impl_->files.links[KeyOf(canonical)] = MemoryFiles::Link{canonical, Canonical(target)};
+}
+
+void MemoryPlatform::DeleteEntry(const std::string& path) {
+    const std::string key = KeyOf(impl_->Reached(path, false));
+    impl_->files.files.erase(key);
+    impl_->files.links.erase(key);
 }
 
 void MemoryPlatform::SetCurrentFolder(const std::string& folder) {
@@ -146,6 +233,12 @@ bool MemoryPlatform::HasFolder(const std::string& path) const {
     return impl_->files.folders.count(KeyOf(Canonical(path))) != 0;
 }
 
+bool MemoryPlatform::HasLink(const std::string& path) const {
+    return impl_->files.links.count(KeyOf(Canonical(path))) != 0;
+}
+
+std::size_t MemoryPlatform::HeldFolderCount() const { return impl_->held.size(); }
+
 std::vector<std::uint8_t> MemoryPlatform::FileBytes(const std::string& path) const {
     return impl_->FileAt(Canonical(path)).bytes;
 }
@@ -173,7 +266,7 @@ const std::vector<std::string>& MemoryPlatform::ReplacedPaths() const { return i
 // --- Files -----------------------------------------------------------------
 
 FileHandle MemoryPlatform::OpenRead(const std::string& path) {
-    const std::string canonical = Canonical(path);
+    const std::string canonical = impl_->Reached(path, true);
     const std::string key = KeyOf(canonical);
     if (const Fault* fault = impl_->faults.Fires(Op::OpenRead, canonical)) throw IoFailure(fault->code);
     if (const int code = impl_->files.OpenFailure(path, canonical)) throw IoFailure(code);
@@ -252,7 +345,7 @@ void MemoryPlatform::Close(FileHandle file) {
 
 FileHandle MemoryPlatform::CreateNew(const std::string& path, ShareMode share) {
     MemoryFiles& files = impl_->files;
-    const std::string canonical = Canonical(path);
+    const std::string canonical = impl_->Reached(path, false);
     const std::string key = KeyOf(canonical);
     impl_->created.push_back(canonical);
     if (const Fault* fault = impl_->faults.Fires(Op::CreateNew, canonical)) throw IoFailure(fault->code);
@@ -260,12 +353,13 @@ FileHandle MemoryPlatform::CreateNew(const std::string& path, ShareMode share) {
     // path that ends in a separator names no file at all, and fails as
     // opening it fails.
     const bool named = !path.empty() && !IsSeparator(path.back());
-    if (named && (files.files.count(key) != 0 || files.folders.count(key) != 0)) return kNoFile;
+    if (named && (files.files.count(key) != 0 || files.folders.count(key) != 0 || files.links.count(key) != 0))
+        return kNoFile;
     int code = files.OpenFailure(path, canonical);
     if (code == 0 && files.IsProtected(ParentOf(key))) code = kAccessDenied;
     if (code != 0) throw IoFailure(code);
 
-    files.files.emplace(key, MemoryFiles::File{canonical, {}});
+    files.files.emplace(key, MemoryFiles::File{canonical, {}, false, files.NewFileId()});
     return files.Open(key, canonical, true, share == ShareMode::None);
 }
 
@@ -278,7 +372,7 @@ void MemoryPlatform::MoveIntoPlace(FileHandle file, const std::string& to, Share
     try {
         if (const Fault* fault = impl_->faults.Fires(Op::Close, handle.path)) throw IoFailure(fault->code);
         files.handles.erase(file);
-        const std::string target = Canonical(to);
+        const std::string target = impl_->Reached(to, false);
         if (const Fault* fault = impl_->faults.Fires(Op::Move, target)) throw IoFailure(fault->code);
         files.Move(key, to, target, share);
     } catch (...) {
@@ -296,50 +390,76 @@ void MemoryPlatform::Discard(FileHandle file) noexcept {
     files.handles.erase(h);
 }
 
-std::vector<std::string> MemoryPlatform::NamesIn(const std::string& folder, std::string_view prefix) {
-    const std::string folderKey = KeyOf(Canonical(folder));
-    std::vector<std::string> names;
-    const auto collect = [&](const std::string& key, const std::string& path) {
-        if (IsDriveRoot(key) || ParentOf(key) != folderKey) return;
-        const std::string name = NameOf(path);
-        if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
-    };
-    for (const auto& [key, file] : impl_->files.files) collect(key, file.path);
-    for (const auto& [key, path] : impl_->files.folders) collect(key, path);
-    return names;
+// --- Held folders ----------------------------------------------------------
+
+FolderHandle MemoryPlatform::OpenFolder(const std::string& path) {
+    const std::string key = KeyOf(impl_->Reached(path, true));
+    if (impl_->files.folders.count(key) == 0) return kNoFolder;
+    impl_->held[impl_->nextFolder] = key;
+    return impl_->nextFolder++;
 }
 
-FileRemoval MemoryPlatform::RemovePlainFile(const std::string& path) {
+FolderHandle MemoryPlatform::OpenSubfolder(FolderHandle folder, const std::string& name) {
+    const std::string key = impl_->KeyIn(folder, name);
+    if (key.empty() || impl_->files.folders.count(key) == 0) return kNoFolder;
+    impl_->held[impl_->nextFolder] = key;
+    return impl_->nextFolder++;
+}
+
+void MemoryPlatform::CloseFolder(FolderHandle folder) noexcept { impl_->held.erase(folder); }
+
+EntryKind MemoryPlatform::KindIn(FolderHandle folder, const std::string& name) {
+    const std::string key = impl_->KeyIn(folder, name);
+    const MemoryFiles& files = impl_->files;
+    if (key.empty()) return EntryKind::Missing;
+    if (files.links.count(key) != 0) return EntryKind::Link;
+    if (files.folders.count(key) != 0) return EntryKind::Folder;
+    return files.files.count(key) != 0 ? EntryKind::File : EntryKind::Missing;
+}
+
+FileHandle MemoryPlatform::OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) {
+    const std::string key = impl_->KeyIn(folder, name);
     MemoryFiles& files = impl_->files;
-    const std::string canonical = Canonical(path);
-    const std::string key = KeyOf(canonical);
-    if (impl_->faults.Fires(Op::Remove, canonical) != nullptr) return FileRemoval::Failed;
-    if (!path.empty() && files.folders.count(key) != 0) return FileRemoval::NotPlain;
+    if (key.empty()) throw IoFailure(impl_->held.count(folder) == 0 ? kPathNotFound : kInvalidName);
+    const std::string canonical = impl_->PathIn(folder, name);
+    if (const Fault* fault = impl_->faults.Fires(Op::OpenRead, canonical)) throw IoFailure(fault->code);
+    if (files.links.count(key) != 0) throw IoFailure(kAccessDenied);
+    if (const int code = files.OpenFailure(name, canonical)) throw IoFailure(code);
+    const auto file = files.files.find(key);
+    if (file == files.files.end()) throw IoFailure(kFileNotFound);
+    identity = FileIdentity{1, file->second.id};
+    return files.Open(key, file->second.path, false, false);
+}
+
+FileRemoval MemoryPlatform::RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) {
+    const std::string key = impl_->KeyIn(folder, name);
+    MemoryFiles& files = impl_->files;
+    if (key.empty()) return FileRemoval::Missing;
+    if (impl_->faults.Fires(Op::Remove, impl_->PathIn(folder, name)) != nullptr) return FileRemoval::Failed;
+    if (files.links.count(key) != 0 || files.folders.count(key) != 0) return FileRemoval::NotPlain;
     const auto it = files.files.find(key);
-    if (path.empty() || it == files.files.end()) return FileRemoval::Missing;
+    if (it == files.files.end()) return FileRemoval::Missing;
+    if (expected != nullptr && *expected != FileIdentity{1, it->second.id}) return FileRemoval::NotPlain;
     if (files.IsOpen(key) || files.locked.count(key) != 0) return FileRemoval::InUse;
     if (it->second.readOnly || files.IsProtected(ParentOf(key))) return FileRemoval::Failed;
     files.files.erase(it);
     return FileRemoval::Removed;
 }
 
-bool MemoryPlatform::RemoveEmptyFolder(const std::string& path) {
+bool MemoryPlatform::RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) {
+    const std::string key = impl_->KeyIn(folder, name);
     MemoryFiles& files = impl_->files;
-    const std::string canonical = Canonical(path);
-    const std::string key = KeyOf(canonical);
-    if (impl_->faults.Fires(Op::Remove, canonical) != nullptr) return false;
-    if (path.empty() || IsDriveRoot(key) || files.folders.count(key) == 0) return false;
-    if (files.IsProtected(ParentOf(key))) return false;
-    const auto holds = [&key](const std::string& other) { return !IsDriveRoot(other) && ParentOf(other) == key; };
-    for (const auto& [other, file] : files.files)
-        if (holds(other)) return false;
-    for (const auto& [other, folder] : files.folders)
-        if (holds(other)) return false;
+    if (key.empty() || impl_->faults.Fires(Op::Remove, impl_->PathIn(folder, name)) != nullptr) return false;
+    if (files.folders.count(key) == 0 || files.IsProtected(ParentOf(key)) || impl_->HoldsAnything(key)) return false;
     files.folders.erase(key);
     return true;
 }
 
-bool MemoryPlatform::IsLink(const std::string&) { return false; }
+std::vector<std::string> MemoryPlatform::NamesIn(FolderHandle folder, std::string_view prefix) {
+    const auto it = impl_->held.find(folder);
+    if (it == impl_->held.end() || impl_->files.folders.count(it->second) == 0) return {};
+    return impl_->NamesBelow(it->second, prefix);
+}
 
 std::uint64_t MemoryPlatform::RandomNumber() {
     if (impl_->nextRandom.empty()) return kFixedRandom;
@@ -374,34 +494,34 @@ std::string MemoryPlatform::AnsiToUtf8(std::string_view ansi) { return Windows12
 // --- File system queries ---------------------------------------------------
 
 bool MemoryPlatform::FileExists(const std::string& path) {
-    const std::string canonical = Canonical(path);
+    const std::string canonical = impl_->Reached(path, true);
     if (impl_->faults.Fires(Op::FileExists, canonical) != nullptr) return false;
     return !path.empty() && impl_->files.files.count(KeyOf(canonical)) != 0;
 }
 
 bool MemoryPlatform::FolderExists(const std::string& path) {
-    const std::string canonical = Canonical(path);
+    const std::string canonical = impl_->Reached(path, true);
     if (impl_->faults.Fires(Op::FolderExists, canonical) != nullptr) return false;
     return !path.empty() && impl_->files.folders.count(KeyOf(canonical)) != 0;
 }
 
 bool MemoryPlatform::CreateFolder(const std::string& path) {
     MemoryFiles& files = impl_->files;
-    const std::string canonical = Canonical(path);
+    const std::string canonical = impl_->Reached(path, false);
     const std::string key = KeyOf(canonical);
     if (impl_->faults.Fires(Op::CreateFolder, canonical) != nullptr) return false;
     if (path.empty() || IsDriveRoot(canonical)) return false;
     const std::string parent = ParentOf(key);
     if (!memory::IsValidName(NameOf(canonical)) || files.folders.count(parent) == 0 || files.IsProtected(parent))
         return false;
-    if (files.folders.count(key) != 0 || files.files.count(key) != 0) return false;
+    if (files.folders.count(key) != 0 || files.files.count(key) != 0 || files.links.count(key) != 0) return false;
     files.folders[key] = canonical;
     return true;
 }
 
 // Like GetDiskFreeSpaceEx, any existing folder of the drive will do.
 std::int64_t MemoryPlatform::FreeBytes(const std::string& driveRoot) {
-    const std::string canonical = Canonical(driveRoot);
+    const std::string canonical = impl_->Reached(driveRoot, true);
     if (impl_->faults.Fires(Op::FreeBytes, canonical) != nullptr) return -1;
     if (driveRoot.empty() || impl_->files.folders.count(KeyOf(canonical)) == 0) return -1;
     const auto it = impl_->freeBytes.find(KeyOf(canonical.substr(0, 3)));
@@ -432,7 +552,7 @@ std::string MemoryPlatform::SystemErrorText(int code) {
 // --- Rights ----------------------------------------------------------------
 
 bool MemoryPlatform::MayCreateFilesIn(const std::string& folder) {
-    const std::string key = KeyOf(Canonical(folder));
+    const std::string key = KeyOf(impl_->Reached(folder, true));
     return impl_->files.folders.count(key) != 0 && !impl_->files.IsProtected(key);
 }
 

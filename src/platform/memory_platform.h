@@ -12,6 +12,12 @@
 // bytes that AllocatePages leaves to its caller to fill hold a pattern of
 // 0xA5, fresh pages or not, so a caller that reads them first reads garbage.
 //
+// It knows symbolic links (AddLink): the path calls follow them where POSIX
+// does, at every folder on the way and, for opening and asking, at the name
+// itself; creating a name takes a link there for a taken name, and moving a
+// file over it replaces the link. The calls in a held folder never follow a
+// link below that folder.
+//
 // A test that misuses it (a read-only mark on a missing file, the bytes of
 // one) gets std::logic_error, which fails that test alone.
 #pragma once
@@ -42,6 +48,11 @@ public:
     void AddFile(const std::string& path, std::vector<std::uint8_t> bytes);
     void AddFile(const std::string& path, const std::string& text);
     void AddFolder(const std::string& path);  // creates every missing level
+    // A symbolic link at `path` to `target`, which need not exist; its
+    // folder must.
+    void AddLink(const std::string& path, const std::string& target);
+    // Deletes a file or a link as another program would, whoever holds it.
+    void DeleteEntry(const std::string& path);
     void SetCurrentFolder(const std::string& folder);
     void SetFreeBytes(const std::string& driveRoot, std::int64_t bytes);
     void SetPageLimit(std::uint64_t bytes);
@@ -76,6 +87,8 @@ public:
     // --- Looking at the outcome ------------------------------------------
     bool HasFile(const std::string& path) const;
     bool HasFolder(const std::string& path) const;
+    bool HasLink(const std::string& path) const;
+    std::size_t HeldFolderCount() const;
     std::vector<std::uint8_t> FileBytes(const std::string& path) const;  // throws if missing
     std::string FileText(const std::string& path) const;
     std::vector<std::string> FilePaths() const;  // every file, in its canonical form
@@ -113,14 +126,21 @@ public:
     FileHandle CreateNew(const std::string& path, ShareMode share) override;
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
-    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
-    // As DeleteFile, each refusal for its reason (a missing, open, locked or
-    // read-only file), and a folder refused as no plain file. Both deletions
-    // fire Op::Remove, as a failure.
-    FileRemoval RemovePlainFile(const std::string& path) override;
-    bool RemoveEmptyFolder(const std::string& path) override;
-    // No links are modelled: always false.
-    bool IsLink(const std::string& path) override;
+    // A held folder is the folder of its path when it was opened; one
+    // deleted since holds nothing. Identities are {1, a number per file}.
+    // OpenReadIn fires Op::OpenRead, and RemoveFileIn and
+    // RemoveEmptyFolderIn fire Op::Remove, on the path of the name, as a
+    // failure. RemoveFileIn refuses as DeleteFile does, each refusal for its
+    // reason (an open, locked or read-only file), and a folder as no plain
+    // file.
+    FolderHandle OpenFolder(const std::string& path) override;
+    FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override;
+    void CloseFolder(FolderHandle folder) noexcept override;
+    EntryKind KindIn(FolderHandle folder, const std::string& name) override;
+    FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override;
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override;
+    bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override;
+    std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override;
     std::uint64_t RandomNumber() override;
     void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override;
     void ReleasePages(void* pages) override;

@@ -54,7 +54,28 @@ struct MachineValue {
     std::uint32_t number = 0;  // for Number
 };
 
-// What became of a deletion by RemovePlainFile.
+// A folder held open, so that what is done in it cannot be redirected by
+// renaming or relinking the folders above it.
+using FolderHandle = std::intptr_t;
+inline constexpr FolderHandle kNoFolder = -1;
+
+// Which file a name led to when it was looked at: the device and inode on
+// POSIX, the volume serial number and file index on Windows.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What a name in a folder is, a link not followed.
+enum class EntryKind {
+    Missing,
+    File,    // anything that is neither a folder nor a link
+    Folder,
+    Link,    // a symbolic link or another reparse point (a junction)
+};
+
+// What became of a deletion by RemoveFileIn.
 enum class FileRemoval {
     Removed,
     Missing,   // nothing was there
@@ -110,21 +131,40 @@ public:
     virtual void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) = 0;
     // Deletes a file that CreateNew made, through its handle, and closes it.
     virtual void Discard(FileHandle file) noexcept = 0;
-    // The names in a folder that begin with `prefix` (compared byte for
+
+    // --- Held folders ------------------------------------------------------
+    // A name inside a held folder is one component, found as the path calls
+    // find names (without regard to ASCII case, an exact match first); no
+    // link at it is ever followed.
+    //
+    // Opens the folder at a full path ("" is the current folder). Links on
+    // the way and at the folder itself are followed: they are the player's
+    // own setup. kNoFolder when there is no folder there.
+    virtual FolderHandle OpenFolder(const std::string& path) = 0;
+    // Opens the folder `name` inside `folder`: kNoFolder for a link, a file,
+    // or nothing.
+    virtual FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) = 0;
+    virtual void CloseFolder(FolderHandle folder) noexcept = 0;
+    virtual EntryKind KindIn(FolderHandle folder, const std::string& name) = 0;
+    // Opens the file `name` in `folder` for reading as OpenRead does, and
+    // tells which file it is. A link or a folder there raises 5 (access
+    // denied), as opening a folder as a file does on Windows.
+    virtual FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) = 0;
+    // Deletes `name` in `folder` when it is a plain file that nobody holds
+    // open and, when `expected` is given, still the file of that identity
+    // (NotPlain otherwise): a file that a killed process left behind, or one
+    // the program wrote and is asked to take back. Reports what became of
+    // it, and why it stayed.
+    virtual FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) = 0;
+    // Deletes the empty folder `name` in `folder`; a folder that holds
+    // anything, a link and a file stay. Reports whether it deleted.
+    virtual bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) = 0;
+    // The names in `folder` that begin with `prefix` (compared byte for
     // byte): files, folders and links alike, in no particular order. None
     // when the folder cannot be read.
-    virtual std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) = 0;
-    // Deletes a file that a process which was killed left behind, or one the
-    // program wrote and is asked to take back. Only a plain file that nobody
-    // holds open goes: a link (not followed), a folder and a file in use
-    // stay. Reports what became of it, and why it stayed.
-    virtual FileRemoval RemovePlainFile(const std::string& path) = 0;
-    // Deletes an empty folder; a folder that holds anything, and a link to
-    // one, stay. Reports whether it deleted.
-    virtual bool RemoveEmptyFolder(const std::string& path) = 0;
-    // Whether the last part of the path is a symbolic link or another
-    // reparse point (a junction), which is then not to be followed.
-    virtual bool IsLink(const std::string& path) = 0;
+    virtual std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) = 0;
+
+    // --- Random numbers ----------------------------------------------------
     // A number no one can predict, from the system's cryptographic
     // generator. Raises the I/O failure where the system gives none.
     virtual std::uint64_t RandomNumber() = 0;

@@ -1,7 +1,9 @@
 #include "platform/posix_path_case.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -21,11 +23,11 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// The entry of `folder` whose name equals `name` ignoring ASCII case, the
-// smallest in byte order when there are several; "" when there is none.
-std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
+// The entry among `entries` whose name equals `name` ignoring ASCII case,
+// the smallest in byte order when there are several; "" when there is none.
+std::string FindIgnoringCase(const std::vector<std::string>& entries, const std::string& name) {
     std::string best;
-    for (const std::string& candidate : FolderEntries(folder)) {
+    for (const std::string& candidate : entries) {
         if (!EqualsIgnoringAsciiCase(candidate, name)) continue;
         if (best.empty() || candidate < best) best = candidate;
     }
@@ -39,17 +41,38 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-}  // namespace
-
-std::vector<std::string> FolderEntries(const std::string& nativeFolder) {
+// The entries of an opened folder, which is then closed.
+std::vector<std::string> Entries(DIR* opened) {
     std::vector<std::string> names;
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(nativeFolder.empty() ? "." : nativeFolder.c_str()));
+    std::unique_ptr<DIR, DirCloser> dir(opened);
     if (!dir) return names;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") names.emplace_back(name);
     }
     return names;
+}
+
+}  // namespace
+
+std::vector<std::string> FolderEntries(const std::string& nativeFolder) {
+    return Entries(::opendir(nativeFolder.empty() ? "." : nativeFolder.c_str()));
+}
+
+// A descriptor of its own for the listing, which closedir() closes.
+std::vector<std::string> FolderEntriesAt(int folder) {
+    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return {};
+    DIR* dir = ::fdopendir(own);
+    if (dir == nullptr) ::close(own);
+    return Entries(dir);
+}
+
+std::string MatchExistingCaseAt(int folder, const std::string& name) {
+    struct stat st {};
+    if (name.empty() || ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+    const std::string found = FindIgnoringCase(FolderEntriesAt(folder), name);
+    return found.empty() ? name : found;
 }
 
 std::string MatchExistingCase(const std::string& nativePath) {
@@ -85,7 +108,7 @@ std::string MatchExistingCase(const std::string& nativePath) {
             matched = Join(matched, part);
             continue;
         }
-        const std::string found = FindIgnoringCase(matched, part);
+        const std::string found = FindIgnoringCase(FolderEntries(matched), part);
         if (found.empty()) break;
         matched = Join(matched, found);
     }

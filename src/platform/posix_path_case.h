@@ -28,4 +28,12 @@ std::vector<std::string> FolderEntries(const std::string& nativeFolder);
 // A path that exists as given costs one stat() and comes back unchanged.
 std::string MatchExistingCase(const std::string& nativePath);
 
+// The entries of the open folder `folder`, as FolderEntries gives them.
+std::vector<std::string> FolderEntriesAt(int folder);
+
+// The entry of the open folder `folder` that `name` (one component) leads
+// to by the same rule: `name` itself when it exists, a link included, else
+// the smallest entry that matches it ignoring ASCII case, else `name`.
+std::string MatchExistingCaseAt(int folder, const std::string& name);
+
 }  // namespace quarnel

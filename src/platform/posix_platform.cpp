@@ -126,6 +126,7 @@ int WindowsCodeOfErrno(int error, const std::string& nativePath) {
 PosixPlatform::~PosixPlatform() {
     for (const auto& [fd, temporary] : created_) ::unlink(temporary.c_str());
     for (const int fd : open_) ::close(fd);
+    for (const int fd : folders_) ::close(fd);
 }
 
 int PosixPlatform::Descriptor(FileHandle file) const {
@@ -242,49 +243,130 @@ void PosixPlatform::Discard(FileHandle file) noexcept {
     created_.erase(created);
 }
 
-std::vector<std::string> PosixPlatform::NamesIn(const std::string& folder, std::string_view prefix) {
-    std::vector<std::string> names = FolderEntries(OnDisk(folder));
-    std::erase_if(names, [prefix](const std::string& name) { return !name.starts_with(prefix); });
-    return names;
+int PosixPlatform::FolderDescriptor(FolderHandle folder) const {
+    if (folder < 0 || folder > std::numeric_limits<int>::max()) return -1;
+    return folders_.count(static_cast<int>(folder)) != 0 ? static_cast<int>(folder) : -1;
 }
 
-FileRemoval PosixPlatform::RemovePlainFile(const std::string& path) {
-    const std::string native = OnDisk(path);
+namespace {
+
+// One name inside a folder: never empty, never the folder itself or the one
+// above it, never a path.
+bool IsComponent(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+FolderHandle PosixPlatform::OpenFolder(const std::string& path) {
+    const std::string native = path.empty() ? std::string(".") : OnDisk(path);
+    const int fd = Retrying([&] { return ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return kNoFolder;
+    folders_.insert(fd);
+    return fd;
+}
+
+FolderHandle PosixPlatform::OpenSubfolder(FolderHandle folder, const std::string& name) {
+    const int at = FolderDescriptor(folder);
+    if (at < 0 || !IsComponent(name)) return kNoFolder;
+    const std::string found = MatchExistingCaseAt(at, name);
+    const int fd =
+        Retrying([&] { return ::openat(at, found.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    if (fd < 0) return kNoFolder;
+    folders_.insert(fd);
+    return fd;
+}
+
+void PosixPlatform::CloseFolder(FolderHandle folder) noexcept {
+    const int fd = FolderDescriptor(folder);
+    if (fd < 0) return;
+    folders_.erase(fd);
+    ::close(fd);
+}
+
+EntryKind PosixPlatform::KindIn(FolderHandle folder, const std::string& name) {
+    const int at = FolderDescriptor(folder);
+    struct stat st {};
+    if (at < 0 || !IsComponent(name) ||
+        ::fstatat(at, MatchExistingCaseAt(at, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return EntryKind::Missing;
+    }
+    return S_ISLNK(st.st_mode) ? EntryKind::Link : S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::File;
+}
+
+FileHandle PosixPlatform::OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) {
+    const int at = FolderDescriptor(folder);
+    if (at < 0) throw IoFailure(kPathNotFound);
+    if (!IsComponent(name)) throw IoFailure(kInvalidName);
+    const std::string found = MatchExistingCaseAt(at, name);
+    // O_NONBLOCK: a FIFO planted at the name must not hold the open up.
+    const int fd =
+        Retrying([&] { return ::openat(at, found.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
+    if (fd < 0) throw IoFailure(errno == ELOOP ? kAccessDenied : WindowsCodeOfErrno(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw IoFailure(kAccessDenied);
+    }
+    LockOrRaise(fd, LOCK_SH, found);
+    identity = IdentityOf(st);
+    open_.insert(fd);
+    return fd;
+}
+
+FileRemoval PosixPlatform::RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) {
+    const int at = FolderDescriptor(folder);
+    if (at < 0 || !IsComponent(name)) return FileRemoval::Missing;
+    const std::string found = MatchExistingCaseAt(at, name);
     const auto failure = [](int error) {
-        return error == ENOENT || error == ENOTDIR ? FileRemoval::Missing
-               : error == ELOOP                    ? FileRemoval::NotPlain
-                                                   : FileRemoval::Failed;
+        return error == ENOENT ? FileRemoval::Missing : error == ELOOP ? FileRemoval::NotPlain : FileRemoval::Failed;
     };
     struct stat named {};
-    if (path.empty()) return FileRemoval::Missing;
-    if (::lstat(native.c_str(), &named) != 0) return failure(errno);
-    if (!S_ISREG(named.st_mode)) return FileRemoval::NotPlain;
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (::fstatat(at, found.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return failure(errno);
+    if (!S_ISREG(named.st_mode) || (expected != nullptr && IdentityOf(named) != *expected)) {
+        return FileRemoval::NotPlain;
+    }
+    const int fd =
+        Retrying([&] { return ::openat(at, found.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
     if (fd < 0) return failure(errno);
     struct stat opened {};
+    struct stat again {};
     FileRemoval outcome = FileRemoval::Removed;
-    if (::fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+    if (::fstat(fd, &opened) != 0 || IdentityOf(opened) != IdentityOf(named)) {
         outcome = FileRemoval::NotPlain;
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    } else if (Retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
         outcome = errno == EWOULDBLOCK ? FileRemoval::InUse : FileRemoval::Failed;
-    } else if (::unlink(native.c_str()) != 0) {
+    } else if (::fstatat(at, found.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0) {
+        outcome = failure(errno);
+    } else if (!S_ISREG(again.st_mode) || IdentityOf(again) != IdentityOf(named)) {
+        outcome = FileRemoval::NotPlain;
+    } else if (::unlinkat(at, found.c_str(), 0) != 0) {
         outcome = failure(errno);
     }
     ::close(fd);
     return outcome;
 }
 
-bool PosixPlatform::RemoveEmptyFolder(const std::string& path) {
-    const std::string native = OnDisk(path);
+bool PosixPlatform::RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) {
+    const int at = FolderDescriptor(folder);
+    if (at < 0 || !IsComponent(name)) return false;
+    const std::string found = MatchExistingCaseAt(at, name);
     struct stat st {};
-    return !path.empty() && ::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::rmdir(native.c_str()) == 0;
+    // unlinkat() with AT_REMOVEDIR refuses a link put there since (ENOTDIR).
+    return ::fstatat(at, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+           ::unlinkat(at, found.c_str(), AT_REMOVEDIR) == 0;
 }
 
-bool PosixPlatform::IsLink(const std::string& path) {
-    std::string native = OnDisk(path);
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
-    struct stat st {};
-    return !path.empty() && ::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+std::vector<std::string> PosixPlatform::NamesIn(FolderHandle folder, std::string_view prefix) {
+    const int at = FolderDescriptor(folder);
+    if (at < 0) return {};
+    std::vector<std::string> names = FolderEntriesAt(at);
+    std::erase_if(names, [prefix](const std::string& name) { return !name.starts_with(prefix); });
+    return names;
 }
 
 std::uint64_t PosixPlatform::RandomNumber() {

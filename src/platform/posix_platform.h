@@ -4,9 +4,10 @@
 // Paths: every "\" becomes "/" where a path meets the file system, and
 // opening, creating and testing a file or folder (and asking for free space)
 // find names regardless of letter case as Wine does (MatchExistingCase in
-// posix_path_case.h); nothing else is translated. A drive path such as
-// "C:\maps" has no meaning here and is taken as given ("C:/maps", a relative
-// path), so callers on POSIX pass POSIX paths with either separator.
+// posix_path_case.h), and so do the names inside a held folder; nothing else
+// is translated. A drive path such as "C:\maps" has no meaning here and is
+// taken as given ("C:/maps", a relative path), so callers on POSIX pass POSIX
+// paths with either separator.
 //
 // Failures raise the Windows error code that best matches errno, so the core's
 // messages ("File not found", "I/O error 32", ...) read the same on every
@@ -59,14 +60,22 @@ public:
     // target and never follows it.
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
-    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override;
-    // A regular file (lstat(), so not a link) that nobody holds locked: its
-    // exclusive flock() lock is taken first, and the file opened is checked
-    // to be the one the name leads to.
-    FileRemoval RemovePlainFile(const std::string& path) override;
-    // rmdir(), after lstat() has found a folder, not a link to one.
-    bool RemoveEmptyFolder(const std::string& path) override;
-    bool IsLink(const std::string& path) override;
+    // A held folder is a descriptor opened with O_DIRECTORY; below it each
+    // name is opened with openat() and O_NOFOLLOW, and looked at with
+    // fstatat() and AT_SYMLINK_NOFOLLOW.
+    FolderHandle OpenFolder(const std::string& path) override;
+    FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override;
+    void CloseFolder(FolderHandle folder) noexcept override;
+    EntryKind KindIn(FolderHandle folder, const std::string& name) override;
+    // Only a regular file opens; anything else raises 5.
+    FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override;
+    // A regular file that nobody holds locked: its exclusive flock() lock is
+    // taken first, then unlinkat() once fstatat() has found that the name
+    // still leads to it. Between that check and the unlinkat() only a rename
+    // inside this same folder could put another file at the name.
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override;
+    bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override;
+    std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override;
     // getrandom(), or /dev/urandom where the kernel lacks it.
     std::uint64_t RandomNumber() override;
 
@@ -106,9 +115,11 @@ public:
 
 private:
     int Descriptor(FileHandle file) const;  // raises 103 for a file that is not open
+    int FolderDescriptor(FolderHandle folder) const;  // -1 for a folder that is not held
 
     TraceSink traceSink_;
     std::set<int> open_;
+    std::set<int> folders_;
     std::map<int, std::string> created_;  // the native path of each file CreateNew made, until it is closed
     std::unique_ptr<PageAllocator> pages_;
 };

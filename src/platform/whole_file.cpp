@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/unicode.h"
 
@@ -81,16 +82,15 @@ bool IsTemporaryNameFor(std::string_view name, const std::string& target) {
            IsMarkDrawAndRest(name, kEarlierTemporaryMark, 0, targetName);
 }
 
-std::vector<std::string> LeftoversFor(Platform& platform, const std::string& target,
+std::vector<std::string> LeftoversFor(Platform& platform, FolderHandle folder, const std::string& target,
                                       const std::set<std::string>& spared) {
-    const std::string folder = target.substr(0, NameStart(target));
+    const std::string folderPath = target.substr(0, NameStart(target));
     const std::string targetKey = PathKey(target);
     std::vector<std::string> leftovers;
     for (const std::string& name : platform.NamesIn(folder, "")) {
         if (!IsTemporaryNameFor(name, target)) continue;
-        const std::string path = folder + name;
-        const std::string key = PathKey(path);
-        if (key != targetKey && spared.count(key) == 0) leftovers.push_back(path);
+        const std::string key = PathKey(folderPath + name);
+        if (key != targetKey && spared.count(key) == 0) leftovers.push_back(name);
     }
     return leftovers;
 }
@@ -108,7 +108,11 @@ WholeFile WholeFile::Create(Platform& platform, const std::string& target, Share
         if (taken != kNoFile) platform.Discard(taken);
         throw IoFailure(kInvalidName);
     }
-    for (const std::string& leftover : LeftoversFor(platform, target, spared)) platform.RemovePlainFile(leftover);
+    const HeldFolder folder(platform, platform.OpenFolder(target.substr(0, NameStart(target))));
+    if (folder.IsOpen()) {
+        for (const std::string& name : LeftoversFor(platform, folder.Handle(), target, spared))
+            platform.RemoveFileIn(folder.Handle(), name, nullptr);
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         file.handle_ = platform.CreateNew(TemporaryPathFor(target, platform.RandomNumber()), share);
         if (file.handle_ != kNoFile) return file;

@@ -22,7 +22,9 @@
 // A process killed before it could delete its temporary file leaves it
 // behind. The next write of the same target deletes what killed runs left
 // for it (plain files only: a link there is neither followed nor deleted),
-// so leftovers neither pile up nor stand in the way.
+// so leftovers neither pile up nor stand in the way. It lists and deletes
+// them in its folder held open, so that renaming or relinking folders
+// meanwhile cannot turn a deletion onto a file elsewhere.
 //
 // Nothing is flushed to the disk: the promise holds for the program stopping
 // at any moment, not for the machine losing power.
@@ -73,10 +75,11 @@ std::string TemporaryPathFor(const std::string& target, std::uint64_t random);
 // without regard to ASCII letter case.
 bool IsTemporaryNameFor(std::string_view name, const std::string& target);
 
-// The temporary files for `target` that are in its folder now, as paths:
-// what killed runs left, since a run deletes its own. Neither the target
-// itself nor a path of `spared` (by PathKey) is one, whatever its name.
-std::vector<std::string> LeftoversFor(Platform& platform, const std::string& target,
+// The temporary files for `target` that are in `folder` now, its folder
+// held, as names there: what killed runs left, since a run deletes its own.
+// Neither the target itself nor a path of `spared` (by PathKey) is one,
+// whatever its name.
+std::vector<std::string> LeftoversFor(Platform& platform, FolderHandle folder, const std::string& target,
                                       const std::set<std::string>& spared = {});
 
 class WholeFile {

@@ -25,6 +25,7 @@
 #include "platform/platform.h"
 #include "platform/unicode.h"
 #include "platform/win32_elevation.h"
+#include "platform/win32_nt.h"
 #include "platform/win32_platform.h"
 #include "platform/win32_wide.h"
 
@@ -47,19 +48,6 @@ constexpr DWORD kNoLinkFollowed = FILE_FLAG_OPEN_REPARSE_POINT;
 // this process's rights: it may identify the caller, not impersonate it.
 constexpr DWORD kIdentifyOnly = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
 
-// https://learn.microsoft.com/windows/win32/api/winbase/ns-winbase-file_rename_info
-// The name must end in a NUL: Wine reads it up to there, whatever
-// FileNameLength says.
-bool RenameOpenFile(HANDLE file, const std::wstring& to) {
-    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t), 0);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
-    std::copy(to.begin(), to.end(), info->FileName);
-    return ::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
-}
-
 // https://learn.microsoft.com/windows/win32/api/winbase/ns-winbase-file_disposition_info
 // The file goes when its last handle is closed.
 bool DeleteOpenFile(HANDLE file) {
@@ -79,22 +67,80 @@ FileRemoval RemovalFailure(DWORD error) {
     }
 }
 
-// The last part of the path that Windows has for an open file.
-std::wstring NameOfOpenFile(HANDLE file) {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            ::GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
-        if (length == 0) return {};
-        if (length < buffer.size()) {
-            const std::wstring_view path(buffer.data(), length);
-            return std::wstring(path.substr(path.find_last_of(L"\\/") + 1));
-        }
-        buffer.resize(length + 1);
-    }
+// A link or a folder where a plain file is to be read: refused as Windows
+// refuses to read a folder.
+constexpr int kNotPlainFileCode = ERROR_ACCESS_DENIED;
+
+// What a held folder may be asked: its names, its attributes, and to be the
+// root that names inside it are opened from.
+constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Whether an open file is `name` in `folder` by its whole final path. Wine
+// follows a link whatever the flags, and then names the file it reached.
+bool IsNamedIn(HANDLE file, HANDLE folder, std::wstring_view name) {
+    const std::wstring folderPath = nt::FinalPath(folder);
+    const std::wstring filePath = nt::FinalPath(file);
+    return !folderPath.empty() && !filePath.empty() &&
+           ::CompareStringOrdinal(filePath.c_str(), -1, nt::FinalPathIn(folderPath, name).c_str(), -1, TRUE) ==
+               CSTR_EQUAL;
 }
 
-std::wstring NameOfPath(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/:") + 1); }
+// A plain file's attributes: neither a folder nor a reparse point.
+bool IsPlainFile(HANDLE file) {
+    const DWORD attributes = nt::AttributesOf(file);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilew
+// Links on the way to the folder, and at the folder itself, are followed.
+// "" is the current folder and "C:" that drive's current folder, as in a
+// path's folder part ("C:" alone would open the volume).
+HANDLE OpenFolderAt(const std::string& folder) {
+    std::wstring wide = Widen(folder.empty() ? "." : folder);
+    if (wide.back() == L':') wide += L'.';
+    const HANDLE h = ::CreateFileW(wide.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | kIdentifyOnly, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return h;
+    const DWORD attributes = nt::AttributesOf(h);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        ::CloseHandle(h);
+        ::SetLastError(ERROR_DIRECTORY);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// Closes a handle when it goes.
+struct HandleCloser {
+    HANDLE h;
+    ~HandleCloser() {
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    }
+};
+
+// https://learn.microsoft.com/windows/win32/api/fileapi/ns-fileapi-by_handle_file_information
+bool IdentityOf(HANDLE file, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return true;
+}
+
+// A held folder is its handle; kNoFolder is INVALID_HANDLE_VALUE.
+FolderHandle AsFolder(HANDLE h) { return reinterpret_cast<FolderHandle>(h); }
+HANDLE Held(FolderHandle folder) { return reinterpret_cast<HANDLE>(folder); }
+
+// A path's folder part and its name, split at the last separator of either
+// kind or a drive's colon, as Windows reads a path.
+std::size_t NameAt(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+std::string FolderOf(const std::string& path) { return path.substr(0, NameAt(path)); }
+std::string NameOf(const std::string& path) { return path.substr(NameAt(path)); }
 
 // https://learn.microsoft.com/windows/win32/api/memoryapi/nf-memoryapi-virtualalloc
 // Committed pages read as zero. A kept block shrinks by decommitting its
@@ -198,20 +244,16 @@ public:
     // - The rename refuses a target that anyone holds open with 5, where the
     //   creation met 32 only when the holder did not share as it asked
     //   (HeldTargetCode).
+    // The rename goes relative to the target's folder, held open: links on
+    // the way to it are followed, as in every path the user gives.
     void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override {
-        const HANDLE h = Handle(file);
-        const std::wstring target = Widen(to);
-        const auto fail = [&](DWORD code) {
+        const HandleCloser folder{OpenFolderAt(FolderOf(to))};
+        if (folder.h == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
             Discard(file);
             throw IoFailure(static_cast<int>(code));
-        };
-        if (RefusesReplacement(target)) fail(ERROR_ACCESS_DENIED);
-        if (!RenameOpenFile(h, target)) {
-            const DWORD code = ::GetLastError();
-            fail(code == ERROR_ACCESS_DENIED ? HeldTargetCode(target, share) : code);
         }
-        open_.erase(h);
-        if (!::CloseHandle(h)) RaiseLastError();
+        MoveIntoPlaceIn(file, folder.h, NameOf(to), share);
     }
 
     void Discard(FileHandle file) noexcept override {
@@ -219,64 +261,6 @@ public:
         if (open_.erase(h) == 0) return;
         DeleteOpenFile(h);
         ::CloseHandle(h);
-    }
-
-    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-findfirstfileexw
-    std::vector<std::string> NamesIn(const std::string& folder, std::string_view prefix) override {
-        std::string pattern = folder;
-        if (!pattern.empty() && !IsSeparator(pattern.back()) && pattern.back() != ':') pattern += '\\';
-        pattern += prefix;
-        pattern += '*';
-        std::vector<std::string> names;
-        WIN32_FIND_DATAW found{};
-        const HANDLE search = ::FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &found,
-                                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            // The pattern also matches short 8.3 names, and ignores case.
-            std::string name = Narrow(found.cFileName);
-            if (name != "." && name != ".." && name.compare(0, prefix.size(), prefix) == 0)
-                names.push_back(std::move(name));
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-        return names;
-    }
-
-    // Opened without sharing, so a file that anyone holds open stays, and
-    // without following a link. Wine follows it all the same, and deleting
-    // through such a handle would delete what the link points to: a handle
-    // whose file is not named as the path says is let go untouched.
-    FileRemoval RemovePlainFile(const std::string& path) override {
-        const std::wstring wide = Widen(path);
-        const HANDLE h = ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                       kNoLinkFollowed | kIdentifyOnly, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
-        FILE_ATTRIBUTE_TAG_INFO tag{};
-        const bool plainFile =
-            ::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
-            (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-            ::CompareStringOrdinal(NameOfOpenFile(h).c_str(), -1, NameOfPath(wide).c_str(), -1, TRUE) == CSTR_EQUAL;
-        FileRemoval outcome = FileRemoval::NotPlain;
-        if (plainFile) outcome = DeleteOpenFile(h) ? FileRemoval::Removed : RemovalFailure(::GetLastError());
-        ::CloseHandle(h);
-        return outcome;
-    }
-
-    // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-removedirectoryw
-    // RemoveDirectory refuses a folder that holds anything; a junction would
-    // go itself, but is left like any link.
-    bool RemoveEmptyFolder(const std::string& path) override {
-        const std::wstring wide = Widen(path);
-        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-        return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
-               (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == FILE_ATTRIBUTE_DIRECTORY &&
-               ::RemoveDirectoryW(wide.c_str()) != 0;
-    }
-
-    // Wine shows a link as what it points to: there this is always false.
-    bool IsLink(const std::string& path) override {
-        const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     }
 
     // https://learn.microsoft.com/windows/win32/api/bcrypt/nf-bcrypt-bcryptgenrandom
@@ -471,13 +455,149 @@ public:
         return MachineValue{.type = MachineValue::Type::Other, .text = {}, .number = 0};
     }
 
+    // --- Through a held folder (win32_nt.h) ------------------------------
+    // As the path forms, with `name` one component in `folder`, never a
+    // link followed at it.
+
+    FolderHandle OpenFolder(const std::string& path) override { return AsFolder(OpenFolderAt(path)); }
+
+    FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override {
+        const HANDLE parent = Held(folder);
+        const std::wstring wide = Widen(name);
+        const HANDLE h = nt::OpenIn(parent, wide, kFolderAccess, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE);
+        if (h == INVALID_HANDLE_VALUE) return kNoFolder;
+        const DWORD attributes = nt::AttributesOf(h);
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+            !IsNamedIn(h, parent, wide)) {
+            ::CloseHandle(h);
+            return kNoFolder;
+        }
+        return AsFolder(h);
+    }
+
+    void CloseFolder(FolderHandle folder) noexcept override {
+        if (folder != kNoFolder) ::CloseHandle(Held(folder));
+    }
+
+    // A name that is there but cannot be opened even to read its attributes
+    // is neither a folder nor a link that could be told.
+    EntryKind KindIn(FolderHandle folder, const std::string& name) override {
+        const HANDLE parent = Held(folder);
+        const std::wstring wide = Widen(name);
+        const HandleCloser entry{nt::OpenIn(parent, wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
+        if (entry.h == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
+            return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? EntryKind::Missing : EntryKind::File;
+        }
+        const DWORD attributes = nt::AttributesOf(entry.h);
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !IsNamedIn(entry.h, parent, wide))
+            return EntryKind::Link;
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
+    }
+
+    FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override {
+        const HANDLE parent = Held(folder);
+        const std::wstring wide = Widen(name);
+        const HANDLE h = nt::OpenIn(parent, wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN,
+                                    FILE_NON_DIRECTORY_FILE);
+        if (h == INVALID_HANDLE_VALUE) RaiseLastError();
+        if (!IsPlainFile(h) || !IsNamedIn(h, parent, wide) || !IdentityOf(h, identity)) {
+            ::CloseHandle(h);
+            throw IoFailure(kNotPlainFileCode);
+        }
+        return Open(h);
+    }
+
+    FileHandle CreateNewIn(HANDLE folder, const std::string& name, ShareMode share) {
+        const HANDLE h = nt::OpenIn(folder, Widen(name), GENERIC_READ | GENERIC_WRITE | DELETE, ShareFlags(share),
+                                    FILE_CREATE, FILE_NON_DIRECTORY_FILE);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return kNoFile;
+        }
+        return Open(h);
+    }
+
+    // The file is renamed through its handle, so that what lands at the
+    // target is the file this process created and wrote, whatever happened to
+    // its name meanwhile. The rename replaces a link at the target, and what
+    // it points to stays as it was. The old file's security descriptor goes
+    // with it, as with MoveFileEx: the new one has what it inherited from the
+    // folder when it was created, as a file created there anew would.
+    // The rename and the creation in place refuse different targets, with
+    // different codes; what the user reads must be what the creation said.
+    // - CreateFile with CREATE_ALWAYS refuses a read-only file, and a hidden
+    //   or system one when asked for normal attributes, with 5. The rename
+    //   replaces a read-only one under Wine and a hidden one everywhere; the
+    //   attributes are tested first.
+    // - The rename refuses a target that anyone holds open with 5, where the
+    //   creation met 32 only when the holder did not share as it asked
+    //   (HeldTargetCode).
+    void MoveIntoPlaceIn(FileHandle file, HANDLE folder, const std::string& name, ShareMode share) {
+        const HANDLE h = Handle(file);
+        const std::wstring target = Widen(name);
+        const auto fail = [&](DWORD code) {
+            Discard(file);
+            throw IoFailure(static_cast<int>(code));
+        };
+        if (RefusesReplacement(folder, target)) fail(ERROR_ACCESS_DENIED);
+        if (!nt::RenameInto(h, folder, target)) {
+            const DWORD code = ::GetLastError();
+            fail(code == ERROR_ACCESS_DENIED ? HeldTargetCode(folder, target, share) : code);
+        }
+        open_.erase(h);
+        if (!::CloseHandle(h)) RaiseLastError();
+    }
+
+    // Opened without sharing, so a file that anyone holds open stays. A
+    // handle that is not this name in this folder by its whole final path
+    // (Wine followed a link) is let go untouched.
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override {
+        const HANDLE parent = Held(folder);
+        const std::wstring wide = Widen(name);
+        // Looked at first, shared: a folder or a link that someone holds is
+        // not a file in use.
+        const HandleCloser look{nt::OpenIn(parent, wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
+        if (look.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
+        if (!IsPlainFile(look.h) || !IsNamedIn(look.h, parent, wide)) return FileRemoval::NotPlain;
+        const HandleCloser file{
+            nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, FILE_NON_DIRECTORY_FILE)};
+        if (file.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
+        FileIdentity identity;
+        if (!IsPlainFile(file.h) || !IsNamedIn(file.h, parent, wide) || !IdentityOf(file.h, identity) ||
+            (expected != nullptr && identity != *expected))
+            return FileRemoval::NotPlain;
+        return DeleteOpenFile(file.h) ? FileRemoval::Removed : RemovalFailure(::GetLastError());
+    }
+
+    // A folder that holds anything refuses to be deleted.
+    bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override {
+        const HANDLE parent = Held(folder);
+        const std::wstring wide = Widen(name);
+        const HandleCloser entry{
+            nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE)};
+        if (entry.h == INVALID_HANDLE_VALUE) return false;
+        const DWORD attributes = nt::AttributesOf(entry.h);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+               IsNamedIn(entry.h, parent, wide) && DeleteOpenFile(entry.h);
+    }
+
+    std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
+        std::vector<std::string> names;
+        for (const std::wstring& wide : nt::NamesIn(Held(folder))) {
+            std::string name = Narrow(wide);
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(std::move(name));
+        }
+        return names;
+    }
+
 private:
     // The code for a target the rename refused with 5: opening it as the
     // creation would (without writing, nor following a link) tells a target
     // held against this sharing (32) from a denied one (5).
-    static DWORD HeldTargetCode(const std::wstring& target, ShareMode share) {
-        const HANDLE probe = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(share), nullptr,
-                                           OPEN_EXISTING, kNoLinkFollowed | kIdentifyOnly, nullptr);
+    static DWORD HeldTargetCode(HANDLE folder, const std::wstring& target, ShareMode share) {
+        const HANDLE probe = nt::OpenIn(folder, target, GENERIC_READ | GENERIC_WRITE, ShareFlags(share), FILE_OPEN,
+                                        FILE_NON_DIRECTORY_FILE);
         if (probe == INVALID_HANDLE_VALUE) return ::GetLastError();
         ::CloseHandle(probe);
         return ERROR_ACCESS_DENIED;
@@ -486,8 +606,10 @@ private:
     // A target that CreateFile with CREATE_ALWAYS and normal attributes
     // refuses with 5, while a move would replace it on Windows (hidden) or
     // under Wine (read-only as well).
-    static bool RefusesReplacement(const std::wstring& target) {
-        const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    static bool RefusesReplacement(HANDLE folder, const std::wstring& target) {
+        const HandleCloser probe{nt::OpenIn(folder, target, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
+        if (probe.h == INVALID_HANDLE_VALUE) return false;
+        const DWORD attributes = nt::AttributesOf(probe.h);
         constexpr DWORD kRefused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                (attributes & kRefused) != 0;
@@ -511,10 +633,130 @@ private:
     Win32Pages pages_;
 };
 
+// The Win32 platform held to one folder: a file call for a file in that
+// folder goes relative to the folder's handle; any other path is refused (5),
+// and a query about one answers "nothing there". What does not name a file
+// is the Win32 platform's own.
+class RootedPlatform final : public Platform {
+public:
+    RootedPlatform(ElevationQuery isElevated, HANDLE folder, const std::string& path)
+        : inner_(isElevated), folder_(folder), key_(PathKey(path)) {}
+    ~RootedPlatform() override { ::CloseHandle(folder_); }
+
+    FileHandle OpenRead(const std::string& path) override {
+        FileIdentity identity;
+        return inner_.OpenReadIn(AsFolder(folder_), Inside(path), identity);
+    }
+    void Read(FileHandle file, void* buffer, std::size_t count) override { inner_.Read(file, buffer, count); }
+    void Write(FileHandle file, const void* buffer, std::size_t count) override { inner_.Write(file, buffer, count); }
+    std::uint64_t Size(FileHandle file) override { return inner_.Size(file); }
+    void Seek(FileHandle file, std::uint32_t position) override { inner_.Seek(file, position); }
+    void Close(FileHandle file) override { inner_.Close(file); }
+
+    FileHandle CreateNew(const std::string& path, ShareMode share) override {
+        return inner_.CreateNewIn(folder_, Inside(path), share);
+    }
+    void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override {
+        if (!IsInside(to)) {
+            inner_.Discard(file);
+            throw IoFailure(kAccessDenied);
+        }
+        inner_.MoveIntoPlaceIn(file, folder_, NameOf(to), share);
+    }
+    void Discard(FileHandle file) noexcept override { inner_.Discard(file); }
+    // The held folder itself, as a handle of its own, is the one folder here.
+    FolderHandle OpenFolder(const std::string& path) override {
+        HANDLE copy = nullptr;
+        if (PathKey(path) != key_ ||
+            !::DuplicateHandle(::GetCurrentProcess(), folder_, ::GetCurrentProcess(), &copy, 0, FALSE,
+                               DUPLICATE_SAME_ACCESS))
+            return kNoFolder;
+        return AsFolder(copy);
+    }
+    FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override {
+        return inner_.OpenSubfolder(folder, name);
+    }
+    void CloseFolder(FolderHandle folder) noexcept override { inner_.CloseFolder(folder); }
+    EntryKind KindIn(FolderHandle folder, const std::string& name) override { return inner_.KindIn(folder, name); }
+    FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override {
+        return inner_.OpenReadIn(folder, name, identity);
+    }
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override {
+        return inner_.RemoveFileIn(folder, name, expected);
+    }
+    bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override {
+        return inner_.RemoveEmptyFolderIn(folder, name);
+    }
+    std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
+        return inner_.NamesIn(folder, prefix);
+    }
+    std::uint64_t RandomNumber() override { return inner_.RandomNumber(); }
+
+    void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override {
+        return inner_.AllocatePages(bytes, filled);
+    }
+    void ReleasePages(void* pages) override { inner_.ReleasePages(pages); }
+    void ReleaseKeptPages() override { inner_.ReleaseKeptPages(); }
+    void Trace(const std::string& line) override { inner_.Trace(line); }
+    std::string AnsiToUtf8(std::string_view ansi) override { return inner_.AnsiToUtf8(ansi); }
+
+    bool FileExists(const std::string&) override { return false; }
+    bool FolderExists(const std::string&) override { return false; }
+    bool CreateFolder(const std::string&) override { return false; }
+    std::int64_t FreeBytes(const std::string&) override { return -1; }
+    std::string AbsolutePath(const std::string& path) override { return inner_.AbsolutePath(path); }
+    std::string SystemErrorText(int code) override { return inner_.SystemErrorText(code); }
+    bool MayCreateFilesIn(const std::string&) override { return false; }
+    bool IsElevated() override { return inner_.IsElevated(); }
+    std::string AppDataFolder() override { return {}; }
+    std::optional<MachineValue> ReadMachineValue(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+
+private:
+    bool IsInside(const std::string& path) const {
+        return PathKey(FolderOf(path)) == key_ && !NameOf(path).empty();
+    }
+    std::string Inside(const std::string& path) const {
+        if (!IsInside(path)) throw IoFailure(kAccessDenied);
+        return NameOf(path);
+    }
+
+    Win32Platform inner_;
+    HANDLE folder_;
+    std::string key_;  // the folder's PathKey
+};
+
 }  // namespace
 
 std::unique_ptr<Platform> MakeWin32Platform(ElevationQuery isElevated) {
     return std::make_unique<Win32Platform>(isElevated);
+}
+
+// https://learn.microsoft.com/windows/win32/fileio/reparse-points
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction at the folder itself,
+// which is then refused; those above it were followed.
+std::unique_ptr<Platform> MakeRootedWin32Platform(ElevationQuery isElevated, const std::string& folder,
+                                                  int& openError) {
+    openError = 0;
+    const HANDLE h = ::CreateFileW(Widen(folder).c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | kNoLinkFollowed | kIdentifyOnly, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        // The folder itself missing: the path to the list was not found.
+        const DWORD code = ::GetLastError();
+        openError = static_cast<int>(code == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code);
+        return nullptr;
+    }
+    const DWORD attributes = nt::AttributesOf(h);
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != FILE_ATTRIBUTE_DIRECTORY ||
+        !nt::IsOnLocalFixedDrive(h)) {
+        ::CloseHandle(h);
+        return nullptr;
+    }
+    std::string path = folder;
+    if (!path.empty() && !IsSeparator(path.back())) path += '\\';
+    return std::make_unique<RootedPlatform>(isElevated, h, path);
 }
 
 std::unique_ptr<Platform> MakeNativePlatform() { return MakeWin32Platform(ProcessIsElevated); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -13,5 +14,16 @@ namespace quarnel {
 using ElevationQuery = bool (*)();
 
 std::unique_ptr<Platform> MakeWin32Platform(ElevationQuery isElevated);
+
+// The Win32 platform held to one local folder, for a process that must write
+// nowhere else: the folder is opened once, and its files are created, renamed,
+// read and deleted relative to that handle, so that renaming or relinking the
+// folders above it cannot send them elsewhere. Paths outside it are refused.
+// Links above the folder are followed; a link or junction at the folder
+// itself is not. nullptr when the folder cannot be opened (`openError`, the
+// Windows code, 3 when it is missing) or is refused (`openError` 0): a link,
+// not a folder, or not on a local fixed drive.
+std::unique_ptr<Platform> MakeRootedWin32Platform(ElevationQuery isElevated, const std::string& folder,
+                                                  int& openError);
 
 }  // namespace quarnel

@@ -29,9 +29,15 @@ std::vector<std::string> CommandLineArguments() {
     return args;
 }
 
-int SaveTitleListMode(const std::string& folder, quarnel::ElevationQuery isElevated) {
-    const auto platform = quarnel::MakeWin32Platform(isElevated);
-    return quarnel::SaveTitleListInto(*platform, folder);
+// Every file call of the elevated modes goes relative to the folder they
+// checked once.
+int TitleListMode(const quarnel::ProgramArguments& arguments, quarnel::ElevationQuery isElevated) {
+    int openError = 0;
+    const auto platform = quarnel::MakeRootedWin32Platform(isElevated, arguments.folder, openError);
+    if (platform == nullptr) return openError != 0 ? openError : quarnel::kTitleListFolderRefused;
+    return arguments.mode == quarnel::ProgramArguments::Mode::RemoveTitleList
+               ? quarnel::RemoveTitleListFrom(*platform, arguments.folder)
+               : quarnel::SaveTitleListInto(*platform, arguments.folder);
 }
 
 }  // namespace
@@ -40,7 +46,8 @@ int RunProgram(int showCommand, quarnel::ElevationQuery isElevated) {
     const quarnel::ProgramArguments arguments = quarnel::ParseProgramArguments(CommandLineArguments());
     switch (arguments.mode) {
     case quarnel::ProgramArguments::Mode::SaveTitleList:
-        return SaveTitleListMode(arguments.folder, isElevated);
+    case quarnel::ProgramArguments::Mode::RemoveTitleList:
+        return TitleListMode(arguments, isElevated);
     case quarnel::ProgramArguments::Mode::Refused:
         return quarnel::kTitleListArgumentsRefused;
     case quarnel::ProgramArguments::Mode::Window:

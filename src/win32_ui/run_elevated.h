@@ -1,4 +1,4 @@
-// The window's way to run this program elevated in its title-list mode
+// The window's way to run this program elevated in one of its title-list modes
 // (app/title_list_step.h): ShellExecuteExW with the "runas" verb, and a wait
 // that keeps the window painted while nothing else happens.
 #pragma once

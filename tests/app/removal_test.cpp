@@ -2,6 +2,7 @@
 // whatever else the player keeps there; what differs from what the run wrote
 // stays; and an archive that cannot be read changes nothing.
 #include "app/removal.h"
+#include "app/title_list_step.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
          State::Unreadable, State::Unreadable},
         {"a folder where the file goes", top,
          [&top](MemoryPlatform& p) {
-             p.RemovePlainFile(top);
+             p.DeleteEntry(top);
              p.AddFolder(top);
              p.AddFile(top + "\\inside.txt", "the player's");
          },
@@ -173,7 +174,7 @@ TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
          State::Removable, State::InUse},
         {"read-only when it is deleted", second, {}, [&second](MemoryPlatform& p) { p.SetReadOnly(second); },
          State::Removable, State::DeleteFailed},
-        {"gone when it is deleted", second, {}, [&second](MemoryPlatform& p) { p.RemovePlainFile(second); },
+        {"gone when it is deleted", second, {}, [&second](MemoryPlatform& p) { p.DeleteEntry(second); },
          State::Removable, State::Removed},
         {"a folder that holds the player's file", "C:\\Maps\\MAP_MP_COOP_x01\\",
          [](MemoryPlatform& p) { p.AddFile("C:\\Maps\\MAP_MP_COOP_x01\\mine.txt", "the player's"); }, {},
@@ -207,6 +208,68 @@ TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
         }
         // At most the folder of what stays stays with it.
         EXPECT_LE(kept, 1u) << c.what;
+    }
+}
+
+// Stands in for Windows' "runas" with the removal's mode: records what it
+// was asked and, past the protection, deletes mod.str as an administrator
+// when it "runs".
+class FakeElevation : public ElevatedStarter {
+public:
+    FakeElevation(MemoryPlatform& platform, int outcome, bool deletes)
+        : platform_(platform), outcome_(outcome), deletes_(deletes) {}
+    int RunElevated(const std::string& parameters) override {
+        asked.push_back(parameters);
+        if (deletes_) platform_.DeleteEntry(kTitleList);
+        return outcome_;
+    }
+    std::vector<std::string> asked;
+
+private:
+    MemoryPlatform& platform_;
+    int outcome_;
+    bool deletes_;
+};
+
+// mod.str in a folder only an administrator may change: the elevated mode
+// deletes it, and it counts only once it is gone.
+TEST_F(RemovalTest, AnAdministratorsTitleListGoesThroughTheElevatedMode) {
+    const struct {
+        const char* what;
+        bool elevated;    // this process already is
+        int outcome;      // the elevated process's code, or why it did not run
+        bool deletes;
+        bool asks;
+        State after;
+    } cases[] = {
+        {"deleted by the elevated mode", false, kTitleListRemoved, true, true, State::Removed},
+        {"the prompt declined", false, kCancelled, false, true, State::Declined},
+        {"the elevated mode denied too", false, kAccessDenied, false, true, State::DeleteFailed},
+        {"a success that left the file", false, kTitleListRemoved, false, true, State::DeleteFailed},
+        {"the list changed meanwhile", false, kTitleListKept, false, true, State::Differs},
+        {"an elevated process asks no one", true, kTitleListRemoved, true, false, State::DeleteFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryPlatform scene;
+        scene.AddFile(kArchive, WriteBig4(kEntries));
+        scene.AddFolder(kMaps);
+        RecordingHost host(scene, kArchive, kMaps);
+        ASSERT_EQ(ExtractionRun(scene, host).Run(), RunOutcome::Done);
+        scene.ProtectFolder("C:\\game");
+        scene.SetElevated(c.elevated);
+        FakeElevation elevation(scene, c.outcome, c.deletes);
+
+        Removal removal(scene, kArchive, kMaps);
+        EXPECT_EQ(StateOf(removal, kTitleList), State::Removable);
+        removal.CarryOut(&elevation);
+
+        EXPECT_EQ(StateOf(removal, kTitleList), c.after);
+        EXPECT_EQ(scene.HasFile(kTitleList), c.after != State::Removed);
+        EXPECT_EQ(elevation.asked,
+                  c.asks ? std::vector<std::string>{"--remove-title-list \"C:\\game\\Data\\\\\""}
+                         : std::vector<std::string>{});
+        EXPECT_FALSE(scene.HasFile(kMap)) << "the maps go whatever becomes of mod.str";
     }
 }
 
@@ -259,6 +322,66 @@ TEST_F(RemovalTest, AnOutputOfATemporaryNamesShapeIsComparedAsAnOutput) {
     removal.CarryOut();
     EXPECT_EQ(platform.FileText(named), "the player changed it");
     EXPECT_FALSE(platform.HasFile(kMap));
+}
+
+// Links above the maps folder and above the game's Data folder are the
+// player's setup and are followed; one at Data itself, or at a folder of the
+// run inside the maps folder, is not, and what it leads to stays.
+TEST_F(RemovalTest, LinksCountOnlyWhereTheyAreNotThePlayersSetup) {
+    const struct {
+        const char* what;
+        std::function<void(MemoryPlatform&)> scene;
+        std::string archive;
+        std::string maps;
+        std::vector<std::string> links;  // the items kept as links; every other one goes
+        std::vector<std::string> stays;  // files that stay, where the links lead
+    } cases[] = {
+        {"a link above the game folder and above the maps folder",
+         [](MemoryPlatform& p) {
+             p.AddFile("C:\\real\\game\\Data\\MapsCampaign.big", WriteBig4(kEntries));
+             p.AddFolder("C:\\real\\Maps");
+             p.AddLink("C:\\lib", "C:\\real");
+         },
+         "C:\\lib\\game\\Data\\MapsCampaign.big", "C:\\lib\\Maps\\", {}, {}},
+        {"Data itself a link",
+         [](MemoryPlatform& p) {
+             p.AddFile("C:\\store\\Data\\MapsCampaign.big", WriteBig4(kEntries));
+             p.AddFolder("C:\\game");
+             p.AddLink("C:\\game\\Data", "C:\\store\\Data");
+             p.AddFolder(kMaps);
+         },
+         kArchive, kMaps, {kTitleList}, {"C:\\store\\Data\\mod.str"}},
+        {"a folder of the run a link to one outside",
+         [](MemoryPlatform& p) {
+             p.AddFile(kArchive, WriteBig4(kEntries));
+             p.AddFolder("C:\\outside\\x01");
+             p.AddFolder(kMaps);
+             p.AddLink("C:\\Maps\\MAP_MP_COOP_x01", "C:\\outside\\x01");
+         },
+         kArchive, kMaps, {kMap, kNotes, "C:\\Maps\\MAP_MP_COOP_x01\\"},
+         {"C:\\outside\\x01\\MAP_MP_COOP_x01.map", "C:\\outside\\x01\\notes.txt"}},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform scene;
+        c.scene(scene);
+        RecordingHost host(scene, c.archive, c.maps);
+        ASSERT_EQ(ExtractionRun(scene, host).Run(), RunOutcome::Done) << c.what;
+        Removal removal(scene, c.archive, c.maps);
+        removal.CarryOut();
+        std::vector<std::string> links;
+        for (const RemovalItem& item : removal.Items()) {
+            if (item.state == State::Link) {
+                links.push_back(item.path);
+            } else {
+                EXPECT_EQ(item.state, State::Removed) << c.what << ": " << item.path;
+            }
+        }
+        EXPECT_EQ(links, c.links) << c.what;
+        std::vector<std::string> files;
+        for (const std::string& path : scene.FilePaths())
+            if (path.find("MapsCampaign.big") == std::string::npos) files.push_back(path);
+        EXPECT_EQ(files, c.stays) << c.what;
+    }
 }
 
 // Two entries with one output path: the run leaves the later one's bytes,

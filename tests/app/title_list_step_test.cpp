@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct ArgumentsCase {
 
 TEST(ProgramArguments, OnlyTheOptionWithOnePlainLocalFolderSelectsTheMode) {
     const std::string option(kSaveTitleListOption);
+    const std::string remove(kRemoveTitleListOption);
     const ArgumentsCase cases[] = {
         {{}, Mode::Window, ""},
         // The window takes no arguments and ignores what it does not know.
@@ -69,6 +71,16 @@ TEST(ProgramArguments, OnlyTheOptionWithOnePlainLocalFolderSelectsTheMode) {
         {{option, "C:\\Data:stream\\"}, Mode::Refused, ""},
         {{option, "C:\\Da*ta\\"}, Mode::Refused, ""},
         {{option, std::string("C:\\Da\x01ta\\")}, Mode::Refused, ""},
+        // The removal's mode takes its folder by the same rule.
+        {{remove, "C:\\Program Files (x86)\\EA\\Data\\"}, Mode::RemoveTitleList,
+         "C:\\Program Files (x86)\\EA\\Data\\"},
+        {{"--Remove-Title-List", "C:\\Data\\"}, Mode::Window, ""},
+        {{remove}, Mode::Refused, ""},
+        {{remove, "C:\\Data\\", "--force"}, Mode::Refused, ""},
+        {{remove, "C:\\x\\..\\Windows\\"}, Mode::Refused, ""},
+        {{remove, "\\\\localhost\\C$\\Data\\"}, Mode::Refused, ""},
+        {{option, remove}, Mode::Refused, ""},
+        {{remove, option}, Mode::Refused, ""},
     };
     for (const ArgumentsCase& c : cases) {
         std::string shown;
@@ -101,6 +113,71 @@ TEST(QuoteArgument, CommandLineToArgvWGivesTheArgumentBack) {
     for (const Case& c : cases) EXPECT_EQ(QuoteArgument(c.argument), c.quoted) << c.argument;
     EXPECT_EQ(SaveTitleListParameters("C:\\Program Files (x86)\\EA\\Data\\"),
               "--save-title-list \"C:\\Program Files (x86)\\EA\\Data\\\\\"");
+    EXPECT_EQ(RemoveTitleListParameters("C:\\Program Files (x86)\\EA\\Data\\"),
+              "--remove-title-list \"C:\\Program Files (x86)\\EA\\Data\\\\\"");
+}
+
+// The removal's mode deletes mod.str only when it is a plain file holding
+// exactly the list, and sweeps what killed writes left either way.
+TEST(RemoveTitleListFrom, DeletesOnlyTheExactListAndAnswersWithACode) {
+    const std::string folder = "C:\\Games\\Data\\";
+    const std::string list = ModStringsText();
+    struct Case {
+        const char* what;
+        std::function<void(MemoryPlatform&)> scene;
+        int expected;
+        bool listStays;
+    };
+    const Case cases[] = {
+        {"the list", [&](MemoryPlatform& fs) { fs.AddFile(folder + "mod.str", list); }, kTitleListRemoved, false},
+        {"no mod.str", [](MemoryPlatform&) {}, kTitleListRemoved, false},
+        {"an edited list", [&](MemoryPlatform& fs) { fs.AddFile(folder + "mod.str", "X" + list.substr(1)); },
+         kTitleListKept, true},
+        {"the list cut short", [&](MemoryPlatform& fs) { fs.AddFile(folder + "mod.str", list.substr(1)); },
+         kTitleListKept, true},
+        {"the list and more", [&](MemoryPlatform& fs) { fs.AddFile(folder + "mod.str", list + "\n"); },
+         kTitleListKept, true},
+        {"a link to the list elsewhere",
+         [&](MemoryPlatform& fs) {
+             fs.AddFile("C:\\Elsewhere\\mod.str", list);
+             fs.AddLink(folder + "mod.str", "C:\\Elsewhere\\mod.str");
+         },
+         kTitleListKept, true},
+        {"a folder", [&](MemoryPlatform& fs) { fs.AddFolder(folder + "mod.str"); }, kTitleListKept, true},
+        {"a list another program holds",
+         [&](MemoryPlatform& fs) {
+             fs.AddFile(folder + "mod.str", list);
+             fs.LockFile(folder + "mod.str");
+         },
+         kSharingViolation, true},
+        {"a read-only list",
+         [&](MemoryPlatform& fs) {
+             fs.AddFile(folder + "mod.str", list);
+             fs.SetReadOnly(folder + "mod.str");
+         },
+         kAccessDenied, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryPlatform fs;
+        fs.AddFolder(folder);
+        fs.AddFile(folder + "~abcdef", "half a list");
+        fs.AddFile(folder + "other.str", "someone else's");
+        c.scene(fs);
+
+        EXPECT_EQ(RemoveTitleListFrom(fs, folder), c.expected);
+        EXPECT_EQ(RemoveTitleListFrom(fs, "C:\\Games\\Data"), c.expected) << "without its separator";
+
+        EXPECT_EQ(fs.HasFile(folder + "mod.str") || fs.HasLink(folder + "mod.str") || fs.HasFolder(folder + "mod.str"),
+                  c.listStays);
+        EXPECT_FALSE(fs.HasFile(folder + "~abcdef"));
+        EXPECT_EQ(fs.FileText(folder + "other.str"), "someone else's");
+        if (fs.HasFile("C:\\Elsewhere\\mod.str")) EXPECT_EQ(fs.FileText("C:\\Elsewhere\\mod.str"), list);
+        EXPECT_EQ(fs.OpenFileCount(), 0u);
+        EXPECT_EQ(fs.HeldFolderCount(), 0u);
+    }
+    MemoryPlatform empty;
+    EXPECT_EQ(RemoveTitleListFrom(empty, folder), kPathNotFound);
 }
 
 // The mode writes mod.str into the folder it is given and nothing else, and
@@ -244,6 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kTitleListStreamWriteError, Leaves::Nothing, "Stream write error"},
         StepCase{"refused arguments show an unknown code instead of the denial", kGameArchive, false,
                  kTitleListArgumentsRefused, Leaves::Nothing, kCannotCreate + "Access is denied"},
+        StepCase{"a refused folder shows an unknown code instead of the denial", kGameArchive, false,
+                 kTitleListFolderRefused, Leaves::Nothing, kCannotCreate + "Access is denied"},
         StepCase{"an elevated process asks for elevation again", kGameArchive, true, kNotAsked, Leaves::Nothing,
                  kCannotCreate + "Access is denied"},
         StepCase{"elevation is asked for a file another program holds", "C:\\work\\Held\\MapsCampaign.big",
@@ -272,7 +351,8 @@ TEST(TitleListExitCode, EveryWriteComesBackFromItsExitCode) {
     }
     // A creation that failed without a code must not pass for success.
     EXPECT_NE(TitleListExitCode({.outcome = Outcome::NotCreated, .code = 0}), 0);
-    EXPECT_EQ(TitleListWriteOf(kTitleListArgumentsRefused, refused).code, kCancelled);
+    for (const int refusal : {kTitleListArgumentsRefused, kTitleListFolderRefused})
+        EXPECT_EQ(TitleListWriteOf(refusal, refused).code, kCancelled) << refusal;
 }
 
 }  // namespace

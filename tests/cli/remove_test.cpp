@@ -151,6 +151,28 @@ TEST_F(Remove, NoLinkIsFollowed) {
     EXPECT_EQ(Scene(elsewhere), elsewhereBefore);
 }
 
+// The game folder and the maps folder each reached through a link above
+// them, as a Steam library or a linked home folder is: those links are the
+// player's own setup, and everything the run wrote goes, mod.str included.
+TEST_F(Remove, LinksAboveTheGameAndTheMapsFolderAreThePlayersOwnAndFollowed) {
+    fs::create_directory_symlink(tmp_.Path(), tmp_.Path() / "library");
+    fs::create_directory_symlink(tmp_.Path(), tmp_.Path() / "home");
+    const std::string archive = (tmp_.Path() / "library" / "game" / "MapsCampaign.big").string();
+    const std::string maps = (tmp_.Path() / "home" / "maps").string();
+    ASSERT_EQ(RunBuiltProgram("quarnel-extract", {archive, maps}, tmp_.Path()).exitCode, 0);
+    ASSERT_TRUE(fs::is_regular_file(tmp_.Path() / "game" / "mod.str"));
+
+    const RunResult removed = RunBuiltProgram("quarnel-extract", {"--remove", archive, maps}, tmp_.Path());
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_NE(removed.out.find("; kept 0 items\n"), std::string::npos) << removed.out;
+    EXPECT_NE(removed.out.find("removed       " + (tmp_.Path() / "library" / "game" / "mod.str").string() + "\n"),
+              std::string::npos)
+        << removed.out;
+    fs::remove(tmp_.Path() / "library");
+    fs::remove(tmp_.Path() / "home");
+    EXPECT_EQ(Scene(tmp_.Path()), before_);
+}
+
 // A map that another program holds locked stays, and so does its folder.
 TEST_F(Remove, AFileInUseIsKeptAndSaysSo) {
     ASSERT_EQ(Extract().exitCode, 0);

@@ -259,7 +259,7 @@ TEST_P(WriteFault, StopsWithItsMessageAndLeavesEveryFileWholeOrAsItWas) {
         if (overOlderRun) {
             for (const auto& file : Sample()) scene.platform.AddFile(file.outputPath, "older " + file.outputPath);
         } else {
-            scene.platform.RemovePlainFile(kTitleListPath);
+            scene.platform.DeleteEntry(kTitleListPath);
         }
         c.arrange(scene);
         std::vector<std::optional<Bytes>> before;

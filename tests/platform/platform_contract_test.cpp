@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/memory_platform.h"
 #include "platform/posix_platform.h"
 #include "support/io_code.h"
@@ -60,6 +62,13 @@ public:
 
     void Put(const std::string& relative, const std::string& text) { fs_.AddFile(At(relative), text); }
     void MakeFolder(const std::string& relative) { fs_.AddFolder(At(relative)); }
+    void Link(const std::string& relative, const std::string& target) { fs_.AddLink(At(relative), At(target)); }
+    // Another file with `text` in the place of the one at the name.
+    void Replace(const std::string& relative, const std::string& text) {
+        fs_.DeleteEntry(At(relative));
+        fs_.AddFile(At(relative), text);
+    }
+    bool IsLink(const std::string& relative) const { return fs_.HasLink(At(relative)); }
     std::string Text(const std::string& relative) const { return fs_.FileText(At(relative)); }
     // The files under the folder, by their names there.
     std::set<std::string> Files() const {
@@ -106,6 +115,15 @@ public:
         std::ofstream(Native(relative), std::ios::binary) << text;
     }
     void MakeFolder(const std::string& relative) { fs::create_directories(Native(relative)); }
+    void Link(const std::string& relative, const std::string& target) {
+        fs::create_symlink(Native(target), Native(relative));
+    }
+    // Renamed over the name, so the new file cannot get the old one's inode.
+    void Replace(const std::string& relative, const std::string& text) {
+        Put(relative + ".new", text);
+        fs::rename(Native(relative + ".new"), Native(relative));
+    }
+    bool IsLink(const std::string& relative) const { return fs::is_symlink(Native(relative)); }
     std::string Text(const std::string& relative) const {
         std::ifstream in(Native(relative), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -378,35 +396,37 @@ TYPED_TEST(PlatformContract, MoveIntoPlaceMovesOverTheTargetOrRefusesAsCreatingI
     }
 }
 
-TYPED_TEST(PlatformContract, RemovePlainFileDeletesAClosedFileAndReportsWhatItCouldNot) {
+TYPED_TEST(PlatformContract, RemoveFileInDeletesAClosedFileAndReportsWhatItCouldNot) {
     this->backend.Put("Temp.map", "x");
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("temp.MAP")), FileRemoval::Removed);
+    const HeldFolder folder(this->fs, this->fs.OpenFolder(this->backend.At("")));
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "temp.MAP", nullptr), FileRemoval::Removed);
     EXPECT_EQ(this->backend.Files().count("Temp.map"), 0u);
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("temp.map")), FileRemoval::Missing);
-    EXPECT_EQ(this->fs.RemovePlainFile(""), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "temp.map", nullptr), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "", nullptr), FileRemoval::Missing);
 
     if (this->can.openFilesStay) {
         this->backend.Put("open.map", "x");
         const FileHandle open = this->fs.OpenRead(this->backend.At("open.map"));
-        EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("open.map")), FileRemoval::InUse);
+        EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "open.map", nullptr), FileRemoval::InUse);
         this->fs.Close(open);
-        EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("OPEN.map")), FileRemoval::Removed);
+        EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "OPEN.map", nullptr), FileRemoval::Removed);
         EXPECT_EQ(this->backend.Files().count("open.map"), 0u);
     }
 }
 
 // A plain file goes; what stays says why, so that a removal can tell the user.
-TYPED_TEST(PlatformContract, RemovePlainFileSaysWhyAFileStays) {
+TYPED_TEST(PlatformContract, RemoveFileInSaysWhyAFileStays) {
     this->backend.Put("left.map", "x");
     this->backend.Put("held.map", "x");
     this->backend.HoldExclusively("held.map");
     this->backend.MakeFolder("folder");
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("left.map")), FileRemoval::Removed);
+    const HeldFolder folder(this->fs, this->fs.OpenFolder(this->backend.At("")));
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "left.map", nullptr), FileRemoval::Removed);
     EXPECT_EQ(this->backend.Files().count("left.map"), 0u);
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("left.map")), FileRemoval::Missing);
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("missing\\left.map")), FileRemoval::Missing);
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("held.map")), FileRemoval::InUse);
-    EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("folder")), FileRemoval::NotPlain);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "left.map", nullptr), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemoveFileIn(kNoFolder, "left.map", nullptr), FileRemoval::Missing);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "held.map", nullptr), FileRemoval::InUse);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "folder", nullptr), FileRemoval::NotPlain);
     EXPECT_EQ(this->backend.Files().count("held.map"), 1u);
 }
 
@@ -422,7 +442,8 @@ TYPED_TEST(PlatformContract, ReadOnlyFilesOpenForReadingOnly) {
               5);
     this->fs.Close(this->fs.OpenRead(this->backend.At("ro.map")));
     if (this->can.openFilesStay) {
-        EXPECT_EQ(this->fs.RemovePlainFile(this->backend.At("ro.map")), FileRemoval::Failed);
+        const HeldFolder folder(this->fs, this->fs.OpenFolder(this->backend.At("")));
+        EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "ro.map", nullptr), FileRemoval::Failed);
     }
     EXPECT_EQ(this->backend.Text("ro.map"), "kept");
 }
@@ -464,6 +485,115 @@ TYPED_TEST(PlatformContract, QueriesTellFilesFromFoldersAndCreateFolderMakesOneL
     EXPECT_TRUE(this->fs.CreateFolder(this->backend.At("maps\\official\\")));
     EXPECT_FALSE(this->fs.CreateFolder(this->backend.At("MapsCampaign.big")));  // a file has the name
     EXPECT_TRUE(this->fs.FolderExists(this->backend.At("MAPS\\official")));
+}
+
+// Links: "outside" stands for a folder the program must not touch.
+template <class Backend>
+void PlantLinks(Backend& backend) {
+    backend.MakeFolder("in\\sub");
+    backend.Put("in\\a.map", "in");
+    backend.MakeFolder("outside\\empty");
+    backend.Put("outside\\a.map", "outside");
+    backend.Link("in\\to-folder", "outside");
+    backend.Link("in\\to-file", "outside\\a.map");
+    backend.Link("in\\to-empty", "outside\\empty");
+}
+
+// The path calls follow a link where POSIX does: on the way and, to open or
+// ask, at the name; a link at a name to create is a taken name.
+TYPED_TEST(PlatformContract, PathCallsFollowLinksButNeverCreateThroughOne) {
+    PlantLinks(this->backend);
+    EXPECT_EQ(ReadBack(this->fs, this->backend.At("in\\to-folder\\A.map")), "outside");
+    EXPECT_EQ(ReadBack(this->fs, this->backend.At("in\\to-file")), "outside");
+    EXPECT_TRUE(this->fs.FileExists(this->backend.At("in\\to-file")));
+    EXPECT_TRUE(this->fs.FolderExists(this->backend.At("in\\to-folder")));
+    EXPECT_EQ(this->fs.CreateNew(this->backend.At("in\\to-file"), ShareMode::ReadWrite), kNoFile);
+    EXPECT_FALSE(this->fs.CreateFolder(this->backend.At("in\\to-empty")));
+    EXPECT_EQ(this->backend.Text("outside\\a.map"), "outside");
+}
+
+// Inside a held folder no link is followed, whatever the call, and names
+// are found as the path calls find them.
+TYPED_TEST(PlatformContract, HeldFolderCallsFollowNoLink) {
+    PlantLinks(this->backend);
+    this->backend.Put("in\\held.map", "held");
+    this->backend.Put("in\\sub\\x", "");
+    this->backend.HoldExclusively("in\\held.map");
+    const struct {
+        const char* name;
+        EntryKind kind;
+        bool subfolder;
+        int readCode;  // 0: it opens
+        FileRemoval removal;
+    } rows[] = {
+        {"sub", EntryKind::Folder, true, 5, FileRemoval::NotPlain},
+        {"to-folder", EntryKind::Link, false, 5, FileRemoval::NotPlain},
+        {"to-file", EntryKind::Link, false, 5, FileRemoval::NotPlain},
+        {"to-empty", EntryKind::Link, false, 5, FileRemoval::NotPlain},
+        {"none", EntryKind::Missing, false, 2, FileRemoval::Missing},
+        {"held.map", EntryKind::File, false, 32, FileRemoval::InUse},
+        {"A.MAP", EntryKind::File, false, 0, FileRemoval::Removed},
+    };
+    const HeldFolder in(this->fs, this->fs.OpenFolder(this->backend.At("in")));
+    ASSERT_TRUE(in.IsOpen());
+    const std::size_t open = this->backend.OpenFiles();  // the held folder, on POSIX
+    for (const auto& r : rows) {
+        EXPECT_EQ(this->fs.KindIn(in.Handle(), r.name), r.kind) << r.name;
+        const HeldFolder sub(this->fs, this->fs.OpenSubfolder(in.Handle(), r.name));
+        EXPECT_EQ(sub.IsOpen(), r.subfolder) << r.name;
+        FileIdentity identity;
+        EXPECT_EQ(IoCodeOf([&] { this->fs.Close(this->fs.OpenReadIn(in.Handle(), r.name, identity)); }), r.readCode)
+            << r.name;
+        EXPECT_EQ(this->fs.RemoveFileIn(in.Handle(), r.name, nullptr), r.removal) << r.name;
+        EXPECT_FALSE(this->fs.RemoveEmptyFolderIn(in.Handle(), r.name)) << r.name;
+    }
+    EXPECT_EQ(this->backend.Text("outside\\a.map"), "outside");
+    EXPECT_TRUE(this->fs.FolderExists(this->backend.At("outside\\empty")));
+    EXPECT_TRUE(this->fs.FolderExists(this->backend.At("in\\sub"))) << "it holds a file";
+    for (const char* link : {"to-folder", "to-file", "to-empty"})
+        EXPECT_TRUE(this->backend.IsLink(std::string("in\\") + link)) << link;
+    EXPECT_EQ(this->backend.Text("in\\held.map"), "held");
+    EXPECT_EQ(this->backend.OpenFiles(), open);
+
+    {
+        const HeldFolder sub(this->fs, this->fs.OpenSubfolder(in.Handle(), "Sub"));
+        EXPECT_EQ(this->fs.RemoveFileIn(sub.Handle(), "X", nullptr), FileRemoval::Removed);
+    }
+    EXPECT_TRUE(this->fs.RemoveEmptyFolderIn(in.Handle(), "SUB"));
+    EXPECT_FALSE(this->fs.FolderExists(this->backend.At("in\\sub")));
+}
+
+// A folder opened by its path follows the links on the way; what is done in
+// it stays in it.
+TYPED_TEST(PlatformContract, OpenFolderFollowsLinksAndListsNames) {
+    PlantLinks(this->backend);
+    EXPECT_EQ(this->fs.OpenFolder(this->backend.At("in\\a.map")), kNoFolder);
+    EXPECT_EQ(this->fs.OpenFolder(this->backend.At("none")), kNoFolder);
+    const HeldFolder outside(this->fs, this->fs.OpenFolder(this->backend.At("in\\to-folder")));
+    ASSERT_TRUE(outside.IsOpen());
+    std::vector<std::string> names = this->fs.NamesIn(outside.Handle(), "");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.map", "empty"}));
+    const HeldFolder in(this->fs, this->fs.OpenFolder(this->backend.At("in")));
+    names = this->fs.NamesIn(in.Handle(), "to-");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"to-empty", "to-file", "to-folder"}));
+}
+
+// A file that another took the place of since it was looked at stays.
+TYPED_TEST(PlatformContract, RemoveFileInDeletesOnlyTheFileThatWasLookedAt) {
+    this->backend.Put("a.map", "looked at");
+    const HeldFolder folder(this->fs, this->fs.OpenFolder(this->backend.At("")));
+    FileIdentity looked;
+    this->fs.Close(this->fs.OpenReadIn(folder.Handle(), "a.map", looked));
+    this->backend.Replace("a.map", "put there since");
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "a.map", &looked), FileRemoval::NotPlain);
+    EXPECT_EQ(this->backend.Text("a.map"), "put there since");
+    FileIdentity now;
+    this->fs.Close(this->fs.OpenReadIn(folder.Handle(), "A.map", now));
+    EXPECT_NE(now, looked);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "a.map", &now), FileRemoval::Removed);
+    EXPECT_EQ(this->backend.Files(), std::set<std::string>{});
 }
 
 TYPED_TEST(PlatformContract, PagesAreWholeZeroFilledAndWritableAndRefusalsAreNull) {

@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "maplist/mod_strings.h"
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/posix_platform.h"
 #include "platform/whole_file.h"
 #include "support/process.h"
@@ -102,7 +105,7 @@ TEST_F(PosixLinks, AFailedMoveDeletesTheTemporaryFileAndNothingElse) {
     EXPECT_EQ(CodeOf([&] { platform_.Write(file, "x", 1); }), kIoFileNotOpen) << "the handle outlived the move";
 }
 
-TEST_F(PosixLinks, RemovePlainFileDeletesOnlyAPlainFileThatNobodyHolds) {
+TEST_F(PosixLinks, RemoveFileInDeletesOnlyAPlainFileThatNobodyHolds) {
     Put(Maps("left"), "half a map");
     Put(Maps("held"), "a write going on");
     LinkToPrecious("link");
@@ -111,12 +114,13 @@ TEST_F(PosixLinks, RemovePlainFileDeletesOnlyAPlainFileThatNobodyHolds) {
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_SH), 0);
 
-    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("left"))), FileRemoval::Removed);
-    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("held"))), FileRemoval::InUse);
-    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("link"))), FileRemoval::NotPlain);
-    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("folder"))), FileRemoval::NotPlain);
-    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("missing"))), FileRemoval::Missing);
-    EXPECT_EQ(platform_.RemovePlainFile(Core(Maps("missing") / "below")), FileRemoval::Missing);
+    const HeldFolder maps(platform_, platform_.OpenFolder(Core(root_ / "maps")));
+    EXPECT_EQ(platform_.RemoveFileIn(maps.Handle(), "left", nullptr), FileRemoval::Removed);
+    EXPECT_EQ(platform_.RemoveFileIn(maps.Handle(), "held", nullptr), FileRemoval::InUse);
+    EXPECT_EQ(platform_.RemoveFileIn(maps.Handle(), "link", nullptr), FileRemoval::NotPlain);
+    EXPECT_EQ(platform_.RemoveFileIn(maps.Handle(), "folder", nullptr), FileRemoval::NotPlain);
+    EXPECT_EQ(platform_.RemoveFileIn(maps.Handle(), "missing", nullptr), FileRemoval::Missing);
+    EXPECT_EQ(platform_.RemoveFileIn(maps.Handle(), "folder/../held", nullptr), FileRemoval::Missing) << "not a name";
     ::close(holder);
 
     EXPECT_FALSE(fs::exists(Maps("left")));
@@ -158,18 +162,18 @@ TEST_F(PosixLinks, AFolderGoesOnlyWhenEmptyAndALinkToOneNever) {
     Put(Maps("full") / "file", "");
     fs::create_directory(root_ / "elsewhere" / "empty-too");
     fs::create_directory_symlink(root_ / "elsewhere" / "empty-too", Maps("link"));
-    EXPECT_TRUE(platform_.RemoveEmptyFolder(Core(Maps("empty"))));
-    EXPECT_FALSE(platform_.RemoveEmptyFolder(Core(Maps("full"))));
-    EXPECT_FALSE(platform_.RemoveEmptyFolder(Core(Maps("link"))));
+    const HeldFolder maps(platform_, platform_.OpenFolder(Core(root_ / "maps")));
+    EXPECT_TRUE(platform_.RemoveEmptyFolderIn(maps.Handle(), "empty"));
+    EXPECT_FALSE(platform_.RemoveEmptyFolderIn(maps.Handle(), "full"));
+    EXPECT_FALSE(platform_.RemoveEmptyFolderIn(maps.Handle(), "link"));
     EXPECT_FALSE(fs::exists(Maps("empty")));
     EXPECT_TRUE(fs::exists(Maps("full") / "file"));
     EXPECT_TRUE(fs::is_symlink(Maps("link")));
     EXPECT_TRUE(fs::is_directory(root_ / "elsewhere" / "empty-too"));
 
-    EXPECT_TRUE(platform_.IsLink(Core(Maps("link"))));
-    EXPECT_TRUE(platform_.IsLink(Core(Maps("link")) + "\\"));
-    EXPECT_FALSE(platform_.IsLink(Core(Maps("full"))));
-    EXPECT_FALSE(platform_.IsLink(Core(Maps("missing"))));
+    EXPECT_EQ(platform_.KindIn(maps.Handle(), "link"), EntryKind::Link);
+    EXPECT_EQ(platform_.KindIn(maps.Handle(), "full"), EntryKind::Folder);
+    EXPECT_EQ(platform_.KindIn(maps.Handle(), "missing"), EntryKind::Missing);
 }
 
 TEST_F(PosixLinks, NamesInListsFilesFoldersAndLinksThatBeginWithThePrefix) {
@@ -177,10 +181,44 @@ TEST_F(PosixLinks, NamesInListsFilesFoldersAndLinksThatBeginWithThePrefix) {
     fs::create_directory(Maps("ab2"));
     LinkToPrecious("ab3");
     Put(Maps("b"), "");
-    std::vector<std::string> names = platform_.NamesIn(Core(root_ / "maps"), "ab");
+    const HeldFolder maps(platform_, platform_.OpenFolder(Core(root_ / "maps")));
+    std::vector<std::string> names = platform_.NamesIn(maps.Handle(), "ab");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"ab1", "ab2", "ab3"}));
-    EXPECT_EQ(platform_.NamesIn(Core(root_ / "missing"), "").size(), 0u);
+    EXPECT_EQ(platform_.NamesIn(kNoFolder, "").size(), 0u);
+}
+
+// Another user renames the folder away right after the sweep has listed it,
+// and puts in its place a link to a folder of theirs that holds a file of a
+// leftover's name. The sweep deletes in the folder it listed, never behind
+// the link.
+TEST_F(PosixLinks, TheSweepDeletesOnlyInTheFolderItListed) {
+    class SwappingPlatform : public PosixPlatform {
+    public:
+        std::function<void()> afterListing;
+        std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
+            std::vector<std::string> names = PosixPlatform::NamesIn(folder, prefix);
+            if (afterListing) std::exchange(afterListing, nullptr)();
+            return names;
+        }
+    };
+    fs::create_directory(Maps("Data"));
+    const std::string target = Core(Maps("Data") / "mod.str");
+    const std::string killed = NameOf(TemporaryPathFor(target, 999));
+    Put(Maps("Data") / killed, "half a list");
+    const fs::path theirs = root_ / "elsewhere" / "theirs";
+    fs::create_directory(theirs);
+    Put(theirs / killed, "theirs");
+    SwappingPlatform platform;
+    platform.afterListing = [&] {
+        fs::rename(Maps("Data"), root_ / "moved");
+        fs::create_directory_symlink(theirs, Maps("Data"));
+    };
+
+    { const WholeFile file = WholeFile::Create(platform, target, ShareMode::None); }
+
+    EXPECT_EQ(Text(theirs / killed), "theirs");
+    EXPECT_FALSE(fs::exists(root_ / "moved" / killed)) << "the leftover listed is the one deleted";
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/memory_platform.h"
 #include "platform/paths.h"
 #include "support/in_place.h"
@@ -147,15 +149,24 @@ TEST(TemporaryPath, LeftoversAreNeitherTheTargetNorAPathTheWriterSpares) {
     const std::string earlier = folder + kEarlierMark + "P_MP_COOP_s01.map";
     for (const std::string& path : {target, written, killed, earlier}) platform.AddFile(path, "x");
 
+    const HeldFolder held(platform, platform.OpenFolder(folder));
+    // The leftovers as paths, in order.
+    const auto found = [&](const std::string& of, const std::set<std::string>& spared) {
+        std::vector<std::string> paths;
+        for (const std::string& name : LeftoversFor(platform, held.Handle(), of, spared))
+            paths.push_back(folder + name);
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
     const auto sorted = [](std::vector<std::string> paths) {
         std::sort(paths.begin(), paths.end());
         return paths;
     };
-    EXPECT_EQ(sorted(LeftoversFor(platform, target, {PathKey(written)})), sorted({earlier, killed}));
-    EXPECT_EQ(sorted(LeftoversFor(platform, target)), sorted({earlier, killed, written}));
+    EXPECT_EQ(found(target, {PathKey(written)}), sorted({earlier, killed}));
+    EXPECT_EQ(found(target, {}), sorted({earlier, killed, written}));
     // A target of a draw's shape is one of its own temporary names.
     ASSERT_TRUE(IsTemporaryNameFor(written.substr(folder.size()), written));
-    EXPECT_EQ(LeftoversFor(platform, written), std::vector<std::string>{killed}) << "the target itself is no leftover";
+    EXPECT_EQ(found(written, {}), std::vector<std::string>{killed}) << "the target itself is no leftover";
 }
 
 // --- Writing ------------------------------------------------------------------

@@ -19,7 +19,7 @@ FileHandle CreateInPlace(MemoryPlatform& platform, const std::string& path, Shar
     const auto existing = files.files.find(key);
     if (existing != files.files.end() && existing->second.readOnly) throw IoFailure(kAccessDenied);
 
-    auto [it, added] = files.files.try_emplace(key, MemoryFiles::File{canonical, {}});
+    auto [it, added] = files.files.try_emplace(key, MemoryFiles::File{canonical, {}, false, files.NewFileId()});
     if (!added) it->second.bytes.clear();  // the name keeps its first letter case, as on Windows
     return files.Open(key, it->second.path, true, share == ShareMode::None);
 }

@@ -15,8 +15,10 @@
 #include "fixture.h"
 #include "text.h"
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
+#include "platform/win32_platform.h"
 
 namespace e2e {
 namespace {
@@ -93,12 +95,81 @@ void ReplaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
             Bytes now;
             c.Check(ReadFileBytes(kTarget, now) && now == BytesOf(k.replaced == 0 ? "new" : "old"),
                     what + ": the target is " + (k.replaced == 0 ? "the new file" : "as it was"));
-            WIN32_FIND_DATAW found{};
-            const HANDLE temporary = FindFirstFileW(L"C:\\layer\\\u01C2*", &found);
-            if (temporary != INVALID_HANDLE_VALUE) FindClose(temporary);
-            c.Check(temporary == INVALID_HANDLE_VALUE, what + ": no temporary file is left");
+            c.ExpectLines(what + ": no temporary file is left", ListNames(kFolder + "\\"), {"target.map"});
         }
     }
+}
+
+// Inside a held folder no link is followed, whatever the call: Wine follows
+// every link it opens, so this is the whole-final-path check at work. Then
+// the folder is renamed and a link to another put in its place: what is done
+// through the held folder stays in the folder that was opened.
+void HeldFolderFollowsNoLink(Checks& c, const Env& env, quarnel::Platform& platform) {
+    using quarnel::EntryKind;
+    using quarnel::FileRemoval;
+    const std::string root = "C:\\held\\";
+    MakeDirs(root + "in\\sub");
+    MakeDirs(root + "outside\\empty");
+    WriteFileBytes(root + "outside\\a.map", BytesOf("outside"));
+    WriteFileBytes(root + "in\\a.map", BytesOf("inside"));
+    WriteFileBytes(root + "in\\held.map", BytesOf("held"));
+    WriteFileBytes(root + "in\\sub\\x", BytesOf(""));
+    PlantLink(env, root + "in\\to-folder", root + "outside");
+    PlantLink(env, root + "in\\to-file", root + "outside\\a.map");
+    PlantLink(env, root + "in\\to-empty", root + "outside\\empty");
+    const HANDLE holder = CreateFileW(Widen(root + "in\\held.map").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+    const struct {
+        const char* name;
+        EntryKind kind;
+        bool subfolder;
+        int readCode;  // 0: it opens
+        FileRemoval removal;
+    } rows[] = {
+        {"sub", EntryKind::Folder, true, ERROR_ACCESS_DENIED, FileRemoval::NotPlain},
+        {"to-folder", EntryKind::Link, false, ERROR_ACCESS_DENIED, FileRemoval::NotPlain},
+        {"to-file", EntryKind::Link, false, ERROR_ACCESS_DENIED, FileRemoval::NotPlain},
+        {"to-empty", EntryKind::Link, false, ERROR_ACCESS_DENIED, FileRemoval::NotPlain},
+        {"none", EntryKind::Missing, false, ERROR_FILE_NOT_FOUND, FileRemoval::Missing},
+        {"held.map", EntryKind::File, false, ERROR_SHARING_VIOLATION, FileRemoval::InUse},
+        {"A.MAP", EntryKind::File, false, 0, FileRemoval::Removed},
+    };
+    {
+        const quarnel::HeldFolder in(platform, platform.OpenFolder(root + "in"));
+        c.Check(in.IsOpen(), "the folder is held");
+        for (const auto& r : rows) {
+            const std::string what = std::string("held folder, ") + r.name;
+            c.Check(platform.KindIn(in.Handle(), r.name) == r.kind, what + ": its kind");
+            const quarnel::HeldFolder sub(platform, platform.OpenSubfolder(in.Handle(), r.name));
+            c.Check(sub.IsOpen() == r.subfolder, what + ": opened as a subfolder or not");
+            quarnel::FileIdentity identity;
+            c.ExpectEq(what + ": read code",
+                       CodeOf([&] { platform.Close(platform.OpenReadIn(in.Handle(), r.name, identity)); }), r.readCode);
+            c.Check(platform.RemoveFileIn(in.Handle(), r.name, nullptr) == r.removal, what + ": its removal");
+            c.Check(!platform.RemoveEmptyFolderIn(in.Handle(), r.name), what + ": not removed as an empty folder");
+        }
+        CloseHandle(holder);
+        c.ExpectLines("held folder: what stays", ListNames(root + "in\\"),
+                      {"held.map", "sub", "to-empty", "to-file", "to-folder"});
+        c.ExpectLines("held folder: what a link points to stays", ListNames(root + "outside\\"), {"a.map", "empty"});
+
+        WriteFileBytes(root + "in\\a.map", BytesOf("inside"));
+        quarnel::FileIdentity looked;
+        platform.Close(platform.OpenReadIn(in.Handle(), "a.map", looked));
+        c.Check(MoveFileW(Widen(root + "in").c_str(), Widen(root + "moved").c_str()) != 0, "the held folder moves");
+        PlantLink(env, root + "in", root + "outside");
+        // Windows deletes it in the moved folder. Wine opens it there too but
+        // still names the held folder by its old path, so the whole final
+        // path differs and the file is kept: either way, nothing outside.
+        const FileRemoval removal = platform.RemoveFileIn(in.Handle(), "a.map", &looked);
+        const bool movedKept = FileExists(root + "moved\\a.map");
+        c.Check(removal == FileRemoval::Removed ? !movedKept : removal == FileRemoval::NotPlain && movedKept,
+                "the file looked at is removed from the moved folder, or kept there");
+        c.Check(platform.RemoveEmptyFolderIn(in.Handle(), "sub") == false, "a folder that holds a file stays");
+    }
+    Bytes outside;
+    c.Check(ReadFileBytes(root + "outside\\a.map", outside) && outside == BytesOf("outside"),
+            "the file of that name behind the new link stays");
 }
 
 void KeptPagesReadZeroAndShrink(Checks& c, quarnel::Platform& platform) {
@@ -128,9 +199,24 @@ void KeptPagesReadZeroAndShrink(Checks& c, quarnel::Platform& platform) {
 
 }  // namespace
 
-void PlatformLayer(Checks& c, const Env&) {
+// The elevated mode's platform, held to the folder, renames relative to
+// it: its refusals must be the same.
+void PlatformLayer(Checks& c, const Env& env) {
     const auto platform = quarnel::MakeNativePlatform();
     ReplaceFailsAsCreateDid(c, *platform);
+    HeldFolderFollowsNoLink(c, env, *platform);
+    // A path typed with "/" is moved into place as one with "\\".
+    MakeDirs("C:\\slashed");
+    const auto writeWithSlashes = [&] {
+        quarnel::WriteWholeFile(*platform, "C:/slashed/x.map", "new", 3, quarnel::ShareMode::ReadWrite);
+    };
+    c.ExpectEq("a path with /: code", CodeOf(writeWithSlashes), 0);
+    Bytes slash;
+    c.Check(ReadFileBytes("C:\\slashed\\x.map", slash) && slash == BytesOf("new"), "written at a path with /");
+    int openError = 0;
+    const auto rooted = quarnel::MakeRootedWin32Platform(+[] { return false; }, kFolder, openError);
+    c.Check(rooted != nullptr, "the folder is held, code " + std::to_string(openError));
+    if (rooted != nullptr) ReplaceFailsAsCreateDid(c, *rooted);
     KeptPagesReadZeroAndShrink(c, *platform);
 }
 
