@@ -6,6 +6,7 @@
 #include "app/removal.h"
 #include "forms/list_dialog.h"
 #include "platform/translatable.h"
+#include "win32_ui/run_elevated.h"
 #include "win32_ui/window_language.h"
 
 namespace {
@@ -28,6 +29,7 @@ const char* Reason(State state) {
     case State::Unreadable: return N_("could not be read");
     case State::HoldsOthers: return N_("holds what is kept");
     case State::DeleteFailed: return N_("could not be deleted");
+    case State::Declined: return N_("needs an administrator; the prompt was declined");
     }
     return "";
 }
@@ -98,7 +100,8 @@ quarnel::RunOutcome TakeMapsBackOut(HWND owner, quarnel::Platform& platform, con
     question.defaultButton = IDCANCEL;
     if (forms::ShowListDialog(owner, question) != IDYES) return quarnel::RunOutcome::Done;
 
-    removal.CarryOut();
+    WindowElevatedStarter elevated(owner);
+    removal.CarryOut(&elevated);
     forms::ListDialogArgs summary = Listing(removal.Items(), mapsPath);
     const std::string gone = GoingLines(removal.Items());
     summary.text = gone.empty() ? std::string(language.Text(N_("Nothing was deleted.")))
