@@ -23,16 +23,6 @@ int SystemDpi() {
     return dpi > 0 ? dpi : kLayoutDpi;
 }
 
-// The DPI of the screen the window is on, as a per-monitor aware process
-// sees it; the system's where Windows cannot tell it (before Windows 10
-// 1607) or the process runs with system awareness (before 1703).
-int WindowDpi(HWND hwnd) {
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-    const UINT dpi = getDpiForWindow != nullptr ? getDpiForWindow(hwnd) : 0;
-    return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
-}
-
 int SystemMetricForDpi(int index, int dpi) {
     using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
     static const auto forDpi = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
@@ -72,6 +62,15 @@ void RegisterFormClass(const std::wstring& className, const FormArgs& args, HINS
 }
 
 }  // namespace
+
+// The system's DPI where Windows cannot tell the window's (before Windows 10
+// 1607) or the process runs with system awareness (before 1703).
+int WindowDpi(HWND hwnd) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    const UINT dpi = getDpiForWindow != nullptr ? getDpiForWindow(hwnd) : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
+}
 
 // https://learn.microsoft.com/windows/win32/api/winuser/ns-winuser-nonclientmetricsw
 std::string MessageFontFace() {

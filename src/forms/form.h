@@ -22,6 +22,10 @@
 
 namespace forms {
 
+// The DPI of the screen the window is on, as a per-monitor aware process
+// sees it.
+int WindowDpi(HWND hwnd);
+
 struct FormArgs {
     const char* className = nullptr;
     std::string caption{};

@@ -17,4 +17,9 @@ inline constexpr int kLblBig = 111;
 inline constexpr int kLblAuthor = 112;
 inline constexpr int kLblStatus = 113;
 
+// The system menu's own entries: below 0xF000, where the system's begin, and
+// multiples of 16, as WM_SYSCOMMAND keeps the low four bits for itself.
+inline constexpr unsigned kTakeBackCommand = 0x0010;
+inline constexpr unsigned kAboutCommand = 0x0020;
+
 }  // namespace quarnel::ids

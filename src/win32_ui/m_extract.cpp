@@ -16,9 +16,12 @@
 #include "game/user_maps.h"
 #include "maplist/mod_strings.h"
 #include "platform/translatable.h"
+#include "platform/win32_wide.h"
+#include "win32_ui/about.h"
 #include "win32_ui/control_ids.h"
 #include "win32_ui/res/resource.h"
 #include "win32_ui/run_elevated.h"
+#include "win32_ui/take_back.h"
 #include "win32_ui/window_language.h"
 
 TMainForm* MainForm = nullptr;
@@ -81,6 +84,17 @@ private:
 
 // A marked text in the window's language.
 std::string Translated(const char* id) { return std::string(WindowLanguage().Text(id)); }
+
+// Below the system's entries, as small Windows utilities put their own.
+void AddSystemMenuEntries(HWND window) {
+    HMENU menu = GetSystemMenu(window, FALSE);
+    if (menu == nullptr) return;
+    const quarnel::i18n::Language& language = WindowLanguage();
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, ids::kTakeBackCommand,
+                quarnel::Widen(language.Text(N_("Take the maps back out…"))).c_str());
+    AppendMenuW(menu, MF_STRING, ids::kAboutCommand, quarnel::Widen(language.Text(N_("About Quarnel"))).c_str());
+}
 
 quarnel::ProgressState ShownProgress(const forms::ProgressBar& bar) {
     return {.min = bar.Min(), .max = bar.Max(), .position = bar.Position()};
@@ -180,6 +194,7 @@ void TMainForm::FormCreate() {
         // The dialog starts in the folder as the value names it.
         bigOpenDialog.initialDir = *installDir;
     }
+    AddSystemMenuEntries(Hwnd());
     UpdateStatus(StatusCheck);
 }
 
@@ -209,6 +224,7 @@ void TMainForm::bigBrowseBtnClick() {
 // red while the box is up, and then the window is set to what the user can do
 // next.
 void TMainForm::extractBtnClick() {
+    if (takingBack_) return;
     WindowHost host(*this);
     quarnel::ExtractionRun run(platform_, host);
     runs_.Begin();
@@ -222,6 +238,48 @@ void TMainForm::extractBtnClick() {
         forms::App().ShowException();
     }
     RunEnded(ending);
+}
+
+// The dialogs are modal and the extract button is disabled meanwhile; a
+// click that reaches it anyway finds takingBack_ set. The status line then
+// shows what the check finds, or the archive's error as a run shows it.
+void TMainForm::takeBackCommand() {
+    if (runs_.Running() || takingBack_) return;
+    takingBack_ = true;
+    extractBtn.SetEnabled(false);
+    quarnel::StatusMode after = StatusCheck;
+    try {
+        if (TakeMapsBackOut(Hwnd(), platform_, bigPath.Text(), mapsPath.Text()) != quarnel::RunOutcome::Done)
+            after = quarnel::StatusArchiveError;
+    } catch (...) {
+        forms::App().ShowException();
+    }
+    takingBack_ = false;
+    UpdateStatus(after);
+    FocusControl(extractBtn.Enabled() ? extractBtn.Hwnd() : nullptr);
+}
+
+LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_SYSCOMMAND:
+        // https://learn.microsoft.com/windows/win32/menurc/wm-syscommand: the
+        // low four bits are the system's.
+        switch (wparam & 0xFFF0) {
+        case ids::kTakeBackCommand: takeBackCommand(); return 0;
+        case ids::kAboutCommand: ShowAbout(Hwnd()); return 0;
+        default: break;
+        }
+        break;
+    case WM_INITMENUPOPUP:
+        if (HIWORD(lparam) != 0) {  // the system menu
+            const bool available = !runs_.Running() && !takingBack_;
+            EnableMenuItem(reinterpret_cast<HMENU>(wparam), ids::kTakeBackCommand,
+                           MF_BYCOMMAND | (available ? MF_ENABLED : MF_GRAYED));
+        }
+        break;
+    default: break;
+    }
+    return forms::Form::HandleMessage(message, wparam, lparam);
 }
 
 void TMainForm::RunProgressShown() {

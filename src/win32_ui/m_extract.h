@@ -43,6 +43,8 @@ public:
     void mapsBrowseBtnClick();
     void bigBrowseBtnClick();
     void extractBtnClick();
+    // The system menu's "Take the maps back out…"; nothing during a run.
+    void takeBackCommand();
 
     // The run that goes on has set bigProgress: the run remembers it, and the
     // taskbar button's bar follows it.
@@ -51,6 +53,7 @@ public:
 protected:
     void CreateControls() override;
     void OnCreate() override { FormCreate(); }
+    LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
     void OnDpiChanged() override { LayOut(); }
 
 private:
@@ -64,6 +67,7 @@ private:
     quarnel::Platform& platform_;
     quarnel::RunsInProgress runs_;
     forms::TaskbarProgress taskbar_;
+    bool takingBack_ = false;
 };
 
 // The one main window. It is set before the window's creation handler runs,

@@ -53,6 +53,7 @@ struct KeyName {
 
 const KeyName kKeys[] = {
     {"Tab", VK_TAB}, {"Return", VK_RETURN}, {"space", VK_SPACE}, {"Escape", VK_ESCAPE},
+    {"Up", VK_UP},   {"Down", VK_DOWN},
 };
 
 const KeyName kModifiers[] = {

@@ -118,8 +118,8 @@ public:
     // goes to the focused control of the foreground window like a user's
     // typing; the program's window must be in the foreground. keys are
     // separated by spaces, each a key name with optional modifiers:
-    // "Tab", "shift+Tab", "Return", "space", "Escape". The keys are only
-    // queued: wait for their effect.
+    // "Tab", "shift+Tab", "Return", "space", "Escape", "Up", "alt+space".
+    // The keys are only queued: wait for their effect.
     void PressKeys(const std::string& keys);
 
     // The ANSI code page that Quarnel.exe runs under: GetACP called in the

@@ -123,6 +123,7 @@ void AddDllScenarios(std::vector<Scenario>& v);
 void AddDialogScenarios(std::vector<Scenario>& v);
 void AddUnicodeScenarios(std::vector<Scenario>& v);
 void AddScreenScenarios(std::vector<Scenario>& v);
+void AddRemovalScenarios(std::vector<Scenario>& v);
 void AddLanguageScenarios(std::vector<Scenario>& v);
 
 }  // namespace e2e

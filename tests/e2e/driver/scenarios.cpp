@@ -16,6 +16,7 @@ std::vector<Scenario> AllScenarios() {
     AddDialogScenarios(v);
     AddUnicodeScenarios(v);
     AddScreenScenarios(v);
+    AddRemovalScenarios(v);
     AddLanguageScenarios(v);
     return v;
 }

@@ -1,0 +1,383 @@
+// The system menu: taking back what a run wrote, and the About box.
+#include "scenario_common.h"
+
+#include <cstdio>
+#include <set>
+
+namespace e2e {
+
+namespace {
+
+// The system menu's entries (src/win32_ui/control_ids.h) and the removal
+// dialog's texts (src/forms/list_dialog.h).
+constexpr WPARAM kTakeBackCommand = 0x0010;
+constexpr WPARAM kAboutCommand = 0x0020;
+constexpr int kDialogText = 100;
+constexpr int kDialogLabel = 101;
+constexpr int kDialogList = 102;
+
+const std::string kTakeBackCaption = "Take the maps back out";
+const std::string kEdited = "edited by the player\r\n";
+
+// A shown window of the program with this caption, other than the main one.
+HWND WaitWindow(App& app, const std::string& caption, DWORD ms = 10000) {
+    HWND found = nullptr;
+    const bool up = app.WaitFor(
+        [&] {
+            HWND w = app.OtherWindow();
+            if (w == nullptr) return false;
+            wchar_t text[128] = {};
+            GetWindowTextW(w, text, 128);
+            if (Narrow(text) != caption) return false;
+            found = w;
+            return true;
+        },
+        ms);
+    if (!up) throw Abort{"no window \"" + caption + "\" within " + std::to_string(ms) + " ms"};
+    return found;
+}
+
+// Posted: the command opens a modal dialog, which a sent message would wait for.
+void SystemCommand(App& app, WPARAM command) { PostMessageW(app.Main(), WM_SYSCOMMAND, command, 0); }
+
+void Press(App& app, HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    if (button == nullptr) throw Abort{"the dialog has no button " + std::to_string(id)};
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    if (!app.WaitFor([&] { return !IsWindow(dialog); }, 10000)) throw Abort{"the dialog did not close"};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+struct Dialog {
+    std::string text;
+    std::string label;
+    std::vector<std::string> list;
+};
+
+Dialog Read(App& app, HWND dialog) {
+    const auto item = [&](int id) {
+        HWND w = GetDlgItem(dialog, id);
+        if (w == nullptr) throw Abort{"the dialog has no control " + std::to_string(id)};
+        return app.Text(w);
+    };
+    return {item(kDialogText), item(kDialogLabel), Lines(item(kDialogList))};
+}
+
+// What the entries put under the maps folder: the files, and the folders
+// right under it.
+struct Written {
+    std::vector<std::string> files;
+    std::set<std::string> folders;
+};
+
+Written WrittenBy(const std::vector<Entry>& entries, const std::string& maps) {
+    Written w;
+    for (const Entry& e : entries) {
+        if (!e.written) continue;
+        const std::string path = OutputPath(e, maps);
+        w.files.push_back(path);
+        w.folders.insert(path.substr(0, path.find('\\', maps.size())));
+    }
+    return w;
+}
+
+std::string MapFiles(size_t n) { return "    " + std::to_string(n) + (n == 1 ? " map file" : " map files"); }
+std::string Folders(size_t n) { return "    " + std::to_string(n) + (n == 1 ? " folder" : " folders"); }
+
+void LaunchAndRun(App& app) {
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kDone, kRunMs);
+    app.Settle();
+}
+
+// A run, a map edited afterwards, and the removal confirmed: everything
+// else the run wrote goes, the edited map and its folder stay and are listed.
+// A second removal has nothing left to delete.
+void TakeBackConfirmed(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    const std::string maps = MapsFolder();
+    App app(c, env);
+    LaunchAndRun(app);
+
+    const std::string edited = OutputPath(entries[0], maps);
+    const std::string editedFolder = edited.substr(0, edited.rfind('\\'));
+    WriteFileBytes(edited, BytesOf(kEdited));
+    const Written written = WrittenBy(entries, maps);
+
+    SystemCommand(app, kTakeBackCommand);
+    HWND question = WaitWindow(app, kTakeBackCaption);
+    const Dialog asked = Read(app, question);
+    c.ExpectEq("confirmation text", asked.text,
+               "Quarnel will delete what its runs wrote and nobody changed:\n" + MapFiles(written.files.size() - 1) +
+                   "\n" + Folders(written.folders.size() - 1) + "\n    the title list mod.str");
+    // Named from the maps folder.
+    const std::vector<std::string> kept = {edited.substr(maps.size()) + "  (changed since a run wrote it)",
+                                           editedFolder.substr(maps.size()) + "\\  (holds what is kept)"};
+    c.ExpectEq("confirmation list label", asked.label, "2 items are kept:");
+    c.ExpectLines("confirmation list", asked.list, kept);
+    for (const std::string& file : written.files) c.Check(FileExists(file), "nothing deleted before the yes: " + file);
+    c.Check(FileExists(kModStr), "mod.str stays before the yes");
+    app.Screenshot("take-back-confirmation");
+
+    Press(app, question, IDYES);
+    HWND summary = WaitWindow(app, kTakeBackCaption);
+    const Dialog told = Read(app, summary);
+    c.ExpectEq("summary text", told.text,
+               "Deleted:\n" + MapFiles(written.files.size() - 1) + "\n" + Folders(written.folders.size() - 1) +
+                   "\n    the title list mod.str");
+    c.ExpectEq("summary list label", told.label, "2 items are kept:");
+    c.ExpectLines("summary list", told.list, kept);
+    app.Screenshot("take-back-summary");
+    Press(app, summary, IDOK);
+
+    c.ExpectLines("files under the maps folder", ListFiles(maps.substr(0, maps.size() - 1)),
+                  {edited.substr(maps.size())});
+    Bytes bytes;
+    c.Check(ReadFileBytes(edited, bytes) && bytes == BytesOf(kEdited), "the edited map keeps its bytes");
+    for (const std::string& folder : written.folders) {
+        if (folder != editedFolder) c.Check(GetFileAttributesW(Widen(folder).c_str()) == INVALID_FILE_ATTRIBUTES,
+                                            "folder gone: " + folder);
+    }
+    c.Check(!FileExists(kModStr), "mod.str is gone");
+    c.Check(FileExists(kArchive), "the archive stays");
+    app.WaitStatus(kReady, 5000);
+    ExpectUnlocked(app, c, "after the removal");
+    ExpectNoErrorBox(app, c);
+
+    // Once more: nothing is left to delete, so there is nothing to confirm.
+    SystemCommand(app, kTakeBackCommand);
+    HWND nothing = WaitWindow(app, kTakeBackCaption);
+    const Dialog again = Read(app, nothing);
+    c.ExpectEq("second removal's text", again.text, "Nothing that a run wrote is left to delete.");
+    c.ExpectLines("second removal's list", again.list, kept);
+    c.Check(GetDlgItem(nothing, IDYES) == nullptr, "no Delete button when nothing goes");
+    Press(app, nothing, IDOK);
+    c.ExpectLines("files after the second removal", ListFiles(maps.substr(0, maps.size() - 1)),
+                  {edited.substr(maps.size())});
+    app.Close();
+}
+
+// From the keyboard: Alt+Space, Up to the entry, Enter; Enter again answers
+// the default button, Cancel, and nothing is deleted.
+void TakeBackCancelled(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    const std::string maps = MapsFolder();
+    App app(c, env);
+    LaunchAndRun(app);
+
+    app.PressKeys("alt+space");
+    if (!app.WaitFor([&] { return app.OtherWindow() != nullptr; }, 5000)) throw Abort{"Alt+Space opened no menu"};
+    app.PressKeys("Up Up Return");
+    HWND question = WaitWindow(app, kTakeBackCaption);
+    const LRESULT defId = SendMessageW(question, DM_GETDEFID, 0, 0);
+    c.Check(HIWORD(defId) == DC_HASDEFID && LOWORD(defId) == IDCANCEL, "Cancel is the default button");
+    c.Check(app.WaitFor([&] { return app.Focus() == GetDlgItem(question, IDCANCEL); }, 5000),
+            "the focus starts on Cancel");
+    HWND yes = GetDlgItem(question, IDYES);
+    c.Check(yes != nullptr && app.Text(yes) == "Delete", "the confirming button is Delete, answering IDYES");
+
+    // No run starts while the dialog is up: the extract button is disabled,
+    // and a click that reaches it once a path edit has enabled it does nothing.
+    c.Check(!app.Enabled(app.Control(kExtractBtn)), "the extract button is disabled while the dialog is up");
+    const size_t traced = app.Trace().size();
+    app.SetText(app.Control(kBigPath), "c:\\GAME\\data\\mapscampaign.big");
+    if (!app.WaitFor([&] { return app.Enabled(app.Control(kExtractBtn)); }, 5000))
+        throw Abort{"the path edit did not enable the extract button"};
+    app.Click(app.Control(kExtractBtn));
+    // Keys come after posted messages: the click is handled before Enter.
+    app.PressKeys("Return");
+    if (!app.WaitFor([&] { return !IsWindow(question); }, 10000)) throw Abort{"Enter did not close the dialog"};
+    app.WaitStatus(kReady, 5000);
+    c.Check(app.OtherWindow() == nullptr, "no summary after a cancel");
+    app.Settle();
+    c.ExpectEq("trace lines after the click", static_cast<long long>(app.Trace().size()),
+               static_cast<long long>(traced));
+    ExpectFiles(c, entries, maps);
+    ExpectMapsTree(c, entries, maps);
+    ExpectGoldenModStr(c, env, kModStr);
+    ExpectUnlocked(app, c, "after the cancel");
+    app.Close();
+}
+
+// The command that arrives in the middle of a run is refused: the run goes
+// on to its end and no dialog opens.
+void TakeBackDuringRun(Checks& c, const Env& env) {
+    const int n = 1500;
+    std::vector<Entry> entries = BulkEntries(n);
+    InstallGame(BuildBig4(entries));
+    App app(c, env);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kExtracting, kRunMs);
+    SystemCommand(app, kTakeBackCommand);
+    const int position = app.ProgressPos();
+    if (position >= n / 2) throw Abort{"the run was nearly done when the command went; make it longer"};
+    app.WaitStatus(kDone, kRunMs);
+    app.Settle();
+    c.Check(app.OtherWindow() == nullptr, "no removal dialog during or after the run");
+    ExpectFiles(c, entries, MapsFolder());
+    ExpectGoldenModStr(c, env, kModStr);
+    app.Close();
+}
+
+// An archive cut short: the removal raises what the run raises, in the same
+// box, and deletes nothing; a file that is not BIG4 gets the run's status.
+void TakeBackUnreadableArchive(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    Bytes archive = BuildBig4(entries);
+    InstallGame(archive);
+    const std::string maps = MapsFolder();
+    App app(c, env);
+    LaunchAndRun(app);
+    archive.resize(archive.size() - 4);
+    WriteFileBytes(kArchive, archive);
+
+    SystemCommand(app, kTakeBackCommand);
+    HWND box = app.WaitErrorBox(10000);
+    const std::string removalText = app.ErrorBoxText(box);
+    app.PressOk(box);
+    ExpectFiles(c, entries, maps);
+    ExpectGoldenModStr(c, env, kModStr);
+    app.WaitStatus(kReady, 5000);
+
+    app.Click(app.Control(kExtractBtn));
+    box = app.WaitErrorBox(kRunMs);
+    const std::string runText = app.ErrorBoxText(box);
+    app.PressOk(box);
+    std::printf("  error box: %s\n", runText.c_str());
+    c.Check(!runText.empty(), "the run shows an error");
+    c.ExpectEq("the removal's error box", removalText, runText);
+
+    // Not a BIG4 file: the status line says so, as after a run, and no dialog opens.
+    WriteFileBytes(kArchive, BytesOf("BIGF and no more"));
+    SystemCommand(app, kTakeBackCommand);
+    app.WaitStatus(kArchiveError, 10000);
+    c.Check(app.OtherWindow() == nullptr, "no dialog for a file that is not BIG4");
+    ExpectFiles(c, entries, maps);
+    app.Close();
+}
+
+// At 120 and 144 dpi the dialog takes its layout's scale and stays on the
+// screen; the screenshots show whether every text fits.
+void TakeBackAtDpi(Checks& c, const Env& env) {
+    const int dpi = env.conditions.dpi;
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    App app(c, env);
+    LaunchAndRun(app);
+    WriteFileBytes(OutputPath(entries[0], MapsFolder()), BytesOf(kEdited));
+    SystemCommand(app, kTakeBackCommand);
+    HWND question = WaitWindow(app, kTakeBackCaption);
+    RECT button{}, dialog{}, screen{};
+    GetWindowRect(GetDlgItem(question, IDCANCEL), &button);
+    GetWindowRect(question, &dialog);
+    GetWindowRect(GetDesktopWindow(), &screen);
+    c.ExpectEq("Cancel's height", button.bottom - button.top, (23 * dpi + 48) / 96);
+    c.Check(dialog.left >= screen.left && dialog.top >= screen.top && dialog.right <= screen.right &&
+                dialog.bottom <= screen.bottom,
+            "the dialog lies on the screen");
+    app.Screenshot("take-back-dpi-" + std::to_string(dpi));
+    Press(app, question, IDCANCEL);
+    app.Close();
+}
+
+// The dialog in the player's language, for the screenshots: German words are
+// long, Japanese needs its own font. What a run writes is laid out by hand,
+// so that nothing waits for the main window's (English) status texts.
+struct Translated {
+    const char* locale;
+    const char* caption;
+    const char* head;  // the text's first line
+};
+
+const Translated kTranslated[] = {
+    {"de_DE.UTF-8", "Karten wieder entfernen",
+     "Quarnel löscht, was seine Durchläufe geschrieben haben und seitdem unverändert ist:"},
+    {"ja_JP.UTF-8", "展開したマップを削除", "Quarnel は、実行で書き込まれ、その後変更されていないものを削除します:"},
+};
+
+void TakeBackTranslated(Checks& c, const Env& env) {
+    const Translated* language = nullptr;
+    for (const Translated& t : kTranslated) {
+        if (env.conditions.locale == t.locale) language = &t;
+    }
+    if (language == nullptr) throw Abort{"no translation row for locale " + env.conditions.locale};
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    const std::string maps = MapsFolder();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string path = OutputPath(entries[i], maps);
+        MakeDirs(path.substr(0, path.rfind('\\')));
+        WriteFileBytes(path, i == 0 ? BytesOf(kEdited) : entries[i].expected);
+    }
+    Bytes golden;
+    if (!ReadFileBytes(env.golden, golden)) throw Abort{"cannot read the golden mod.str"};
+    WriteFileBytes(kModStr, golden);
+
+    App app(c, env);
+    app.Launch(kWorkDir);
+    SystemCommand(app, kTakeBackCommand);
+    HWND question = WaitWindow(app, language->caption);
+    const Dialog asked = Read(app, question);
+    c.ExpectEq("the text's first line", asked.text.substr(0, asked.text.find('\n')), language->head);
+    c.ExpectEq("kept items", static_cast<long long>(asked.list.size()), 2);
+    app.Screenshot(std::string("take-back-") + std::string(language->locale).substr(0, 2));
+    Press(app, question, IDCANCEL);
+    ExpectFiles(c, std::vector<Entry>(entries.begin() + 1, entries.end()), maps);
+    app.Close();
+}
+
+void AboutBox(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    App app(c, env);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    SystemCommand(app, kAboutCommand);
+    HWND box = WaitWindow(app, "About Quarnel");
+    HWND text = GetDlgItem(box, 0xFFFF);
+    if (text == nullptr) throw Abort{"the About box has no text"};
+    c.ExpectEq("About text", app.Text(text),
+               "Quarnel\nVersion " QUARNEL_VERSION "\nBuilt from commit " QUARNEL_COMMIT
+               "\n\nThe guide is README.txt, beside the program.");
+    c.Check(std::string(QUARNEL_COMMIT) != "unknown", "the build knows its commit");
+    app.Screenshot("about");
+    app.PressOk(box);
+    ExpectUnlocked(app, c, "after the About box");
+    app.Close();
+}
+
+}  // namespace
+
+void AddRemovalScenarios(std::vector<Scenario>& v) {
+    v.push_back({"take-back-confirmed", TakeBackConfirmed});
+    v.push_back({"take-back-cancelled", TakeBackCancelled});
+    v.push_back({"take-back-during-run", TakeBackDuringRun});
+    v.push_back({"take-back-unreadable-archive", TakeBackUnreadableArchive});
+    v.push_back({"about-box", AboutBox});
+    const LocaleCase translated[] = {{"take-back-german", "de_DE.UTF-8", 1252},
+                                     {"take-back-japanese", "ja_JP.UTF-8", 932}};
+    AddUnderLocales(v, translated, TakeBackTranslated);
+    for (int dpi : {120, 144}) {
+        Conditions cond;
+        cond.dpi = dpi;
+        v.push_back({"take-back-dpi-" + std::to_string(dpi), TakeBackAtDpi, cond});
+    }
+}
+
+}  // namespace e2e
