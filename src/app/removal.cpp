@@ -107,9 +107,13 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
             const std::size_t depth = parts.size() - 1;
             AddFile(Kind::OutputFile, output.path, Descend(root, parts, depth), TextOf(root, parts, depth),
                     parts.back(), entry.Bytes(), entry.ByteCount());
-            if (depth > 0) {
-                folders.emplace(PathKey(TextOf(root, parts, depth)),
-                                std::pair(root, std::vector<std::string>(parts.begin(), parts.end() - 1)));
+            // The one folder level the run creates: FolderPart's, which a "/"
+            // in a name does not end.
+            const std::string runFolder = FolderPart(output.path);
+            std::vector<std::string> folderParts = Parts(std::string_view(runFolder).substr(cut));
+            if (!folderParts.empty()) {
+                std::string key = PathKey(TextOf(root, folderParts, folderParts.size()));
+                folders.emplace(std::move(key), std::pair(root, std::move(folderParts)));
             }
         }
     }

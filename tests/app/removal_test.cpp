@@ -97,6 +97,22 @@ TEST_F(RemovalTest, AfterARunTheMapsFolderIsAsItWasBeforeIt) {
                                                "C:\\Maps\\MAP_MP_COOP_x02_second\\"}));
 }
 
+// A run creates one folder level, the one before the name's last "\\"; a "/"
+// after it is no folder of the run's, and the file behind it is never made.
+TEST_F(RemovalTest, TheFolderARunMakesBeforeASlashGoesToo) {
+    platform.AddFile(kArchive, WriteBig4({{"data\\maps\\official\\nn\\deeper/x.map", ToBytes("never written")}}));
+    const std::vector<std::string> before = Scene();
+    RecordingHost host(platform, kArchive, kMaps);
+    EXPECT_THROW(ExtractionRun(platform, host).Run(), Error);
+    ASSERT_TRUE(platform.HasFolder("C:\\Maps\\nn"));
+
+    Removal removal(platform, kArchive, kMaps);
+    removal.CarryOut();
+    EXPECT_FALSE(platform.HasFolder("C:\\Maps\\nn"));
+    EXPECT_EQ(Scene(), before);
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\nn\\"), State::Removed);
+}
+
 // Nothing is deleted until the whole archive has been read: one that is cut
 // short fails as a run fails, and every file stays.
 TEST_F(RemovalTest, AnArchiveThatCannotBeReadWholeChangesNothing) {
