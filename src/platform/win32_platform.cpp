@@ -557,17 +557,25 @@ public:
         const std::wstring wide = Widen(name);
         // Looked at first, shared: a folder or a link that someone holds is
         // not a file in use.
-        const HandleCloser look{nt::OpenIn(parent, wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
-        if (look.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
-        if (!IsPlainFile(look.h) || !IsNamedIn(look.h, parent, wide)) return FileRemoval::NotPlain;
-        const HandleCloser file{
-            nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, FILE_NON_DIRECTORY_FILE)};
-        if (file.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
         FileIdentity identity;
-        if (!IsPlainFile(file.h) || !IsNamedIn(file.h, parent, wide) || !IdentityOf(file.h, identity) ||
-            (expected != nullptr && identity != *expected))
-            return FileRemoval::NotPlain;
-        return DeleteOpenFile(file.h) ? FileRemoval::Removed : RemovalFailure(::GetLastError());
+        {
+            const HandleCloser look{nt::OpenIn(parent, wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
+            if (look.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
+            if (!IsPlainFile(look.h) || !IsNamedIn(look.h, parent, wide)) return FileRemoval::NotPlain;
+            const HandleCloser file{
+                nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, FILE_NON_DIRECTORY_FILE)};
+            if (file.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
+            if (!IsPlainFile(file.h) || !IsNamedIn(file.h, parent, wide) || !IdentityOf(file.h, identity) ||
+                (expected != nullptr && identity != *expected))
+                return FileRemoval::NotPlain;
+            if (!DeleteOpenFile(file.h)) return RemovalFailure(::GetLastError());
+        }
+        // The name goes as the last handle closes, and Wine may then fail to
+        // unlink it without a word (a folder the user may not write).
+        const HandleCloser after{nt::OpenIn(parent, wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
+        FileIdentity now;
+        return after.h != INVALID_HANDLE_VALUE && IdentityOf(after.h, now) && now == identity ? FileRemoval::Failed
+                                                                                             : FileRemoval::Removed;
     }
 
     // A folder that holds anything refuses to be deleted.

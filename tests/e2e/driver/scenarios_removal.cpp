@@ -342,6 +342,78 @@ void TakeBackTranslated(Checks& c, const Env& env) {
     app.Close();
 }
 
+// mod.str in a game folder that only an administrator may change, after a
+// run's maps laid out by hand in the user's folder: the maps go, mod.str stays
+// byte for byte and is listed with its reason. The program that believes it
+// is not elevated asks for its removal mode, which under Wine has the user's
+// rights and is refused too; Quarnel.exe, elevated under Wine, asks nothing.
+void TakeBackProtectedModStr(Checks& c, const Env& env) {
+    if (env.exeNotElevated.empty()) throw Abort{"no --exe-not-elevated program given"};
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    Bytes golden;
+    if (!ReadFileBytes(env.golden, golden)) throw Abort{"cannot read the golden mod.str"};
+    WriteFileBytes(kModStr, golden);
+    ProtectFolder(env, kGameDir);
+    const std::string maps = MapsFolder();
+    const Written written = WrittenBy(entries, maps);
+
+    for (const bool notElevated : {true, false}) {
+        const std::string which = notElevated ? "not elevated: " : "elevated: ";
+        for (const Entry& e : entries) {
+            if (!e.written) continue;
+            const std::string path = OutputPath(e, maps);
+            MakeDirs(path.substr(0, path.rfind('\\')));
+            WriteFileBytes(path, e.expected);
+        }
+        Env run = env;
+        if (notElevated) run.exe = env.exeNotElevated;
+        App app(c, run);
+        app.Launch(kWorkDir);
+        app.WaitStatus(kReady, 5000);
+
+        SystemCommand(app, kTakeBackCommand);
+        HWND question = WaitWindow(app, kTakeBackCaption);
+        const Dialog asked = Read(app, question);
+        const std::string going = MapFiles(written.files.size()) + "\n" + Folders(written.folders.size());
+        c.ExpectEq(which + "confirmation text", asked.text,
+                   "Quarnel will delete what its runs wrote and nobody changed:\n" + going +
+                       "\n    the title list mod.str");
+        c.ExpectLines(which + "confirmation list", asked.list, {});
+        Press(app, question, IDYES);
+
+        HWND summary = WaitWindow(app, kTakeBackCaption);
+        const Dialog told = Read(app, summary);
+        c.ExpectEq(which + "summary text", told.text, "Deleted:\n" + going);
+        c.ExpectEq(which + "summary list label", told.label, "1 item is kept:");
+        c.ExpectLines(which + "summary list", told.list, {kModStr + "  (could not be deleted)"});
+        if (notElevated) app.Screenshot("take-back-protected-mod-str");
+        Press(app, summary, IDOK);
+
+        std::vector<ChildProcess> children = app.Debuggee().Children();
+        c.ExpectEq(which + "processes the program started", static_cast<long long>(children.size()),
+                   notElevated ? 1 : 0);
+        if (notElevated && !children.empty()) {
+            const ChildProcess& child = children[0];
+            c.Check(lstrcmpiW(Widen(child.image).c_str(), Widen(env.exeNotElevated).c_str()) == 0,
+                    which + "the program started itself, not " + child.image);
+            std::vector<std::string> args = SplitCommandLine(child.commandLine);
+            if (!args.empty()) args.erase(args.begin());
+            c.ExpectLines(which + "its arguments", args, {"--remove-title-list", kDataDir});
+            c.Check(child.exited, which + "it ended before the summary");
+            c.ExpectEq(which + "its exit code", child.exitCode, ERROR_ACCESS_DENIED);
+        }
+        c.ExpectLines(which + "files under the maps folder", ListFiles(maps.substr(0, maps.size() - 1)), {});
+        Bytes now;
+        c.Check(ReadFileBytes(kModStr, now) && now == golden, which + "mod.str stays byte for byte");
+        c.ExpectLines(which + "the game's data folder", ListNames(kDataDir), {"MapsCampaign.big", "mod.str"});
+        app.WaitStatus(kReady, 5000);
+        ExpectUnlocked(app, c, which + "after the removal");
+        ExpectNoErrorBox(app, c);
+        app.Close();
+    }
+}
+
 void AboutBox(Checks& c, const Env& env) {
     std::vector<Entry> entries = MixedEntries();
     InstallGame(BuildBig4(entries));
@@ -369,6 +441,9 @@ void AddRemovalScenarios(std::vector<Scenario>& v) {
     v.push_back({"take-back-cancelled", TakeBackCancelled});
     v.push_back({"take-back-during-run", TakeBackDuringRun});
     v.push_back({"take-back-unreadable-archive", TakeBackUnreadableArchive});
+    Conditions ordinary;
+    ordinary.ordinaryUser = true;
+    v.push_back({"take-back-protected-mod-str", TakeBackProtectedModStr, ordinary});
     v.push_back({"about-box", AboutBox});
     const LocaleCase translated[] = {{"take-back-german", "de_DE.UTF-8", 1252},
                                      {"take-back-japanese", "ja_JP.UTF-8", 932}};
