@@ -1,32 +1,13 @@
-// The way back from a run: what a run over an archive writes, found again
-// and deleted where it is still exactly what the run wrote.
+// The way back from a run: what the run's own walk (archive/output_walk.h)
+// says a run writes, found again and deleted only where it is still a plain
+// file holding exactly those bytes; a folder only when it is then empty.
+// Everything is compared before anything is deleted.
 //
-// Only what a run writes is looked at, as the run's own walk over the archive
-// gives it (archive/output_walk.h): each written entry's output file, the
-// temporary files that killed runs left for those files, the folder level
-// the run creates for each (never the maps folder itself), and mod.str
-// beside the archive. A file goes only when it is a plain file that holds
-// byte for byte what the run writes; a map the player edited, a link, a
-// folder where a file would be, stay and are reported. A folder goes only
-// when it is then empty.
-//
-// Links: the maps folder is opened once by its path, and the folder that
-// holds the archive once by its parent's path; links above them are the
-// player's own setup and are followed. Below them every folder is opened
-// from the one above it and held, and no link there is followed: not at a
-// file's name, not at a folder between it and the maps folder, not at the
-// archive's folder itself. Each file is compared and deleted through the
-// folder held for it, and deleted only while its name still leads to the
-// file that was compared, so renaming or relinking folders meanwhile cannot
-// turn a deletion onto another file.
-//
-// Where entries lead to one file (names that differ only in letter case),
-// it is compared with the last of them, which a run leaves there; where they
-// lead to two (a disk that tells case apart), each with its own.
-//
-// The whole archive is read and every file compared before anything is
-// deleted, so an archive that cannot be read, or one that a run would stop
-// at, changes nothing.
+// Links above the maps folder and above the archive's folder are the player's
+// setup and followed; below them none is. Each file is compared and deleted
+// through the folder held for it, and only while its name still leads to the
+// file compared. Entries that reach one file compare the last of them.
+// docs/linux.md has the whole story.
 #pragma once
 
 #include <cstddef>

@@ -1,20 +1,10 @@
-// The window's title-list step, and the program's mode that makes that step
-// alone with an administrator's rights.
+// The window's title-list step, and the program's two narrow elevated modes.
 //
-// Retail installs keep the archive under Program Files, where a standard user
-// (or an administrator with a filtered token) may not create mod.str, and the
-// manifest's asInvoker turns off the file virtualization that once sent such
-// writes elsewhere. So when the creation is denied and this process is not
-// elevated, the window asks Windows to run this same program elevated, with
-// one fixed option and one folder. In that mode the program writes mod.str
-// into that folder with the same writer, shows nothing and ends with an exit
-// code that the window takes as the step's outcome. The maps are never written
-// by that process: they belong in the user's own application-data folder, and
-// an over-the-shoulder elevation, where an administrator types in the name
-// and password of another account, would put them in that account's folder.
-//
-// Portable: the window supplies the elevated start (ElevatedStarter), the
-// tests a fake.
+// Under Program Files a standard user may not create mod.str, so when the
+// creation is denied the window runs this same program elevated, with one
+// option and one folder, and takes its exit code as the step's outcome. The
+// maps are never written elevated: an over-the-shoulder elevation would put
+// them in the administrator's own folder. docs/security.md.
 #pragma once
 
 #include <string>

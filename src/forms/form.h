@@ -1,16 +1,9 @@
 // A top-level window of our own class that hosts controls.
 //
-// Creating a form is two-phase so that whoever keeps a reference to it can set
-// that reference before the form's creation handler runs: construct the
-// object, publish it, then call Create(). Create makes the window (hidden),
-// the derived form's controls, and then runs OnCreate; the application shows
-// the window afterwards.
-//
-// The layout is drawn at 96 DPI and the form scales it, with its font, to its
-// own DPI: that of the screen it is on, which the process learns per screen
-// (per-monitor awareness). When Windows moves the form to a screen of another
-// scale, or the user changes the scale, the form takes the new DPI, a new
-// font, and the rectangle that Windows suggests, and every control its place.
+// Creation is two-phase, so that whoever keeps a reference can set it before
+// OnCreate runs: construct, publish, then Create(). The layout is drawn at 96
+// DPI and scaled, with the font, to the DPI of the screen the form is on,
+// again whenever that changes (per-monitor awareness).
 #pragma once
 
 #include <windows.h>

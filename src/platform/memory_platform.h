@@ -1,25 +1,13 @@
-// An in-memory Platform for tests and fuzz targets.
+// An in-memory Platform for tests and fuzz targets, shaped like a small
+// Windows machine: paths ignore letter case, "\" and "/" separate, relative
+// paths resolve against "C:\work\", and a path holds at most 259 UTF-16 units.
+// It records the trace, caps page buffers at `pageLimit` (64 MiB by default),
+// and can inject a failure into any operation.
 //
-// It behaves like a small Windows machine: paths compare without regard to
-// letter case, "\" and "/" both separate, relative paths resolve against the
-// current folder (default "C:\work\"), a file can only be created in a
-// folder that exists, and a full path holds at most 259 UTF-16 units. It
-// records every trace line, hands out at most `pageLimit` bytes of page
-// buffers (64 MiB by default, so a hostile size is a clean refusal), and can
-// inject a failure into any operation.
-//
-// It is stricter than the real platforms where that catches faults: the
-// bytes that AllocatePages leaves to its caller to fill hold a pattern of
-// 0xA5, fresh pages or not, so a caller that reads them first reads garbage.
-//
-// It knows symbolic links (AddLink): the path calls follow them where POSIX
-// does, at every folder on the way and, for opening and asking, at the name
-// itself; creating a name takes a link there for a taken name, and moving a
-// file over it replaces the link. The calls in a held folder never follow a
-// link below that folder.
-//
-// A test that misuses it (a read-only mark on a missing file, the bytes of
-// one) gets std::logic_error, which fails that test alone.
+// Stricter than the real platforms where that catches faults: bytes that
+// AllocatePages leaves to its caller hold 0xA5. Links (AddLink) are followed
+// by the path calls where POSIX follows them, never by the held-folder calls.
+// A test that misuses it gets std::logic_error.
 #pragma once
 
 #include <cstdint>

@@ -1,20 +1,11 @@
-// The one door from the portable core to the operating system.
+// The one door from the portable core to the operating system, with three
+// backends: win32_platform, posix_platform and MemoryPlatform (tests, fuzz).
 //
-// The core (refpack, archive, maplist and the readiness logic) never calls the
-// OS itself: it holds a Platform& and goes through it. There are three
-// implementations: win32_platform (the real program), posix_platform (the
-// command-line tool and the native tests) and MemoryPlatform (tests and fuzz
-// targets, with fault injection).
-//
-// Text, paths included, is UTF-8, with backslash separators in paths as the
-// core forms them. The Win32 layer hands it to the wide ("W") calls as
-// UTF-16; the POSIX layer turns "\" into "/" where it meets the file system.
-//
-// Every file operation tests its outcome at once and throws quarnel::Error
-// built by IoFailure(code) when it fails; a read or write that moves fewer
-// bytes than asked fails with 100 or 101. The codes are Windows' error codes
-// on every backend (2 file not found, 3 path not found, 5 access denied, ...),
-// named in platform/error.h.
+// Text and paths are UTF-8, with "\" as the core forms paths; the Win32 layer
+// converts to UTF-16 for the wide calls, the POSIX layer turns "\" into "/".
+// Every file operation throws IoFailure(code) at once when it fails, with
+// Windows' error codes on every backend (platform/error.h); a short read or
+// write fails with 100 or 101.
 #pragma once
 
 #include <cstddef>

@@ -1,33 +1,13 @@
-// A file that appears whole or not at all: every file the program writes
-// (the entries' output files and mod.str) goes through here.
+// A file that appears whole or not at all: every file the program writes goes
+// to a temporary file beside its target, which is then moved over the target
+// in one step (Platform::MoveIntoPlace). Nothing is flushed: the promise holds
+// for the program stopping at any moment, not for the power failing.
 //
-// Creating a file in place empties an older copy first, so a run that stops
-// in the middle of a write (a full disk, a write error, the process killed)
-// would leave a file cut short where a good one was. Instead the bytes go to
-// a temporary file beside the target, which is then moved over the target in
-// one step (Platform::MoveIntoPlace). Until that step the target is as it
-// was; after it, it is the new file. On a failure the temporary file is
-// deleted again.
-//
-// The folder may belong to someone else: the title list is written by a
-// process with an administrator's rights into a folder that another user may
-// have filled. So the temporary file is never reached through a name that
-// was there before it:
-// - its name holds a part that nobody can know before it is drawn, so no one
-//   can have planted anything at it;
-// - it is created new (Platform::CreateNew), and a name that is taken after
-//   all, by a file, a folder or a link, is passed over for another draw;
-// - from then on it is reached only through its handle: written, moved into
-//   place and, on a failure, deleted.
-// A process killed before it could delete its temporary file leaves it
-// behind. The next write of the same target deletes what killed runs left
-// for it (plain files only: a link there is neither followed nor deleted),
-// so leftovers neither pile up nor stand in the way. It lists and deletes
-// them in its folder held open, so that renaming or relinking folders
-// meanwhile cannot turn a deletion onto a file elsewhere.
-//
-// Nothing is flushed to the disk: the promise holds for the program stopping
-// at any moment, not for the machine losing power.
+// The folder may be someone else's (the elevated copy writes mod.str into the
+// game's folder), so the temporary file is never reached through a name that
+// was there before it: its name holds a random draw, it is created new, and
+// from then on only its handle is used. Leftovers of killed runs are deleted
+// in the folder held open, never through a link. docs/hostile-archives.md.
 #pragma once
 
 #include <cstddef>
@@ -42,30 +22,12 @@
 namespace quarnel {
 
 // The temporary file for `target` with the draw `random`: the same folder,
-// and the name with its first characters replaced by "~" and up to eight
-// characters of `random` in base 32 (digits and a to v). Why this name:
-//
-// - Every character is ASCII. Wine cannot create a file whose name is
-//   outside ASCII when its Unix locale is C, POSIX or one not installed, and
-//   the name must be creatable wherever the target is.
-// - No name of the game's archive has it: those are letters, digits, "_" and
-//   "." (camp_s01\camp_s01.map, map.str, overrides.xml), none begins with
-//   "~", and the renaming only ever puts "MAP_MP_COOP_" first. A hand-made
-//   archive may hold such a name all the same, so the callers pass the paths
-//   they write themselves, which are never taken for leftovers (`spared`).
-// - Letter case cannot reach it: "~" has no case, and the drawn characters
-//   are of one case, so no file system that ignores case takes one draw for
-//   another.
-// - It is never longer than the target, in UTF-16 units (Windows' path
-//   limit) or in bytes (a POSIX file system's 255-byte name limit): the mark
-//   and the drawn characters, one byte each, take the place of at least as
-//   many units of the name (a name of n units gets at most n - 1 drawn
-//   characters).
-// - The name's rest stays, so the temporary files of a target can be told
-//   from those of others (IsTemporaryNameFor).
-//
-// A target whose name is empty (a path that ends in a separator) cannot be a
-// file, and has no temporary name: it comes back unchanged.
+// the name's first characters replaced by "~" and up to eight base-32
+// characters (0-9, a-v) of `random`. ASCII (Wine under a C locale creates no
+// other names), of one letter case, in no name of the game's archive, and
+// never longer than the target in UTF-16 units or in bytes; the name's rest
+// stays, so IsTemporaryNameFor can tell whose it is. A target whose name is
+// empty comes back unchanged.
 std::string TemporaryPathFor(const std::string& target, std::uint64_t random);
 
 // Whether `name`, a name in the target's folder, is one that
