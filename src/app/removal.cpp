@@ -52,17 +52,6 @@ std::string TextOf(const std::string& root, const std::vector<std::string>& part
     return text;
 }
 
-// The entry of `names` that `name` leads to by the rule the platforms use:
-// itself, else the smallest that matches it ignoring case; "" for none.
-std::string Resolved(const std::string& name, const std::vector<std::string>& names) {
-    std::string best;
-    for (const std::string& candidate : names) {
-        if (candidate == name) return name;
-        if (EqualsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
-    }
-    return best;
-}
-
 }  // namespace
 
 Removal::Removal(Platform& platform, const std::string& archivePath, const std::string& mapsPath)
@@ -221,7 +210,7 @@ bool Removal::Empties(const Place& folder, const std::vector<bool>& goes) {
     std::map<std::string, bool> reached;  // by the name each item leads to
     for (std::size_t i = 0; i < goes.size(); ++i) {
         if (places_[i].folderText != text) continue;
-        const std::string name = Resolved(places_[i].name, names);
+        const std::string name = MatchingName(places_[i].name, names);
         if (name.empty()) continue;
         const auto [at, added] = reached.emplace(name, goes[i]);
         if (!added) at->second = at->second && goes[i];

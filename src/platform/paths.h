@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarnel {
 
@@ -63,6 +64,25 @@ inline std::string PathKey(std::string_view path) {
 inline std::string FolderPart(const std::string& path) {
     const std::size_t last = path.find_last_of("\\:");
     return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+// Where a path's name starts: behind its last separator of either kind, or
+// behind a drive's colon ("C:mod.str"), as Windows reads a path.
+inline std::size_t NameStart(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\/:");
+    return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+// The name among `names` that `name` leads to where names ignore letter case,
+// as Wine looks them up: itself when it is there, else the smallest in byte
+// order that matches it ignoring ASCII case; "" for none.
+inline std::string MatchingName(std::string_view name, const std::vector<std::string>& names) {
+    std::string best;
+    for (const std::string& candidate : names) {
+        if (candidate == name) return candidate;
+        if (EqualsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+    }
+    return best;
 }
 
 }  // namespace quarnel

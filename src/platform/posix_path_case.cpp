@@ -23,17 +23,6 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// The entry among `entries` whose name equals `name` ignoring ASCII case,
-// the smallest in byte order when there are several; "" when there is none.
-std::string FindIgnoringCase(const std::vector<std::string>& entries, const std::string& name) {
-    std::string best;
-    for (const std::string& candidate : entries) {
-        if (!EqualsIgnoringAsciiCase(candidate, name)) continue;
-        if (best.empty() || candidate < best) best = candidate;
-    }
-    return best;
-}
-
 // `folder` joined with `name`; an empty folder is the current one.
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -71,7 +60,7 @@ std::vector<std::string> FolderEntriesAt(int folder) {
 std::string MatchExistingCaseAt(int folder, const std::string& name) {
     struct stat st {};
     if (name.empty() || ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
-    const std::string found = FindIgnoringCase(FolderEntriesAt(folder), name);
+    const std::string found = MatchingName(name, FolderEntriesAt(folder));
     return found.empty() ? name : found;
 }
 
@@ -108,7 +97,7 @@ std::string MatchExistingCase(const std::string& nativePath) {
             matched = Join(matched, part);
             continue;
         }
-        const std::string found = FindIgnoringCase(FolderEntries(matched), part);
+        const std::string found = MatchingName(part, FolderEntries(matched));
         if (found.empty()) break;
         matched = Join(matched, found);
     }

@@ -23,13 +23,6 @@ constexpr std::string_view kDrawAlphabet = "0123456789abcdefghijklmnopqrstuv";
 // one character, which has room for no drawn character at all.
 constexpr int kAttempts = 8;
 
-// The name starts behind the last separator, or behind a drive's colon
-// ("C:mod.str"), as Windows reads a path.
-std::size_t NameStart(std::string_view path) {
-    const std::size_t cut = path.find_last_of("\\/:");
-    return cut == std::string_view::npos ? 0 : cut + 1;
-}
-
 // Where the rest of the name begins once whole characters have made room for
 // `mark` and `drawn` characters: at least as many UTF-16 units as they take,
 // and at least as many bytes, as far as the name reaches.

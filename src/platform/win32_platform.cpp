@@ -133,14 +133,9 @@ bool IdentityOf(HANDLE file, FileIdentity& identity) {
 FolderHandle AsFolder(HANDLE h) { return reinterpret_cast<FolderHandle>(h); }
 HANDLE Held(FolderHandle folder) { return reinterpret_cast<HANDLE>(folder); }
 
-// A path's folder part and its name, split at the last separator of either
-// kind or a drive's colon, as Windows reads a path.
-std::size_t NameAt(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? 0 : cut + 1;
-}
-std::string FolderOf(const std::string& path) { return path.substr(0, NameAt(path)); }
-std::string NameOf(const std::string& path) { return path.substr(NameAt(path)); }
+// A path's folder part and its name, as Windows reads a path (NameStart).
+std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
+std::string NameOf(const std::string& path) { return path.substr(NameStart(path)); }
 
 // https://learn.microsoft.com/windows/win32/api/memoryapi/nf-memoryapi-virtualalloc
 // Committed pages read as zero. A kept block shrinks by decommitting its
