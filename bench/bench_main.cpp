@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs every registered benchmark, then prints speed ratios: for each name
 // "<group>/fast" with a "<group>/simple" or "<group>/memcpy" beside it, the
 // fast one's bytes per second over theirs.

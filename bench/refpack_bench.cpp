@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding speed in output bytes per second, for the fast decoder, the
 // simple one, and memcpy of the same output as the ceiling; and encoding
 // speed per level. Every set is encoded with our encoder at level 9.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deterministic sample data for benchmarks: map-like binary data, text, and
 // incompressible bytes. Header-only so that any benchmark can include it.
 #pragma once

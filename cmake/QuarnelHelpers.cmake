@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quarnel_sources(OUT dir): the .cpp files of a folder that belong to this
 # platform. Files prefixed win32_ build only for Windows, posix_ only elsewhere.
 function(quarnel_sources out dir)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How the build turns the translations into data inside the program
 # (docs/languages.md): xgettext lists the texts the sources mark, and
 # embed_translations.py checks each PO file against that list and writes the

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Turns the translations into a C++ source that the program carries.
 
     embed_translations.py --template quarnel.pot --output catalogs.cpp

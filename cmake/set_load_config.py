@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Points a PE32+ program's load-configuration directory at its _load_config_used.
 
     set_load_config.py PROGRAM.exe LINK.map

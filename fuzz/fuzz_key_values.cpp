@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The KeyValues reader on arbitrary bytes: it must come back, keep no block
 // deeper than its limit, and read its own writing of the tree back as the
 // same tree. What the search takes from Steam's files must stay inside

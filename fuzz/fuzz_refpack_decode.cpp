@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both decoders on arbitrary bytes, into a destination of exactly the
 // chosen capacity with canary bytes on both sides: nothing may be read past
 // the stream, nothing written outside [0, count), and the count may not

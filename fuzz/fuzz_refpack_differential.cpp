@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast decoder against the simple one: the same count and the same bytes
 // in the whole destination, spare room included.
 #include <cstring>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compress, then decompress with both decoders: the data must come back, the
 // count must be its size, and the header must say what the options asked.
 #include <cstring>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system.reg reader on arbitrary bytes: it must come back, give only
 // valid UTF-8, and read its own writing of the keys back as the same keys.
 // The rules that turn "Install Dir" into a path run on whatever it finds.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with the `fuzz` preset and runs each one for
 # SECONDS (default 60) on a throw-away copy of its seed corpus, so that the
 # committed corpus does not grow; then runs each subfolder's run.sh for the

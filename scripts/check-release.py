@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks a release that scripts/release.sh wrote, against the development
 builds of the same commit.
 

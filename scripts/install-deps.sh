@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the builds and tests need from Debian's packages.
 #   install-deps.sh native   the native build, its tests and benchmarks, with python3 and
 #                            gettext, which list, check and embed the translations
@@ -29,7 +31,9 @@ if [ "$what" = all ]; then
              fonts-wqy-microhei
              # The end-to-end conditions: localedef's locale sources, useradd
              # and setpriv for the unprivileged user.
-             locales passwd util-linux)
+             locales passwd util-linux
+             # Every file's licence and copyright (REUSE).
+             reuse)
 fi
 
 missing=()

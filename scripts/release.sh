@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds a release of the last commit, from a clean clone of it, into OUT
 # (default dist/):
 #   Quarnel-<version>-windows-x64.zip               Quarnel.exe and README.txt (CRLF)

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The parts of scripts/release.sh that want more than the shell.
 
   guide [--crlf] README.md OUT      the player's guide, README.txt of the archives

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main job: build the native tools, make the sample campaign archive and
 # extract it with quarnel-extract, as the window would.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints what `quarnel-extract --list` says on a Steam Deck, for the README:
 # the static program runs in an empty root that holds a Steam Deck's layout
 # (the deck user's home with Steam and the game's Proton prefix, the game on

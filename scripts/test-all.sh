@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine and runs every test: the native unit tests,
-# the same tests under ASan/UBSan, bounded fuzz runs, the Windows cross build,
-# the build check over Quarnel.exe, the release built twice and checked, and
-# the end-to-end tests of Quarnel.exe under Wine (last, so that their count
-# closes the output).
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Sets up a fresh Debian machine and runs every test: every file's licence,
+# the native unit tests, the same tests under ASan/UBSan, bounded fuzz runs,
+# the Windows cross build, the build check over Quarnel.exe, the release built
+# twice and checked, and the end-to-end tests of Quarnel.exe under Wine (last,
+# so that their count closes the output).
 #   FUZZ_SECONDS=N   time for each fuzz target (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +15,9 @@ step() { printf '\n==== %s ====\n' "$*"; }
 
 step "Installing packages"
 bash scripts/install-deps.sh all
+
+step "Every file says its licence (REUSE)"
+reuse lint
 
 step "Native build and unit tests"
 cmake --preset native

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the whole-extraction benchmarks share: a small BIG4 table parser of
 // their own (so that a fault in the reader under test cannot also hide in the
 // baseline it is measured against), the output layout, and a clock.

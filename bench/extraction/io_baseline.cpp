@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_io_baseline ARCHIVE OUTDIR [RUNS]
 //
 // The least any extraction of ARCHIVE into OUTDIR must spend on the file

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_launch RUNS [--quiet] [--fresh DIR] -- COMMAND [ARGS...]
 //
 // Runs COMMAND RUNS times, one after the other, and prints the best and the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-extraction benchmark.
 #
 #   bash bench/extraction/run.sh [--strace]

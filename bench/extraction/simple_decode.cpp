@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_simple_decode ARCHIVE [RUNS] [--fast]
 //
 // Unpacks every compressed entry of ARCHIVE with the byte-at-a-time reference

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole extraction run on arbitrary archive bytes, over the in-memory
 // platform, and then the removal over the same archive and maps folder.
 // Besides not crashing, every run must keep its writes (temporary files and

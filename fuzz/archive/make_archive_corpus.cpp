@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed archives of the extraction fuzz target:
 //   make_archive_corpus OUTPUT_FOLDER
 // Each seed is a small valid archive that reaches a different part of the run.

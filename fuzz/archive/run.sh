@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets (the `fuzz` preset, clang) and runs the
 # whole-run target for SECONDS on a scratch copy of the seed corpus, so that
 # the committed corpus only changes by hand.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive's default path, from the game's "Install Dir" registry value.
 // Portable, so that the native tests hold it; the window calls it at start-up.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout at 96 dpi, made room for its texts: the English
 // layout wherever the texts fit it, and for a longer translation a wider
 // window, with wider Browse buttons and extract button, and the fields and

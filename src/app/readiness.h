@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decision of UpdateStatus, kept apart from the window so that it can be
 // tested natively: given the mode, the two path texts and the controls' current
 // states, it asks the platform its questions and returns the new control

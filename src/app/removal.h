@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The way back from a run: what the run's own walk (archive/output_walk.h)
 // says a run writes, found again and deleted only where it is still a plain
 // file holding exactly those bytes; a folder only when it is then empty.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runs of the extract button that are going on, and what the window shows
 // when one of them ends.
 //

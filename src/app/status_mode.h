@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status modes of UpdateStatus. The readiness logic decides what each one
 // shows; the extraction run asks for them through its host.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's title-list step, and the program's two narrow elevated modes.
 //
 // Under Program Files a standard user may not create mod.str, so when the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BIG4 archive layout, named once for the reader and the fixture writer.
 //
 //   offset  0  "BIG4"

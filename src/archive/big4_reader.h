@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BIG4 archive reader. One object per run: it owns the open archive, so a
 // second run started inside the first (while messages are pumped) has its own
 // reader and cannot close the first run's file.

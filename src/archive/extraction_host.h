@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an extraction run asks of the program that hosts it: the window, or
 // the command-line tool. The host answers each request when it is made, so a
 // path edited in the middle of a run reaches the rest of that run.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole extraction: test and open the archive, read its header, and for
 // every entry read, unpack, name, create the folder, write, release; then the
 // title list. Everything the window would answer is asked of the host.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where an entry of the archive is written: its name mapped into the maps
 // folder, and the rule of which names a run writes at all.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a run writes, entry by entry: the one walk over an opened archive that
 // the extraction run and the way back from it share, so that they cannot
 // disagree on which entries are written, where, and with which bytes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A buffer of committed pages from the platform, released when the owner is
 // done with it.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress range rule, in one place. The extraction run keeps it for the
 // range it asks its host to show, and relies on it: an archive without
 // entries asks for a maximum of -1, and the refusal is where such a run ends.

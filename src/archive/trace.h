@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagnostic trace lines of the reader and the run, formatted in one
 // place. Each function returns one whole line, ready for Platform::Trace.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An entry's bytes as a run writes them, unpacked where they are a RefPack
 // stream: what the extraction run writes, and what taking a run back compares
 // with.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-extract's arguments: the one request they make, the usage text, and
 // paths as the shell writes them.
 #pragma once

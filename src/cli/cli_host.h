@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's host without a window: the paths are the arguments, the status
 // needs no display (the outcome is reported at the end), and there are no
 // messages. The progress is a bar on a terminal, when one is given; the run

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-extract: the extraction run of the window, from the command line.
 //
 //   quarnel-extract [--trace] ARCHIVE MAPS_FOLDER

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real file system as the game search reads it. The platform answers
 // what it knows (the letter case on disk, files and folders, reading a file,
 // the absolute path); what is left are the system's own calls for links,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system as the game search reads it: folders, files and links,
 // never written. Paths are native, with "/" between the parts. The
 // command-line tool answers from the real file system

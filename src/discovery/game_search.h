@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search for Red Alert 3 in the user's Steam libraries and Wine
 // prefixes, place by place as where_to_look.h lists them, over a FolderTree.
 // What the files say is read by the readers of this module; the command-line

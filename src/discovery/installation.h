@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An installation of the game that the search found, the choice among
 // several, and how quarnel-extract prints them.
 #pragma once

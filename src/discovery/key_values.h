@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Valve's text KeyValues (libraryfolders.vdf, appmanifest_<id>.acf):
 //
 //   "libraryfolders" { "0" { "path" "/home/deck/.local/share/Steam" } "1" "/mnt/games" }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules that turn what a Wine or Proton prefix says into Unix paths: the
 // game's "Install Dir" in system.reg, Windows paths through the prefix's
 // drive links, and the maps folder under the prefix's users. The file system

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the search reads from Steam's own files: the libraries that a Steam
 // root lists, and the folder that a game's manifest names.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where Red Alert 3 lives on Linux, under Steam's Proton or under Wine: every
 // place and name that the search tries, one row each. The facts come from
 // the public documentation of Steam, its Flatpak and Snap packages, Proton,

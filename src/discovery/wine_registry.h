@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wine's registry files (system.reg, user.reg), read as text:
 //
 //   [Software\\Wow6432Node\\Electronic Arts\\Electronic Arts\\Red Alert 3] 1700000000

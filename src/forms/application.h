@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: its title, its main form and its message loop.
 //
 // Everything runs on one thread. A handler may drain the queue in the middle

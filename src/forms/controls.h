@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thin wrappers over the system's controls. Each is created on a form from
 // its CreateArgs (name the fields: {.id = ..., .enabled = false}), keeps
 // nothing the control itself does not hold, and reports its events through a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scaling arithmetic of a layout drawn at 96 dots per inch, in one
 // place: the window library scales every position, size and its font by it
 // to the window's own DPI, when the window is made and whenever Windows moves

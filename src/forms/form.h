@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A top-level window of our own class that hosts controls.
 //
 // Creation is two-phase, so that whoever keeps a reference can set it before

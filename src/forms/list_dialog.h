@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal dialog for more than a message box holds: a text, a labelled
 // scrolling list of lines, and a row of buttons. The dialog manager runs it,
 // so Tab, Enter (the default button, or the focused one) and Esc work as in

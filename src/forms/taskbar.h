@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress shown on a window's taskbar button (Windows 7 and later),
 // through the shell's ITaskbarList3: the green bar of a program at work, the
 // red one of a program stopped by an error. It is only shown, never read

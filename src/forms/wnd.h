@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of every window: one object per HWND, connected once.
 //
 // Forms (windows of our own class) connect on WM_NCCREATE through the

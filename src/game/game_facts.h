@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Red Alert 3 itself fixes: where its installer writes in the registry,
 // where its campaign archive and its user data lie. (user_maps.h chooses the
 // user-data folder from them.)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the game keeps the player's maps, from its own key: the user-data
 // folder's name (UserDataLeafName, "Red Alert 3" where missing, as launchers
 // read it) and UseLocalUserMaps, which is only reported: what the game does

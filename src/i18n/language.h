@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language the window speaks: every marked text (platform/translatable.h)
 // in the player's language, or in English as the program writes it.
 #pragma once

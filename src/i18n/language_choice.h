@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which language the window speaks, chosen as Windows programs choose it from
 // the display language: the exact language and region first (Chinese of Hong
 // Kong reads Traditional Chinese), then the language alone (Austrian German

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one error type for what the user reads.
 //
 // An Error carries its text as the program marks it (its id, an English

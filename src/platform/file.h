@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An open file of a Platform that closes itself.
 //
 // Close() is the normal path: it closes the file and raises the platform's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-memory platform's files, folders and open handles, and what Windows
 // refuses when a file is opened or put at a name. Keys are canonical paths
 // upper-cased (memory_paths.h).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the in-memory platform names things: canonical paths ("C:\a\b"), the
 // upper-case keys it finds them by, and the names Windows refuses.
 #pragma once

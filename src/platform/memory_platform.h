@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An in-memory Platform for tests and fuzz targets, shaped like a small
 // Windows machine: paths ignore letter case, "\" and "/" separate, relative
 // paths resolve against "C:\work\", and a path holds at most 259 UTF-16 units.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule by which every platform keeps page buffers for reuse: fresh pages
 // cost a clear and a fault each, so a block that comes back is handed out
 // again, and only what its next user will not overwrite is cleared.

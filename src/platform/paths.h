@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the core spells a path: UTF-8 text with "\" (or "/") between its parts,
 // whose letters compare without regard to case, as on Windows. Separators,
 // colons and the name patterns are all ASCII, and in UTF-8 no byte of a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one door from the portable core to the operating system, with three
 // backends: win32_platform, posix_platform and MemoryPlatform (tests, fuzz).
 //

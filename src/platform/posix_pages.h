@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page buffers on POSIX: anonymous mappings, large ones on huge pages, kept
 // for reuse by the rule of page_allocator.h.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows and Wine find a file whatever the letter case of its name; a POSIX
 // file system does not. A game folder copied from Windows may hold
 // "data/mapscampaign.big" where the game's paths say "Data\MapsCampaign.big",

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Platform on Linux and other POSIX systems: the command-line tool and the
 // native tests run on it.
 //

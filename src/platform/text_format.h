@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Messages with placeholders, their arguments already text. %s and %d take
 // the next argument; %1$s and %2$d a given one, so that a translation may
 // reorder them; %% is a percent sign. The letter only tells what the text

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marks the English texts that the window shows in the player's language.
 // The marks change nothing: the text stays the English one, byte for byte.
 // The build lists the marked texts with xgettext and checks every

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text inside the program is UTF-8 in std::string. These are the portable
 // rules for it: reading and writing UTF-8, counting what Windows counts, and
 // the Windows-1252 code page, which the archive's names are read in where the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file that appears whole or not at all: every file the program writes goes
 // to a temporary file beside its target, which is then moved over the target
 // in one step (Platform::MoveIntoPlace). Nothing is flushed: the promise holds

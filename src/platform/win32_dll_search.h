@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DLLs load from System32, never from the program's folder, where anyone may
 // leave one (docs/security.md): the load configuration's DependentLoadFlags
 // before WinMain, and RestrictDllSearchToSystem32 first thing in it.

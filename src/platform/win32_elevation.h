@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether this process runs elevated: the query behind Win32's
 // Platform::IsElevated in the real program.
 //

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files reached through a folder handle that is held open: what is created,
 // renamed, read or deleted there is in that folder, whatever happens to the
 // names above it meanwhile. Links at a name inside it are never followed.

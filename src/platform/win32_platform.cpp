@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Platform of the real program: Win32 with the wide ("W") calls, so that
 // a path in any script reaches the system whole, whatever the ANSI code page.
 // The program's UTF-8 is converted at each call (win32_wide.h).

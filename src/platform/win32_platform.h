@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 platform with the elevation query that the program chooses.
 // MakeNativePlatform() is this platform with ProcessIsElevated
 // (win32_elevation.h).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32_wide.h"
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UTF-8 and UTF-16, where the program meets the wide ("W") API: the Win32
 // platform and the window library convert here and nowhere else.
 #pragma once

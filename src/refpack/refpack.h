@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RefPack: the probe and the decoder, and the encoder used by the fixture
 // maker and the tests.
 //

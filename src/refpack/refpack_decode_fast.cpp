@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast decoder. It must give exactly the bytes and the count of
 // RefPackDecompressSimple on every input, broken streams included, so it
 // follows two rules:

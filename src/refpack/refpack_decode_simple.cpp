@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference decoder. It follows the stream one byte at a time and is the
 // yardstick that RefPackDecompress is tested against; keep it plain.
 #include "refpack/refpack.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder: LZ77 over the 131,072-byte window with hash chains, greedy at
 // the low levels and lazy at the high ones. Its output is read by the game's
 // decoders as well as ours, so every command stays inside its class's limits.

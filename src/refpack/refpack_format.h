@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RefPack stream layout, shared by the probe, the two decoders and the
 // encoder. Internal to src/refpack.
 #pragma once

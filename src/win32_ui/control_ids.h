@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control ids of the main window. They are fixed so that the end-to-end
 // driver can find each control with GetDlgItem. None is 1 or 2: Enter and
 // Esc send IDOK and IDCANCEL.

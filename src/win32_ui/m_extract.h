@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the two paths, the status line, the extract button and the
 // progress bar; and UpdateStatus, the routine that writes the status line.
 #pragma once

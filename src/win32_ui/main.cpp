@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry of Quarnel.exe: the program (program.h) with the elevation query
 // of the process token.
 #include <windows.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Quarnel.exe does, from its command line to its end. Without arguments,
 // and with any it does not know, it starts its window; the one option it has
 // starts the title-list mode that the window asks for with an administrator's

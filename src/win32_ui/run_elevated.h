@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's way to run this program elevated in one of its title-list modes
 // (app/title_list_step.h): ShellExecuteExW with the "runas" verb, and a wait
 // that keeps the window painted while nothing else happens.

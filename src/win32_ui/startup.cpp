@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stack protector's own part, in place of libssp's ssp.o: its
 // constructor calls CryptAcquireContextA before WinMain, which loads the
 // CryptoAPI's DLLs while the program's folder is still searched

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Take the maps back out…" of the window's system menu: what a run over the
 // archive wrote into the maps folder and beside the archive is found, shown,
 // and deleted once the user confirms (app/removal.h).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive's default path from the game's "Install Dir" value, which some
 // editions write without the folder's final backslash.
 #include "app/install_dir.h"

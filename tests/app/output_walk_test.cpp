@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one walk over what a run writes, and the run and the removal that
 // share it: for each entry, what the walk says is what the run writes and
 // what the removal takes back, and nothing else.

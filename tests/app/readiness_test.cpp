@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readiness check and the run's status modes, decided against the
 // in-memory platform. A small spy records which questions the check asks, so
 // the order of the tests (archive, then folder, then free space) is checked

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking a run back on a real POSIX file system, where another user may
 // rename and relink folders while the removal works, and where two names
 // that differ in case alone are two files.

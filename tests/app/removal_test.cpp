@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking a run back: after a run, the maps folder is as it was before it,
 // whatever else the player keeps there; what differs from what the run wrote
 // stays; and an archive that cannot be read changes nothing.

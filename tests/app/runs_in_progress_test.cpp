@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows when a run of the extract button ends: the check after
 // a failed run, and the state of an outer run that still goes on when the run
 // that failed was started inside it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title-list step and the program's elevated mode: which command lines
 // select the mode, how the folder is quoted for it, what the mode writes and
 // answers, and what the window's step makes of a denied creation.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress range rule, which the run relies on to end a run over an
 // archive without entries.
 #include "archive/progress_range.h"

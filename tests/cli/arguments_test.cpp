@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-extract's arguments, parsed and as a program: its messages and its
 // exit status. What it extracts is the run's business and tested there.
 #include "cli/arguments.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture writer must lay out BIG4 exactly, or every test built on it
 // checks the reader against a wrong archive.
 #include <gtest/gtest.h>

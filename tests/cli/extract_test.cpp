@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built programs end to end: archives made by mkbig, unpacked by
 // quarnel-extract into a real folder, compared byte for byte.
 #include <gtest/gtest.h>

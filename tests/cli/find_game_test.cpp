@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-extract without paths: homes laid out as Steam, Proton, Wine and
 // Lutris leave them, built in a temporary folder with HOME pointing there.
 // Each case checks what --list prints and which installation a run takes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-extract --remove over real folders: after a run it leaves the maps
 // folder as it was before the run, keeps what the player changed or owns,
 // follows no link, and --dry-run changes nothing.

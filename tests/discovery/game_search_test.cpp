@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game search's rules on homes laid out in memory: which library's
 // prefix a game takes, which archive a prefix leads to, where a sandboxed
 // Steam's paths lie, and what a manifest may not name. The search as the

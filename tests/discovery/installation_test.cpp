@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice among the installations found, and how they are printed.
 #include "discovery/installation.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The KeyValues reader on text: Steam's two libraryfolders.vdf forms, the
 // escapes and what damaged or hostile text makes of it.
 #include "discovery/key_values.h"

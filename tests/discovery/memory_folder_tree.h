@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A FolderTree in memory: folders, files with their time stamps, and links,
 // at absolute paths with "/" between the parts. Names are found as the real
 // tree finds them: exactly, else ignoring ASCII case (the smallest in byte

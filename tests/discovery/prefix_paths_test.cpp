@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From what a prefix says to Unix paths: Windows paths through the drive
 // links, and the maps folder among the prefix's users.
 #include "discovery/prefix_paths.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the search takes from Steam's files, on text.
 #include "discovery/steam_files.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wine's system.reg on text: the game's key in each kind of prefix, the
 // string escapes, and the lines that are not values.
 #include "discovery/wine_registry.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A real disk-full run: quarnel-extract unpacks an archive of about 2.3 MiB
 # into a maps folder on a 2 MiB tmpfs. The run must stop at the entry that
 # does not fit with exit status 1 and the disk-full message of the file layer,

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end tests of Quarnel.exe under Wine.
 #   bash tests/e2e/run.sh WINDOWS_BUILD_DIR NATIVE_BUILD_DIR [SCENARIO...]
 # Starts Xvfb on a free display, makes one Wine prefix as a template, and runs

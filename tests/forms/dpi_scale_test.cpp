@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic that scales the 96-DPI layout and its font to a window's
 // DPI. A truncating division would put the window one pixel short at 144 DPI
 // (925 instead of 926), and a 32-bit product would overflow for large values.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game's key says of the user maps, in the words the window's
 // trace and quarnel-extract --list both use.
 #include "game/user_maps.h"

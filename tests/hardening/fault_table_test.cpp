@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Broken archives and failing file operations, run end to end over the
 // in-memory platform. Every case checks the exact text the user reads and
 // that nothing already written was lost.

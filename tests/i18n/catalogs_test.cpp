@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogs as the build embeds them: the program's (po/) and the
 // fixture's (tests/i18n/po/), which the same generator makes.
 #include "i18n/catalog.h"

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The build's check of the translations (cmake/embed_translations.py): it
 refuses each kind of faulty PO file with a message that names the file, the
 line and the text, and builds nothing then.

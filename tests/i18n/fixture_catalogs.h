@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogs of tests/i18n/po/, built as the program's are from po/.
 #pragma once
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quarnel-extract killed with SIGKILL at twenty moments spread over a run,
 # from its start to its end, over a maps folder that holds an older,
 # different extraction and beside an older mod.str.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that a built Quarnel.exe loads DLLs only from where it should.
 
     check_exe.py PROGRAM.exe...

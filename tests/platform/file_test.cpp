@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The self-closing file: loud on the normal path, quiet on the error path,
 // and never closed twice.
 #include "platform/file.h"

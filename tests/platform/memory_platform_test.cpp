@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-memory platform is what every core test stands on: when it is more
 // forgiving than Windows, faults in the core pass unnoticed. Here is what it
 // alone has (paths as Windows spells them, its limits, faults, accounting);

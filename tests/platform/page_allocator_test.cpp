@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reuse rule of the page buffers, over a backend that counts what it maps,
 // and over the platforms that keep it.
 #include "platform/page_allocator.h"

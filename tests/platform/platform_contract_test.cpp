@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform contract (platform/platform.h), one suite over the backends
 // that run natively: the in-memory platform, which every core test stands on,
 // and the POSIX platform against a real temporary folder. A row that needs

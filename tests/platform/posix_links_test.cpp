@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files written whole on a real POSIX file system where someone has planted
 // links: no link is followed, at the temporary name, at the target or among
 // the leftovers of killed runs, and what a link points to stays as it was.

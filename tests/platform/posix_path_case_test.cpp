@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names found regardless of letter case, as Wine finds them, against a real
 // temporary folder.
 #include "platform/posix_path_case.h"

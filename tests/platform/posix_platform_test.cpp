@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the POSIX platform alone does, against a real temporary folder; the
 // contract it shares with the other backends is platform_contract_test.cpp.
 // The core's paths use "\", so most paths here do too.

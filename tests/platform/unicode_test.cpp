@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UTF-8 rules that the path limit and the readiness check stand on, and
 // the Windows-1252 table that archive names are read with where there is no
 // ANSI code page.

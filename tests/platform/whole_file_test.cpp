@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that appear whole or not at all: the temporary name, and what a
 // failure at each step leaves behind.
 #include "platform/whole_file.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the decoder tests: run a decoder on a stream held in an
 // exactly sized buffer, into a destination whose spare room and tail are
 // pre-filled, so that stray reads and writes show.

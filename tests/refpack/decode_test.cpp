@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixtures for both decoders. Each runs twice where it matters: alone, so
 // that the fast decoder takes its careful path, and with padding behind it
 // and spare room in the destination, so that it takes the fast loop.

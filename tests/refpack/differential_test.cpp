@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast decoder against the simple one, over streams made to reach every
 // copy case (short distances, overlaps, literal words at the buffer ends) and
 // then broken in random ways. The whole destination is compared, spare room

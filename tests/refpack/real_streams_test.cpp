@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streams written by the game editor's own encoder, not by ours.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the shell tests that run the built programs; they set `build`
 # to the build folder first.
 #   find_tool NAME   prints the path of the program NAME built under $build

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes for fixtures, shared by the tests and the fuzz seeds: text as bytes,
 // content that is or is not worth compressing, and the worked RefPack stream.
 #pragma once

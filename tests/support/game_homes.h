@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Homes as Steam, Proton and Wine lay them out, and the texts of their files,
 // for the tests of the game search: on a tree in memory (tests/discovery) and
 // on a real temporary home that the built program searches (tests/cli). Each

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating a file in place on the in-memory platform, as CreateFile with
 // CREATE_ALWAYS does: what the tests measure the whole-file write against. No
 // program writes so; this acts on the in-memory files directly.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The streams of the game editor's own encoder, not ours, which live beside
 // the project (QUARNEL_SHARED_DATA_DIR/real-refpack, a CMake cache variable
 // whose default is ../shared/data) and never in it. Each file holds "EAR\0",

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host for the extraction run that answers like the window and writes down
 // what it was asked, in order: fixed path texts (which a test may change in
 // the middle of a run, as a user's edit would), a progress range that keeps

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small SHA-256 for checking decoded output against published digests.
 #pragma once
 

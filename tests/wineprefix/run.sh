@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # quarnel-extract finds the game in a real Wine prefix by itself. Wine makes
 # the prefix (wineboot -i), the game's "Install Dir" goes into the 32-bit
 # registry view as the game's installer puts it there, and Wine itself makes

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one BIG4 archive writer for fixtures. mkbig writes its archives with it
 // (the sample archive, and through it the benchmarks' archives); the unit and
 // hardening tests, the fuzz seeds and the end-to-end driver write theirs.

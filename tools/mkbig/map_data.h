@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deterministic map-like content for the sample archive.
 //
 // The sample must behave like the game's campaign archive where it matters to

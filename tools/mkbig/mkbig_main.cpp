@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mkbig: makes BIG4 archives for tests and benchmarks.
 //
 //   mkbig sample OUT.big [--scale F] [--tree DIR]

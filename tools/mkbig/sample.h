@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample campaign archive: the 27 campaign maps in the folder layout of
 // the game's MapsCampaign.big, with generated content, and the tree that an
 // extraction into a maps folder must produce from it.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Quarnel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's icon and writes quarnel.ico.
 
 The picture: a folded map sheet in sand colour on a dark teal tile, with a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's hands and eyes on the running Quarnel.exe: it finds the main
 // window and its controls, types into fields, presses buttons, reads the
 // status line, the progress bar and the error box, and waits for conditions.

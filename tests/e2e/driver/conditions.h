@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a scenario needs of the machine beyond a fresh prefix. run.sh reads the
 // conditions from `list` and sets them up before the driver starts; the driver
 // verifies them, so that a runner that ignores one fails the scenario instead

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs Quarnel.exe as a debuggee so that every trace line it sends reaches the
 // driver, exactly and in order. Windows delivers a debug event only to the
 // thread that created the debuggee, so one thread starts the program and then

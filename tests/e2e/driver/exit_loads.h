@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes each debugged process load DLLs by name as it exits, the way code
 // inside a program (a dialog, the theme, the shell) loads a DLL by name long
 // after the program started: where does such a load find its DLL?

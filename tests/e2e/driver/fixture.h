@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a scenario puts into the Wine prefix before Quarnel.exe starts (the
 // archive, the folders, the registry entry) and what it expects back (the
 // files and the trace of a run).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-e2e: drives the real Quarnel.exe under Wine.
 //   quarnel-e2e list      one scenario a line: its name, then the conditions it
 //                         runs under as attributes ("user=ordinary dpi=144")

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 platform layer itself, in the driver's own process: what the
 // unit tests check of the in-memory and POSIX platforms, on the real calls.
 // Moving a file over its target must fail exactly where creating the target

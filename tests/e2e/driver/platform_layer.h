@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scenario that checks the Win32 platform layer in the driver's process.
 #pragma once
 

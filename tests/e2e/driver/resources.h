@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the driver reads of Quarnel.exe's own resources, without running it.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the scenario files share: the window's controls and texts, the game's
 // layout in the prefix, the fixture archives and the common expectations.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of end-to-end scenarios, one file of them per subject
 // (scenarios_*.cpp). Each runs in a Wine prefix of its own:
 // it lays out the game, the registry and the maps folder, starts Quarnel.exe

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DLL loading: a DLL planted beside the program; what runs before WinMain.
 #include "scenario_common.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs that fail: a bad archive, a title list that cannot be written.
 #include "scenario_common.h"
 

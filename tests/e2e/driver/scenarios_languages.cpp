@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window in the player's language: Wine started under a locale gives the
 // program that display language. Every control's text is read through the
 // wide API and compared with the translation built into the program, and

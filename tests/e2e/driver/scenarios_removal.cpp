@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system menu: taking back what a run wrote, and the About box.
 #include "scenario_common.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs that end well: the files, the title list, the trace, the controls.
 #include "scenario_common.h"
 

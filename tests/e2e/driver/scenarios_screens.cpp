@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screens and the keyboard: dpi, screen readers, the tab order, the icon.
 #include "scenario_common.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the defaults that FormCreate fills in and the first check.
 #include "scenario_common.h"
 

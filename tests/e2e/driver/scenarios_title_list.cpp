@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title list in a folder the user may not write, and the elevated mode
 // that writes it.
 #include "scenario_common.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's text is UTF-8, as Quarnel.exe's is; it meets the program's
 // windows, files and registry through the wide calls and converts here. It
 // keeps its own conversions, so that a fault in the program's cannot hide in

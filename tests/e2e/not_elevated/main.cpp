@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry of quarnel-not-elevated.exe, the second program that the
 // end-to-end tests build from Quarnel.exe's sources: the same program, whose
 // elevation query says "not elevated", the answer Wine never gives, since it

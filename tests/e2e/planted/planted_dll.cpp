@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Quarnel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A DLL that someone left beside the program, as in a Downloads folder. The
 // e2e scenario planted-dll copies it there under the names of DLLs that code
 // inside the program loads by name. When a process loads it, it says so: it
