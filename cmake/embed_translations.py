@@ -175,7 +175,7 @@ PLACEHOLDER = re.compile(r"%(?:(%)|([sd])|([1-9][0-9]{0,2})\$([sd]))")
 
 
 def placeholders(text):
-    """[(argument index, type, as written)] in order, as platform/text_format.h
+    """[(argument index, type, as written)] in order, as base/text_format.h
     reads them. Raises ValueError for a '%' that starts no placeholder or for
     numbered and plain placeholders mixed."""
     found, next_index, i, kinds = [], 0, 0, set()

@@ -25,12 +25,12 @@
 
 #include "app/removal.h"
 #include "archive/extraction_run.h"
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/paths.h"
+#include "base/unicode.h"
 #include "platform/memory_files.h"
 #include "platform/memory_paths.h"
 #include "platform/memory_platform.h"
-#include "platform/paths.h"
-#include "platform/unicode.h"
 #include "platform/whole_file.h"
 #include "support/recording_host.h"
 

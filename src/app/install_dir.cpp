@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/install_dir.h"
 
+#include "base/error.h"
+#include "base/translatable.h"
 #include "game/game_facts.h"
-#include "platform/error.h"
-#include "platform/translatable.h"
 
 namespace quarnel {
 

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/readiness.h"
 
-#include "platform/paths.h"
-#include "platform/translatable.h"
-#include "platform/unicode.h"
+#include "base/paths.h"
+#include "base/translatable.h"
+#include "base/unicode.h"
 
 namespace quarnel {
 namespace {

@@ -7,10 +7,10 @@
 #include "app/title_list_step.h"
 #include "archive/big4_reader.h"
 #include "archive/output_walk.h"
+#include "base/error.h"
+#include "base/paths.h"
 #include "maplist/mod_strings.h"
-#include "platform/error.h"
 #include "platform/file.h"
-#include "platform/paths.h"
 #include "platform/whole_file.h"
 
 namespace quarnel {

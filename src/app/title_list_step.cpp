@@ -4,10 +4,10 @@
 
 #include <new>
 
+#include "base/error.h"
+#include "base/paths.h"
 #include "maplist/mod_strings.h"
-#include "platform/error.h"
 #include "platform/file.h"
-#include "platform/paths.h"
 #include "platform/whole_file.h"
 
 namespace quarnel {

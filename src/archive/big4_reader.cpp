@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "archive/trace.h"
-#include "platform/error.h"
-#include "platform/translatable.h"
+#include "base/error.h"
+#include "base/translatable.h"
 
 namespace quarnel {
 

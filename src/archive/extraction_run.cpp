@@ -6,7 +6,7 @@
 #include "archive/output_walk.h"
 #include "archive/progress_range.h"
 #include "archive/trace.h"
-#include "platform/paths.h"
+#include "base/paths.h"
 #include "platform/whole_file.h"
 
 namespace quarnel {

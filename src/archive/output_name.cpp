@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/paths.h"
+#include "base/paths.h"
 
 namespace quarnel {
 

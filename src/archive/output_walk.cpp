@@ -5,8 +5,8 @@
 #include "archive/output_name.h"
 #include "archive/trace.h"
 #include "archive/unpack.h"
-#include "platform/translatable.h"
-#include "platform/unicode.h"
+#include "base/translatable.h"
+#include "base/unicode.h"
 #include "refpack/refpack.h"
 
 namespace quarnel {

@@ -11,7 +11,7 @@
 
 #include "archive/big4_reader.h"
 #include "archive/page_buffer.h"
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/platform.h"
 
 namespace quarnel {

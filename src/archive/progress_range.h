@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/error.h"
-#include "platform/translatable.h"
+#include "base/error.h"
+#include "base/translatable.h"
 
 namespace quarnel {
 

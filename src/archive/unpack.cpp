@@ -3,8 +3,8 @@
 #include "archive/unpack.h"
 
 #include "archive/trace.h"
-#include "platform/error.h"
-#include "platform/translatable.h"
+#include "base/error.h"
+#include "base/translatable.h"
 #include "refpack/refpack.h"
 
 namespace quarnel {

@@ -22,13 +22,13 @@
 
 #include "app/removal.h"
 #include "archive/extraction_run.h"
+#include "base/error.h"
 #include "cli/arguments.h"
 #include "cli/cli_host.h"
 #include "cli/posix_folder_tree.h"
 #include "cli/removal_report.h"
 #include "discovery/game_search.h"
 #include "discovery/installation.h"
-#include "platform/error.h"
 #include "platform/posix_platform.h"
 
 namespace quarnel {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/error.h"
 #include "discovery/prefix_paths.h"
-#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/posix_path_case.h"
 

@@ -7,11 +7,11 @@
 #include <map>
 #include <set>
 
+#include "base/paths.h"
 #include "discovery/prefix_paths.h"
 #include "discovery/steam_files.h"
 #include "discovery/where_to_look.h"
 #include "discovery/wine_registry.h"
-#include "platform/paths.h"
 
 namespace quarnel {
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/paths.h"
 #include "discovery/where_to_look.h"
 #include "game/game_facts.h"
-#include "platform/paths.h"
 
 namespace quarnel {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/paths.h"
-#include "platform/unicode.h"
+#include "base/paths.h"
+#include "base/unicode.h"
 
 namespace quarnel {
 namespace {

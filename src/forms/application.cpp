@@ -4,9 +4,9 @@
 
 #include <exception>
 
+#include "base/error.h"
+#include "base/translatable.h"
 #include "forms/form.h"
-#include "platform/error.h"
-#include "platform/translatable.h"
 #include "platform/win32_wide.h"
 
 namespace forms {

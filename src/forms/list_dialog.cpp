@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/error.h"
 #include "forms/dpi_scale.h"
 #include "forms/form.h"
-#include "platform/error.h"
 #include "platform/win32_wide.h"
 
 namespace forms {

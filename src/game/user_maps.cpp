@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "game/user_maps.h"
 
-#include "platform/paths.h"
+#include "base/paths.h"
 
 namespace quarnel {
 

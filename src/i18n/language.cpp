@@ -6,8 +6,8 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/error.h"
-#include "platform/text_format.h"
+#include "base/error.h"
+#include "base/text_format.h"
 
 namespace quarnel::i18n {
 namespace {

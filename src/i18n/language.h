@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The language the window speaks: every marked text (platform/translatable.h)
+// The language the window speaks: every marked text (base/translatable.h)
 // in the player's language, or in English as the program writes it.
 #pragma once
 
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/translatable.h"
 #include "i18n/catalog.h"
-#include "platform/translatable.h"
 
 namespace quarnel::i18n {
 
@@ -32,7 +32,7 @@ public:
     // any other count.
     std::string_view Plural(PluralText text, std::uint64_t count) const;
 
-    // Text() or Plural() with the arguments in place (platform/text_format.h).
+    // Text() or Plural() with the arguments in place (base/text_format.h).
     std::string Format(std::string_view id, const std::vector<std::string>& arguments) const;
     std::string Format(PluralText text, std::uint64_t count, const std::vector<std::string>& arguments) const;
 

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maplist/mod_strings.h"
 
-#include "platform/error.h"
-#include "platform/paths.h"
-#include "platform/text_format.h"
-#include "platform/translatable.h"
+#include "base/error.h"
+#include "base/paths.h"
+#include "base/text_format.h"
+#include "base/translatable.h"
 #include "platform/whole_file.h"
 
 namespace quarnel {

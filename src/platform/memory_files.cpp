@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/memory_files.h"
 
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/paths.h"
+#include "base/unicode.h"
 #include "platform/memory_paths.h"
-#include "platform/paths.h"
-#include "platform/unicode.h"
 
 namespace quarnel {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/paths.h"
+#include "base/paths.h"
 
 namespace quarnel::memory {
 

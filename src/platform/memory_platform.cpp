@@ -9,12 +9,12 @@
 #include <map>
 #include <stdexcept>
 
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/paths.h"
+#include "base/unicode.h"
 #include "platform/memory_files.h"
 #include "platform/memory_paths.h"
 #include "platform/page_allocator.h"
-#include "platform/paths.h"
-#include "platform/unicode.h"
 
 namespace quarnel {
 

@@ -6,7 +6,7 @@
 // Text and paths are UTF-8, with "\" as the core forms paths; the Win32 layer
 // converts to UTF-16 for the wide calls, the POSIX layer turns "\" into "/".
 // Every file operation throws IoFailure(code) at once when it fails, with
-// Windows' error codes on every backend (platform/error.h); a short read or
+// Windows' error codes on every backend (base/error.h); a short read or
 // write fails with 100 or 101.
 #pragma once
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/paths.h"
+#include "base/paths.h"
 
 namespace quarnel {
 namespace {

@@ -17,10 +17,10 @@
 #include <limits>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/unicode.h"
 #include "platform/posix_pages.h"
 #include "platform/posix_path_case.h"
-#include "platform/unicode.h"
 
 namespace quarnel {
 namespace {

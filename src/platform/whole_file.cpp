@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/paths.h"
+#include "base/unicode.h"
 #include "platform/file.h"
-#include "platform/paths.h"
-#include "platform/unicode.h"
 
 namespace quarnel {
 

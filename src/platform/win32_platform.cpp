@@ -21,11 +21,11 @@
 #include <set>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/paths.h"
+#include "base/error.h"
+#include "base/paths.h"
+#include "base/unicode.h"
 #include "platform/page_allocator.h"
 #include "platform/platform.h"
-#include "platform/unicode.h"
 #include "platform/win32_elevation.h"
 #include "platform/win32_nt.h"
 #include "platform/win32_platform.h"

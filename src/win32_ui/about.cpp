@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "win32_ui/about.h"
 
-#include "platform/translatable.h"
+#include "base/translatable.h"
 #include "platform/win32_wide.h"
 #include "win32_ui/window_language.h"
 

@@ -4,7 +4,7 @@
 
 #include <shellapi.h>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/win32_wide.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/removal.h"
+#include "base/translatable.h"
 #include "forms/list_dialog.h"
-#include "platform/translatable.h"
 #include "win32_ui/run_elevated.h"
 #include "win32_ui/window_language.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/error.h"
+#include "base/error.h"
 
 namespace quarnel {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "app/removal.h"
 #include "archive/extraction_run.h"
+#include "base/error.h"
 #include "maplist/mod_strings.h"
 #include "mkbig/big4_writer.h"
-#include "platform/error.h"
 #include "platform/memory_platform.h"
 #include "support/fixture_data.h"
 #include "support/recording_host.h"

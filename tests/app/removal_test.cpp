@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "archive/extraction_run.h"
+#include "base/error.h"
 #include "maplist/mod_strings.h"
 #include "mkbig/big4_writer.h"
-#include "platform/error.h"
 #include "platform/memory_platform.h"
 #include "platform/whole_file.h"
 #include "support/fixture_data.h"

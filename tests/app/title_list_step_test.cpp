@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "maplist/mod_strings.h"
-#include "platform/error.h"
 #include "platform/memory_platform.h"
 
 namespace quarnel {

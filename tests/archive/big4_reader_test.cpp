@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "mkbig/big4_writer.h"
-#include "platform/error.h"
 #include "platform/memory_platform.h"
 #include "support/fixture_data.h"
 

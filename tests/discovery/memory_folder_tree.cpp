@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/paths.h"
 #include "discovery/prefix_paths.h"
-#include "platform/paths.h"
 
 namespace quarnel::test {
 namespace {

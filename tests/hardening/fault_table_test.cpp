@@ -14,9 +14,9 @@
 
 #include "archive/extraction_run.h"
 #include "archive/progress_range.h"
+#include "base/error.h"
 #include "maplist/mod_strings.h"
 #include "mkbig/big4_writer.h"
-#include "platform/error.h"
 #include "platform/memory_platform.h"
 #include "platform/whole_file.h"
 #include "refpack/refpack.h"

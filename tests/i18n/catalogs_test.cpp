@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_format.h"
 #include "i18n/fixture_catalogs.h"
 #include "i18n/language_choice.h"
-#include "platform/text_format.h"
 
 namespace quarnel::i18n {
 namespace {

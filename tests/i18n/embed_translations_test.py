@@ -86,7 +86,7 @@ class FaultyTranslations(unittest.TestCase):
         result, output = run(HERE / "bad", HERE / "bad" / "messages.pot", "ru.po")
         self.assertNotEqual(result.returncode, 0)
         for expected in [
-            'ru.po: error: missing translation of "Invalid filename" (used at src/platform/error.cpp:8)',
+            'ru.po: error: missing translation of "Invalid filename" (used at src/base/error.cpp:8)',
             'ru.po:12: error: "Disk full": the translation is marked fuzzy',
             'ru.po:15: error: "Status: Ready to go!": the translation is empty',
             'ru.po:19: error: "Cannot create file \\"%s\\". %s": placeholders %s differ from the English %s, %s',

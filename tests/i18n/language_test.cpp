@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/translatable.h"
 #include "i18n/fixture_catalogs.h"
-#include "platform/translatable.h"
 
 namespace quarnel::i18n {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/memory_platform.h"
 #include "platform/whole_file.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/memory_platform.h"
 
 namespace quarnel {

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "support/in_place.h"
 #include "support/io_code.h"
 

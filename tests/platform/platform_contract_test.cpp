@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/file.h"
 #include "platform/memory_platform.h"
 #include "platform/posix_platform.h"

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "maplist/mod_strings.h"
-#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/posix_platform.h"
 #include "platform/whole_file.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "support/process.h"
 
 namespace quarnel {

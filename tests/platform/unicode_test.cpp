@@ -3,7 +3,7 @@
 // The UTF-8 rules that the path limit and the readiness check stand on, and
 // the Windows-1252 table that archive names are read with where there is no
 // ANSI code page.
-#include "platform/unicode.h"
+#include "base/unicode.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/paths.h"
 #include "platform/file.h"
 #include "platform/memory_platform.h"
-#include "platform/paths.h"
 #include "support/in_place.h"
 #include "support/io_code.h"
 

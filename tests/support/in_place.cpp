@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/in_place.h"
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/memory_files.h"
 #include "platform/memory_paths.h"
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "platform/error.h"
+#include "base/error.h"
 
 namespace quarnel::test {
 

@@ -14,13 +14,13 @@
 #include <string>
 
 #include "app.h"
+#include "base/error.h"
 #include "fixture.h"
-#include "text.h"
-#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
 #include "platform/win32_platform.h"
+#include "text.h"
 
 namespace e2e {
 namespace {

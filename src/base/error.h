@@ -3,7 +3,7 @@
 // The one error type for what the user reads.
 //
 // An Error carries its text as the program marks it (its id, an English
-// format of platform/text_format.h) and the arguments of its placeholders, so
+// format of base/text_format.h) and the arguments of its placeholders, so
 // that the window can show it translated; Message() is the English text, as
 // the error box shows it before the full-stop rule. It also carries the I/O
 // code when it is an I/O failure (0 otherwise), and the path it concerns where

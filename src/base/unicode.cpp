@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/unicode.h"
+#include "base/unicode.h"
 
 namespace quarnel {
 

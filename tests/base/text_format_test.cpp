@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/text_format.h"
+#include "base/text_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/error.h"
+#include "base/error.h"
 
 #include <gtest/gtest.h>
 

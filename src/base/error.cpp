@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/error.h"
+#include "base/error.h"
 
-#include "platform/text_format.h"
-#include "platform/translatable.h"
+#include "base/text_format.h"
+#include "base/translatable.h"
 
 namespace quarnel {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/paths.h"
+#include "base/paths.h"
 
 #include <gtest/gtest.h>
 
