@@ -15,6 +15,7 @@
 
 #include "app.h"
 #include "base/error.h"
+#include "base/paths.h"
 #include "fixture.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -35,6 +36,16 @@ int CodeOf(const std::function<void()>& action) {
         return error.IoCode();
     }
     return 0;
+}
+
+// Writes "new" whole, as the program writes a file: in its folder, held and
+// listed.
+void WriteWhole(quarnel::Platform& platform, const std::string& path, quarnel::ShareMode share) {
+    const std::string folder = quarnel::FolderPart(path);
+    const quarnel::HeldFolder held(platform, platform.OpenFolder(folder));
+    if (!held.IsOpen()) throw quarnel::IoFailure(quarnel::kPathNotFound);
+    quarnel::ListedFolder listed(platform, held.Handle(), folder);
+    quarnel::WriteWholeFile(platform, listed, path.substr(folder.size()), "new", 3, share);
 }
 
 // CreateFile with CREATE_ALWAYS, as the program created its files before it
@@ -85,7 +96,7 @@ void ReplaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
             HANDLE holder = INVALID_HANDLE_VALUE;
             if (k.holderShare != kNoHolder)
                 holder = CreateFileA(kTarget.c_str(), GENERIC_READ, k.holderShare, nullptr, OPEN_EXISTING, 0, nullptr);
-            const int code = replacing ? CodeOf([&] { quarnel::WriteWholeFile(platform, kTarget, "new", 3, k.share); })
+            const int code = replacing ? CodeOf([&] { WriteWhole(platform, kTarget, k.share); })
                                        : CreateInPlace(k.share);
             if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
             SetFileAttributesA(kTarget.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -149,7 +160,14 @@ void HeldFolderFollowsNoLink(Checks& c, const Env& env, quarnel::Platform& platf
                        CodeOf([&] { platform.Close(platform.OpenReadIn(in.Handle(), r.name, identity)); }), r.readCode);
             c.Check(platform.RemoveFileIn(in.Handle(), r.name, nullptr) == r.removal, what + ": its removal");
             c.Check(!platform.RemoveEmptyFolderIn(in.Handle(), r.name), what + ": not removed as an empty folder");
+            if (r.kind == EntryKind::Missing) continue;
+            c.Check(platform.CreateNewIn(in.Handle(), r.name, quarnel::ShareMode::ReadWrite) == quarnel::kNoFile,
+                    what + ": a name that is taken is not created");
+            c.Check(!platform.CreateFolderIn(in.Handle(), r.name), what + ": no folder is created at it");
         }
+        c.Check(platform.CreateFolderIn(in.Handle(), "made"), "held folder: a folder is created in it");
+        c.Check(platform.KindIn(in.Handle(), "made") == EntryKind::Folder, "held folder: the folder created is there");
+        c.Check(platform.RemoveEmptyFolderIn(in.Handle(), "made"), "held folder: the folder created goes again");
         CloseHandle(holder);
         c.ExpectLines("held folder: what stays", ListNames(root + "in\\"),
                       {"held.map", "sub", "to-empty", "to-file", "to-folder"});
@@ -209,9 +227,7 @@ void PlatformLayer(Checks& c, const Env& env) {
     HeldFolderFollowsNoLink(c, env, *platform);
     // A path typed with "/" is moved into place as one with "\\".
     MakeDirs("C:\\slashed");
-    const auto writeWithSlashes = [&] {
-        quarnel::WriteWholeFile(*platform, "C:/slashed/x.map", "new", 3, quarnel::ShareMode::ReadWrite);
-    };
+    const auto writeWithSlashes = [&] { WriteWhole(*platform, "C:/slashed/x.map", quarnel::ShareMode::ReadWrite); };
     c.ExpectEq("a path with /: code", CodeOf(writeWithSlashes), 0);
     Bytes slash;
     c.Check(ReadFileBytes("C:\\slashed\\x.map", slash) && slash == BytesOf("new"), "written at a path with /");
