@@ -63,5 +63,10 @@ int main(int argc, char** argv) {
                  {"data\\maps\\official\\camp_s02\\x.txt", PlainBytes(4, 10)},
                  {".bashrc", PlainBytes(4, 11)},
                  {"data\\maps\\official\\camp_s01\\NUL.map", PlainBytes(4, 12)}});
+    // One folder named in two cases: a run writes both entries into it, and
+    // the removal must take it back as one folder.
+    ok &= Write(folder, "folder_named_in_two_cases.big",
+                {{"data\\maps\\official\\camp_s00\\a.map", PlainBytes(4, 13)},
+                 {"data\\maps\\official\\camp_S00\\b.map", PlainBytes(4, 14)}});
     return ok ? 0 : 1;
 }

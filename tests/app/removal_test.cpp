@@ -115,6 +115,32 @@ TEST_F(RemovalTest, TheFolderARunMakesBeforeASlashGoesToo) {
     EXPECT_EQ(StateOf(removal, "C:\\Maps\\nn\\"), State::Removed);
 }
 
+// Each folder is listed once, however many files it holds: a listing per
+// file makes a removal's time grow with the square of its entries.
+TEST(RemovalListings, EachFolderIsListedOnce) {
+    class CountingPlatform : public MemoryPlatform {
+    public:
+        int listings = 0;
+        std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
+            ++listings;
+            return MemoryPlatform::NamesIn(folder, prefix);
+        }
+    };
+    CountingPlatform counting;
+    std::vector<Big4Entry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back({"data\\maps\\official\\camp_a\\" + std::to_string(i) + ".txt", ToBytes("a")});
+    counting.AddFile(kArchive, WriteBig4(entries));
+    counting.AddFolder(kMaps);
+    RecordingHost host(counting, kArchive, kMaps);
+    ASSERT_EQ(ExtractionRun(counting, host).Run(), RunOutcome::Done);
+    counting.listings = 0;
+    Removal removal(counting, kArchive, kMaps);
+    removal.CarryOut();
+    EXPECT_EQ(counting.listings, 3) << "the maps folder, the map's and the archive's";
+    EXPECT_FALSE(counting.HasFolder("C:\\Maps\\MAP_MP_COOP_a"));
+}
+
 // Two entries name one folder in different case: the run writes both into
 // the folder the first made, and the removal empties it and takes it too
 // (the whole-run fuzz target's finding, a seed of its corpus now).

@@ -286,6 +286,33 @@ TEST_F(RunTest, OnlyTheLastFolderLevelIsCreated) {
     EXPECT_EQ(platform.OpenFileCount(), 0u);
 }
 
+// Each folder a run writes into is listed once, however many entries go
+// there: a listing per entry makes a run's time grow with the square of its
+// entries (bench/extraction/one_folder.sh measures it).
+TEST_F(RunTest, EachFolderIsListedOncePerRun) {
+    class CountingPlatform : public MemoryPlatform {
+    public:
+        int listings = 0;
+        std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
+            ++listings;
+            return MemoryPlatform::NamesIn(folder, prefix);
+        }
+    };
+    CountingPlatform counting;
+    counting.AddFolder("C:\\Data");
+    counting.AddFolder(kMaps);
+    std::vector<Big4Entry> entries;
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back({"data\\maps\\official\\camp_a\\" + std::to_string(i) + ".txt", ToBytes("a")});
+        entries.push_back({"data\\maps\\official\\camp_b\\" + std::to_string(i) + ".txt", ToBytes("b")});
+    }
+    counting.AddFile(kArchive, WriteBig4(entries));
+    RecordingHost counted(counting, kArchive, kMaps);
+    EXPECT_EQ(ExtractionRun(counting, counted).Run(), RunOutcome::Done);
+    EXPECT_EQ(counting.listings, 4) << "the maps folder, its two folders and the archive's";
+    EXPECT_EQ(counting.FileText("C:\\Maps\\MAP_MP_COOP_b\\39.txt"), "b");
+}
+
 TEST_F(RunTest, PathsAreReadWhenNeededSoEditsDuringTheRunCount) {
     PutArchive({{"data\\maps\\official\\one.txt", ToBytes("1")}, {"data\\maps\\official\\two.txt", ToBytes("2")}});
     platform.AddFolder("D:\\Other");

@@ -160,7 +160,7 @@ void HeldFolderFollowsNoLink(Checks& c, const Env& env, quarnel::Platform& platf
                        CodeOf([&] { platform.Close(platform.OpenReadIn(in.Handle(), r.name, identity)); }), r.readCode);
             c.Check(platform.RemoveFileIn(in.Handle(), r.name, nullptr) == r.removal, what + ": its removal");
             c.Check(!platform.RemoveEmptyFolderIn(in.Handle(), r.name), what + ": not removed as an empty folder");
-            if (r.kind == EntryKind::Missing) continue;
+            if (r.kind == EntryKind::Missing || r.removal == FileRemoval::Removed) continue;
             c.Check(platform.CreateNewIn(in.Handle(), r.name, quarnel::ShareMode::ReadWrite) == quarnel::kNoFile,
                     what + ": a name that is taken is not created");
             c.Check(!platform.CreateFolderIn(in.Handle(), r.name), what + ": no folder is created at it");
