@@ -2,12 +2,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/output_folders.h"
 
+#include "base/paths.h"
+
 namespace quarnel {
 
 OutputFolders::Reached OutputFolders::Reach(const EntryOutput& output, std::size_t levels, bool create) {
     std::unique_ptr<Level>& root = maps_[output.maps];
     if (!root) {
-        const FolderHandle handle = platform_.OpenFolder(output.maps);
+        FolderHandle handle = platform_.OpenFolder(output.maps);
+        if (handle == kNoFolder && create && output.created == 0) {
+            // The level the run creates is the maps folder itself: made in
+            // the folder of its path, as the player named it.
+            std::string maps = output.maps;
+            while (!maps.empty() && IsSeparator(maps.back())) maps.pop_back();
+            const HeldFolder parent(platform_, platform_.OpenFolder(FolderPart(maps)));
+            if (parent.IsOpen() && platform_.CreateFolderIn(parent.Handle(), maps.substr(NameStart(maps))))
+                handle = platform_.OpenFolder(output.maps);
+        }
         if (handle == kNoFolder) {
             maps_.erase(output.maps);
             return {.folder = nullptr, .stop = EntryKind::Missing, .at = output.maps};

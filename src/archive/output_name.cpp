@@ -58,8 +58,8 @@ std::string MakeOutputName(const std::string& name, const std::string& mapsPath)
     if (!path.empty() && path.back() != '\\') path += '\\';
     // From the backslash that ends the prefix on, so that the first folder
     // is renamed too; the maps folder is the player's and keeps its name.
-    const std::string renamed =
-        ReplaceAllIgnoringCase(std::string_view(name).substr(kOfficialMapsFolder.size() - 1), "\\camp_", "\\MAP_MP_COOP_");
+    const std::string_view rest = std::string_view(name).substr(kOfficialMapsFolder.size() - 1);
+    const std::string renamed = ReplaceAllIgnoringCase(rest, "\\camp_", "\\MAP_MP_COOP_");
     return path.append(renamed, 1);
 }
 

@@ -37,8 +37,8 @@ struct EntryOutput {
     std::vector<std::string> folders;
     std::string name;
     // How many of `folders` come before the name's last backslash: the last
-    // of them is the one level a run creates, none for 0 (the maps folder is
-    // the player's). A "/" behind it ends no folder of the run's.
+    // of them is the one level a run creates, the maps folder itself for 0.
+    // A "/" behind it ends no folder of the run's.
     std::size_t created = 0;
 };
 

@@ -102,6 +102,12 @@ struct MemoryPlatform::Impl {
             return "";
         return (IsDriveRoot(it->second) ? it->second : it->second + "\\") + KeyOf(name);
     }
+    // KeyIn's key, or the failure of a call that must have one.
+    std::string KeyOrRaise(FolderHandle folder, const std::string& name) const {
+        std::string key = KeyIn(folder, name);
+        if (key.empty()) throw IoFailure(held.count(folder) == 0 ? kPathNotFound : kInvalidName);
+        return key;
+    }
     // The canonical path of a name in a held folder, for faults to match.
     std::string PathIn(FolderHandle folder, const std::string& name) const {
         const auto it = files.folders.find(held.at(folder));
@@ -377,8 +383,7 @@ void MemoryPlatform::Close(FileHandle file) {
 
 FileHandle MemoryPlatform::CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) {
     MemoryFiles& files = impl_->files;
-    const std::string key = impl_->KeyIn(folder, name);
-    if (key.empty()) throw IoFailure(impl_->held.count(folder) == 0 ? kPathNotFound : kInvalidName);
+    const std::string key = impl_->KeyOrRaise(folder, name);
     const std::string canonical = impl_->PathIn(folder, name);
     impl_->created.push_back(canonical);
     if (const Fault* fault = impl_->faults.Fires(Op::CreateNew, canonical)) throw IoFailure(fault->code);
@@ -401,8 +406,7 @@ void MemoryPlatform::MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const
     try {
         if (const Fault* fault = impl_->faults.Fires(Op::Close, handle.path)) throw IoFailure(fault->code);
         files.handles.erase(file);
-        if (impl_->KeyIn(folder, name).empty())
-            throw IoFailure(impl_->held.count(folder) == 0 ? kPathNotFound : kInvalidName);
+        impl_->KeyOrRaise(folder, name);
         const std::string target = impl_->PathIn(folder, name);
         if (const Fault* fault = impl_->faults.Fires(Op::Move, target)) throw IoFailure(fault->code);
         files.Move(key, name, target, share);
@@ -460,9 +464,8 @@ EntryKind MemoryPlatform::KindIn(FolderHandle folder, const std::string& name) {
 }
 
 FileHandle MemoryPlatform::OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) {
-    const std::string key = impl_->KeyIn(folder, name);
+    const std::string key = impl_->KeyOrRaise(folder, name);
     MemoryFiles& files = impl_->files;
-    if (key.empty()) throw IoFailure(impl_->held.count(folder) == 0 ? kPathNotFound : kInvalidName);
     const std::string canonical = impl_->PathIn(folder, name);
     if (const Fault* fault = impl_->faults.Fires(Op::OpenRead, canonical)) throw IoFailure(fault->code);
     if (files.links.count(key) != 0) throw IoFailure(kAccessDenied);

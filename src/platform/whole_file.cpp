@@ -120,32 +120,21 @@ void ListedFolder::Add(const std::string& name) {
     ForEachRestKey(name, [&](const std::string& key) { byRest_.emplace(key, name); });
 }
 
-void ListedFolder::Remove(const std::string& name) {
-    const auto it = byKey_.find(UpperAscii(name));
-    if (it == byKey_.end() || it->second.erase(name) == 0) return;
-    if (it->second.empty()) byKey_.erase(it);
-    ForEachRestKey(name, [&](const std::string& key) {
-        const auto [from, to] = byRest_.equal_range(key);
-        for (auto at = from; at != to; ++at) {
-            if (at->second != name) continue;
-            byRest_.erase(at);
-            return;
-        }
-    });
-}
-
 std::vector<std::string> ListedFolder::Names() const {
     std::vector<std::string> names;
     for (const auto& [key, spellings] : byKey_) names.insert(names.end(), spellings.begin(), spellings.end());
     return names;
 }
 
-// The three shapes IsTemporaryNameFor takes, each looked up by its key.
-std::vector<std::string> ListedFolder::LeftoversOf(const std::string& target, const std::set<std::string>& spared) const {
+// The three shapes IsTemporaryNameFor takes, each looked up by its key; the
+// rule itself has the last word.
+std::vector<std::string> ListedFolder::LeftoversOf(const std::string& target,
+                                                   const std::set<std::string>& spared) const {
     if (target.empty()) return {};
     std::set<std::string> found;
     const auto look = [&](std::string_view mark, std::size_t drawn) {
-        const auto [from, to] = byRest_.equal_range(RestKey(mark, drawn, target.substr(RestStart(target, mark, drawn))));
+        const std::string_view rest = std::string_view(target).substr(RestStart(target, mark, drawn));
+        const auto [from, to] = byRest_.equal_range(RestKey(mark, drawn, rest));
         for (auto at = from; at != to; ++at) found.insert(at->second);
     };
     look(kTemporaryMark, DrawnFor(target));
@@ -155,7 +144,7 @@ std::vector<std::string> ListedFolder::LeftoversOf(const std::string& target, co
     std::vector<std::string> leftovers;
     for (const std::string& name : found) {
         const std::string key = PathKey(path_ + name);
-        if (key != targetKey && spared.count(key) == 0) leftovers.push_back(name);
+        if (key != targetKey && spared.count(key) == 0 && IsTemporaryNameFor(name, target)) leftovers.push_back(name);
     }
     return leftovers;
 }
@@ -167,10 +156,8 @@ WholeFile WholeFile::Create(Platform& platform, ListedFolder& folder, const std:
     file.folder_ = &folder;
     file.target_ = target;
     file.share_ = share;
-    for (const std::string& name : folder.LeftoversOf(target, spared)) {
-        const FileRemoval removal = platform.RemoveFileIn(folder.Handle(), name, nullptr);
-        if (removal == FileRemoval::Removed || removal == FileRemoval::Missing) folder.Remove(name);
-    }
+    for (const std::string& name : folder.LeftoversOf(target, spared))
+        platform.RemoveFileIn(folder.Handle(), name, nullptr);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         file.handle_ = platform.CreateNewIn(folder.Handle(), TemporaryPathFor(target, platform.RandomNumber()), share);
         if (file.handle_ != kNoFile) return file;

@@ -41,8 +41,8 @@ std::string TemporaryPathFor(const std::string& target, std::uint64_t random);
 bool IsTemporaryNameFor(std::string_view name, const std::string& target);
 
 // A held folder's names, listed once and then kept up to date with what the
-// program creates and deletes there, so that a name is matched through an
-// index rather than by listing the folder again. It does not own the handle.
+// program creates there, so that a name is matched through an index rather
+// than by listing the folder again. It does not own the handle.
 class ListedFolder {
 public:
     // Lists `folder`, whose path as the program spells it is `path` (empty,
@@ -56,7 +56,6 @@ public:
     // ASCII case; "" for none.
     std::string Find(std::string_view name) const;
     void Add(const std::string& name);
-    void Remove(const std::string& name);
     std::vector<std::string> Names() const;
     // The temporary files for the name `target` here, as names: what killed
     // runs left, since a run deletes its own. Neither the target itself nor a

@@ -195,16 +195,17 @@ TEST(EntryOutputTest, NamesTheFoldersBelowTheMapsFolderAndTheOneARunCreates) {
         const char* file;
         std::size_t created;
     } cases[] = {
-        {"data\\maps\\official\\camp_x\\camp_x.map", "C:\\Maps", "C:\\Maps\\", {"MAP_MP_COOP_x"}, "MAP_MP_COOP_x.map", 1},
-        {"data\\maps\\official\\camp_x\\deep\\f.txt", "C:\\Maps\\", "C:\\Maps\\", {"MAP_MP_COOP_x", "deep"}, "f.txt",
-         2},
+        {"data\\maps\\official\\camp_x\\camp_x.map", "C:\\Maps", "C:\\Maps\\", {"MAP_MP_COOP_x"}, "MAP_MP_COOP_x.map",
+         1},
+        {"data\\maps\\official\\camp_x\\deep\\f.txt", "C:\\Maps\\", "C:\\Maps\\", {"MAP_MP_COOP_x", "deep"},
+         "f.txt", 2},
         {"data\\maps\\official\\top.txt", "C:\\Maps\\", "C:\\Maps\\", {}, "top.txt", 0},
         // A "/" behind the last backslash ends no folder of the run's.
         {"data\\maps\\official\\nn\\deeper/x.map", "C:\\Maps\\", "C:\\Maps\\", {"nn", "deeper"}, "x.map", 1},
         {"data\\maps\\official\\a/b.map", "C:\\Maps\\", "C:\\Maps\\", {"a"}, "b.map", 0},
         // The maps folder's text is the player's, "\\camp_" and all.
-        {"data\\maps\\official\\camp_s01\\a.map", "/tmp/camp_x/Maps", "/tmp/camp_x/Maps\\", {"MAP_MP_COOP_s01"}, "a.map",
-         1},
+        {"data\\maps\\official\\camp_s01\\a.map", "/tmp/camp_x/Maps", "/tmp/camp_x/Maps\\", {"MAP_MP_COOP_s01"},
+         "a.map", 1},
         {"data\\maps\\official\\a.txt", "", "", {}, "a.txt", 0},
     };
     for (const auto& c : cases) {

@@ -284,6 +284,16 @@ TEST_F(RunTest, OnlyTheLastFolderLevelIsCreated) {
     EXPECT_FALSE(platform.HasFolder("C:\\Maps\\MAP_MP_COOP_b"));
     EXPECT_EQ(platform.FileText("C:\\Maps\\first.txt"), "1");
     EXPECT_EQ(platform.OpenFileCount(), 0u);
+
+    // For an entry right in the maps folder, that level is the maps folder
+    // itself: one typed during the run that is not there yet is made.
+    PutArchive({{"data\\maps\\official\\first.txt", ToBytes("1")},
+                {"data\\maps\\official\\second.txt", ToBytes("2")},
+                {"data\\maps\\official\\camp_c\\third.txt", ToBytes("3")}});
+    host.onMessages = [this] { host.mapsPath = host.mapsPath == kMaps ? "C:\\New" : "C:\\Newer\\"; };
+    EXPECT_EQ(RunForError(), "Invalid filename");
+    EXPECT_EQ(platform.FileText("C:\\New\\second.txt"), "2");
+    EXPECT_FALSE(platform.HasFolder("C:\\Newer")) << "its level is MAP_MP_COOP_c, below it";
 }
 
 // Each folder a run writes into is listed once, however many entries go
