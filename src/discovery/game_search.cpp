@@ -244,6 +244,7 @@ private:
     // A folder whose subfolders are prefixes (or Proton's compatdata folders
     // of them), each looked at; other subfolders are passed over.
     void PrefixesIn(const Source& source, const std::string& given) {
+        if (given.empty()) return;
         const std::string folder = tree_.OnDisk(given);
         const std::string shown = JoinNativePath(given, "*");
         if (!tree_.IsFolder(folder)) return Place(source.what, shown, std::string(kNoFolder));

@@ -53,7 +53,11 @@ std::string FormatInstallations(const std::vector<Installation>& found) {
     std::string text;
     for (std::size_t i = 0; i < found.size(); ++i) {
         const Installation& one = found[i];
-        text += "[" + std::to_string(i + 1) + "] " + std::string(LauncherName(one.launcher)) + "  " + one.prefix + "\n";
+        text += '[';
+        text += std::to_string(i + 1);
+        text += "] ";
+        text += LauncherName(one.launcher);
+        text += "  " + one.prefix + "\n";
         text += std::string("    archive      ") + Presence(one.archiveExists) + "  " + one.archive + "\n";
         text += std::string("    maps folder  ") + Presence(one.mapsFolderExists) + "  " + one.mapsFolder + "\n";
         text += "    " + UserDataFolderLine(one.userData) + "\n";
