@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 
 #include "base/error.h"
@@ -57,23 +56,10 @@ std::optional<std::int64_t> PosixFolderTree::ModifiedAt(const std::string& path)
     return std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-namespace {
-
-std::vector<std::string> SortedEntries(const std::string& folder, const std::function<bool(const std::string&)>& keep) {
+std::vector<std::string> PosixFolderTree::Entries(const std::string& folder) {
     std::vector<std::string> names = FolderEntries(folder);
-    std::erase_if(names, [&](const std::string& name) { return !keep(JoinNativePath(folder, name)); });
     std::sort(names.begin(), names.end());
     return names;
-}
-
-}  // namespace
-
-std::vector<std::string> PosixFolderTree::Subfolders(const std::string& folder) {
-    return SortedEntries(folder, [this](const std::string& path) { return IsFolder(path); });
-}
-
-std::vector<std::string> PosixFolderTree::Files(const std::string& folder) {
-    return SortedEntries(folder, [this](const std::string& path) { return IsFile(path); });
 }
 
 std::string PosixFolderTree::AbsolutePath(const std::string& path) { return platform_.AbsolutePath(path); }

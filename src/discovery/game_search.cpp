@@ -229,14 +229,21 @@ private:
         return names;
     }
 
+    // The names of a folder's subfolders, links to folders included.
+    std::vector<std::string> Subfolders(const std::string& folder) {
+        std::vector<std::string> names = tree_.Entries(folder);
+        std::erase_if(names, [&](const std::string& name) { return !tree_.IsFolder(JoinNativePath(folder, name)); });
+        return names;
+    }
+
     // A folder's files whose names end as one of `ends` does.
     std::vector<std::string> GameFiles(std::string_view what, const std::string& folder,
                                        std::span<const std::string_view> ends) {
-        std::vector<std::string> names = tree_.Files(folder);
+        std::vector<std::string> names = tree_.Entries(folder);
         std::erase_if(names, [&](const std::string& name) {
             return std::none_of(ends.begin(), ends.end(), [&](std::string_view end) {
                 return name.size() > end.size() && name.ends_with(end);
-            });
+            }) || !tree_.IsFile(JoinNativePath(folder, name));
         });
         return AtMost(std::move(names), kMaxGameFiles, what, folder, "game files");
     }
@@ -249,7 +256,7 @@ private:
         const std::string shown = JoinNativePath(given, "*");
         if (!tree_.IsFolder(folder)) return Place(source.what, shown, std::string(kNoFolder));
         bool any = false;
-        for (const std::string& name : AtMost(tree_.Subfolders(folder), kMaxSubfolders, source.what, shown, "folders")) {
+        for (const std::string& name : AtMost(Subfolders(folder), kMaxSubfolders, source.what, shown, "folders")) {
             const std::string sub = JoinNativePath(folder, name);
             if (!IsPrefix(sub) && !IsPrefix(OnDisk(sub, kProtonPrefixFolder))) continue;
             any = true;
@@ -297,7 +304,7 @@ private:
         const std::string folder = tree_.OnDisk(given);
         if (!tree_.IsFolder(folder)) return Place(kBottles.what, given, std::string(kNoFolder));
         bool any = false;
-        for (const std::string& name : AtMost(tree_.Subfolders(folder), kMaxSubfolders, kBottles.what, given, "folders")) {
+        for (const std::string& name : AtMost(Subfolders(folder), kMaxSubfolders, kBottles.what, given, "folders")) {
             std::string bottle = JoinNativePath(folder, name);
             const std::string placeholder = OnDisk(bottle, kBottlePlaceholderFile);
             if (tree_.IsFile(placeholder)) {
@@ -407,7 +414,7 @@ private:
         std::vector<std::pair<std::int64_t, std::string>> prefixes;  // last used, compatdata/<number>
         for (const std::string& library : libraries) {
             const std::string compatData = OnDisk(library, kCompatDataFolder);
-            for (const std::string& name : tree_.Subfolders(compatData)) {
+            for (const std::string& name : Subfolders(compatData)) {
                 const std::optional<std::uint64_t> number = CompatDataNumber(name);
                 if (!number || !IsShortcut(*number)) continue;
                 const std::string folder = JoinNativePath(compatData, name);

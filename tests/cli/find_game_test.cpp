@@ -365,6 +365,20 @@ INSTANTIATE_TEST_SUITE_P(
                  Found(1) + Block(1, "Steam (Proton)", ProtonPrefix("@/lib"), SteamGame("@/lib") + "/Data/MapsCampaign.big",
                                   There::Found, ProtonMaps("@/lib"), There::Found),
                  "[1]", SteamGame("@/lib") + "/Data/MapsCampaign.big", ProtonMaps("@/lib")},
+        // A library that no Steam root lists: the prefix's number says whose it is.
+        HomeCase{"NonSteamGamePrefixGivenAlone",
+                 [](Fixture& home) {
+                     NativeSteam(home);
+                     home.ProtonGamePrefix("@/lib/steamapps/compatdata/3000000000");
+                     home.Folder("@/lib/steamapps/compatdata/3000000000/pfx/drive_c/users/steamuser/" + kRoaming);
+                 },
+                 {"--prefix", "lib/steamapps/compatdata/3000000000"},
+                 Found(1) + Block(1, "Steam (non-Steam game)", "@/lib/steamapps/compatdata/3000000000/pfx",
+                                  HomeBuilder::GameArchiveIn("@/lib/steamapps/compatdata/3000000000/pfx"), There::Found,
+                                  "@/lib/steamapps/compatdata/3000000000/pfx/drive_c/users/steamuser/" + kRoaming,
+                                  There::Found),
+                 "[1]", HomeBuilder::GameArchiveIn("@/lib/steamapps/compatdata/3000000000/pfx"),
+                 "@/lib/steamapps/compatdata/3000000000/pfx/drive_c/users/steamuser/" + kRoaming},
         HomeCase{"PrefixWithoutTheGame",
                  [](Fixture& home) {
                      NativeSteam(home);

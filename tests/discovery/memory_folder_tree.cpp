@@ -162,17 +162,7 @@ std::optional<std::int64_t> MemoryFolderTree::ModifiedAt(const std::string& path
     return resolved->entry->modifiedAt;
 }
 
-std::vector<std::string> MemoryFolderTree::Subfolders(const std::string& folder) {
-    std::vector<std::string> names = Names(folder);
-    std::erase_if(names, [&](const std::string& name) { return !IsFolder(JoinNativePath(folder, name)); });
-    return names;
-}
-
-std::vector<std::string> MemoryFolderTree::Files(const std::string& folder) {
-    std::vector<std::string> names = Names(folder);
-    std::erase_if(names, [&](const std::string& name) { return !IsFile(JoinNativePath(folder, name)); });
-    return names;
-}
+std::vector<std::string> MemoryFolderTree::Entries(const std::string& folder) { return Names(folder); }
 
 std::string MemoryFolderTree::AbsolutePath(const std::string& path) { return Absolute(path); }
 
