@@ -90,8 +90,9 @@ def check(where, catalog, ids, count):
 
 
 def read_catalog(path, code):
-    """(plural count, Plural-Forms expression, texts by msgid) of the .mo file
-    of a language. Raises ValueError for a fault."""
+    """(plural count, Plural-Forms expression, texts) of the .mo file of a
+    language, the texts as gettext keeps them: by msgid, and by (msgid, form)
+    for a text with a count. Raises ValueError for a fault."""
     with open(path, "rb") as f:
         translations = gettext.GNUTranslations(f)
     language = (translations.info().get("language") or code).replace("-", "_")
