@@ -104,8 +104,7 @@ public:
 
         while (next_ < lines_.size()) {
             const std::string_view line = lines_[next_++];
-            const std::size_t indent = line.find_first_not_of(' ') == std::string_view::npos ? line.size()
-                                                                                             : line.find_first_not_of(' ');
+            const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
             const std::string_view rest = line.substr(indent);
             if (IsEmptyLine(rest) || rest.front() == '#') continue;
             if (indent == 0 && (rest.starts_with("---") || rest.starts_with("..."))) continue;
