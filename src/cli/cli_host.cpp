@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_host.h"
 
+#include "cli/stop_signals.h"
 #include "maplist/mod_strings.h"
 
 namespace quarnel {
@@ -17,9 +18,17 @@ void CliHost::SetProgressPosition(std::int32_t position) {
     drawn_ = true;
 }
 
+void CliHost::ProcessMessages() {
+    if (const int signal = StopSignal()) throw RunStopped{signal};
+}
+
 void CliHost::SaveTitleList(const std::string& archivePath) {
-    SaveModStrings(platform_, archivePath);
     titleListPath_ = ModStringsPath(archivePath);
+    const ModStringsWrite write = WriteModStrings(platform_, titleListPath_);
+    if (write.outcome == ModStringsWrite::Outcome::Written) return;
+    titleListFailure_ = TitleListFailure{
+        .error = ModStringsError(platform_, titleListPath_, write),
+        .code = write.outcome == ModStringsWrite::Outcome::NotWritten ? kIoDiskFull : write.code};
 }
 
 void CliHost::EndBar() {
