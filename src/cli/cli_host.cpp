@@ -2,10 +2,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_host.h"
 
-#include "cli/stop_signals.h"
+#include <csignal>
+#include <initializer_list>
+
 #include "maplist/mod_strings.h"
 
 namespace quarnel {
+namespace {
+
+volatile std::sig_atomic_t caught = 0;
+
+extern "C" void NoteSignal(int signal) { caught = signal; }
+
+}  // namespace
+
+void CatchStopSignals() {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = NoteSignal;
+        sigemptyset(&action.sa_mask);
+        // The write or read under way goes on rather than failing with EINTR.
+        action.sa_flags = SA_RESTART;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 void CliHost::SetProgressPosition(std::int32_t position) {
     if (bar_ == nullptr) return;
@@ -19,7 +41,7 @@ void CliHost::SetProgressPosition(std::int32_t position) {
 }
 
 void CliHost::ProcessMessages() {
-    if (const int signal = StopSignal()) throw RunStopped{signal};
+    if (caught != 0) throw RunStopped{caught};
 }
 
 void CliHost::SaveTitleList(const std::string& archivePath) {

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The run's host without a window: the paths are the arguments, the status
 // needs no display (the outcome is reported at the end), and the only
-// message is a stop signal, which ends the run after the entry just written.
+// message is a stop signal, which ends the run after the entry just written,
+// so that no temporary file is left and every file written is whole.
 // The progress is a bar on a terminal, when one is given; the run keeps the
 // range rule, and the bar shows what it is given.
 #pragma once
@@ -19,7 +20,12 @@
 
 namespace quarnel {
 
-// What ProcessMessages raises once a stop signal came (cli/stop_signals.h).
+// Catches SIGINT and SIGTERM from now on: the handler only notes the signal,
+// and ProcessMessages, which the run calls after each entry, raises
+// RunStopped. A signal that this process was started ignoring stays ignored,
+// as whoever started it asked (a background job of a script, nohup).
+void CatchStopSignals();
+
 struct RunStopped {
     int signal;
 };

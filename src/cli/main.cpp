@@ -29,7 +29,6 @@
 #include "cli/posix_folder_tree.h"
 #include "cli/removal_report.h"
 #include "cli/run_report.h"
-#include "cli/stop_signals.h"
 #include "discovery/game_search.h"
 #include "discovery/installation.h"
 #include "platform/posix_platform.h"
