@@ -187,7 +187,9 @@ TEST_P(FindGame, ListsWhatItFindsAndTakesTheRightOne) {
     if (!fs::is_directory(maps)) {
         // Found but never started: the run stops as it does for a maps folder given by hand.
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "quarnel-extract: maps folder not found: " + maps.string() + "\n");
+        EXPECT_EQ(run.err, "quarnel-extract: maps folder not found: " + maps.string() +
+                               "\nStart the game once, which makes it, or give the folder the game reads its maps "
+                               "from.\n");
         return;
     }
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -534,8 +536,8 @@ TEST(FindGameCase, ARunIntoALowerCaseCoopFolderWritesIntoItAndMakesNoTwin) {
     const RunResult run = RunBuiltProgram(
         "quarnel-extract", {"game/data/mapscampaign.big", "maps"}, tmp.Path(), home.Environment());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "quarnel-extract: 1 entries written, 0 skipped (outside the maps folder or not a plain "
-                       "relative path), title list game/data/mod.str\n");
+    EXPECT_EQ(run.out.substr(0, run.out.find("No entry")),
+              "quarnel-extract: 1 map folder (1 file) written in maps\nThe title list is game/data/mod.str.\n");
     std::set<std::string> folders;
     for (const auto& item : fs::directory_iterator(tmp.Path() / "Maps")) folders.insert(item.path().filename());
     EXPECT_EQ(folders, std::set<std::string>{"map_mp_coop_x01"});
