@@ -107,13 +107,12 @@ void Removal::AddFile(Kind kind, const std::string& path, const OutputFolders::R
         }
     }
     // One file, one item: found by which file it is where it could be
-    // opened (a key no path has: it begins with a NUL), else by its name in
-    // its folder.
-    std::string key = folder.folder != nullptr ? folder.folder->Path() + place.name : path;
-    if (place.identity) {
-        key.assign(1, '\0');
-        key += std::to_string(place.identity->volume) + ":" + std::to_string(place.identity->file);
-    }
+    // opened, else by its name in its folder.
+    // Appended rather than "#" + ..., which GCC 12 takes for an overlapping copy (-Wrestrict).
+    std::string key(1, place.identity ? '#' : '@');
+    key += place.identity ? std::to_string(place.identity->volume) + ":" + std::to_string(place.identity->file)
+           : folder.folder != nullptr ? folder.folder->Path() + place.name
+                                      : path;
     const auto [at, added] = fileIndex_.emplace(key, items_.size());
     if (added) {
         Add({kind, path, state}, place);

@@ -44,6 +44,7 @@ ExtractionRun::ExtractionRun(Platform& platform, ExtractionHost& host) : platfor
 RunOutcome ExtractionRun::Run() {
     written_ = skipped_ = 0;
     writtenPaths_.clear();
+    mapFolders_.clear();
     platform_.Trace(trace::InitializingExtraction());
 
     OutputWalk walk(platform_, host_.ArchivePath());
@@ -81,6 +82,7 @@ void ExtractionRun::ExtractEntry(OutputWalk& walk, OutputFolders& folders, std::
     if (output.written) {
         Concerning(output.path, [&] { Save(platform_, folders, output, entry, writtenPaths_); });
         writtenPaths_.insert(PathKey(output.path));
+        if (!output.folders.empty()) mapFolders_.insert(PathKey(output.folders.front()));
         ++written_;
     } else {
         ++skipped_;

@@ -30,6 +30,8 @@ public:
     std::uint32_t EntriesWritten() const { return written_; }
     // Outside the maps folder or not a plain relative path (IsWrittenIntoMapsFolder).
     std::uint32_t EntriesSkipped() const { return skipped_; }
+    // The folders right below the maps folder that entries were written into.
+    std::size_t MapFoldersWritten() const { return mapFolders_.size(); }
 
 private:
     void ExtractEntry(OutputWalk& walk, OutputFolders& folders, std::uint32_t index);
@@ -39,6 +41,7 @@ private:
     std::uint32_t written_ = 0;
     std::uint32_t skipped_ = 0;
     std::set<std::string> writtenPaths_;  // by PathKey, so far in this run
+    std::set<std::string> mapFolders_;    // by PathKey of the name below the official folder
 };
 
 }  // namespace quarnel
