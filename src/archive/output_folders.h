@@ -1,13 +1,11 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The folders a run writes into, held as long as it lasts, so that nothing
-// below the maps folder is reached through a link: the maps folder opened by
-// its path (links on the way and at it are the player's setup), one for each
-// text the run is given, and each level below it opened from the one above
-// without following a link. Each is listed once (ListedFolder), and its names
-// are found through that list, as Windows and Wine find them; so one folder
-// is held once, whichever spelling leads to it. The run and the removal reach
-// an entry's folder alike.
+// The folders a run writes into, and the removal takes back from, held while
+// it lasts: the maps folder by its path for each text it is given (links on
+// the way and at it are the player's setup), each level below it opened from
+// the one above without following a link. Each is listed once (ListedFolder)
+// and its names found through that list as Wine finds them, so one folder is
+// held once, whichever spelling leads to it.
 #pragma once
 
 #include <cstddef>
@@ -26,12 +24,11 @@ class OutputFolders {
 public:
     explicit OutputFolders(Platform& platform) : platform_(platform) {}
 
-    // A folder on the way to an entry's file, or where the way stopped.
+    // A folder on the way to an entry's file, held as long as the
+    // OutputFolders; or where the way stopped, what stands there (Missing, a
+    // File, a Link, or a Folder that would not open) and its path.
     struct Reached {
-        ListedFolder* folder = nullptr;  // held, as long as the OutputFolders
-        // Where it is null: what stands at the level where the way stopped
-        // (Missing, a File, a Link, or a Folder that would not open), and
-        // that level's path.
+        ListedFolder* folder = nullptr;
         EntryKind stop = EntryKind::Missing;
         std::string at;
     };
@@ -41,9 +38,9 @@ public:
     // (EntryOutput::created) is made first where it is missing, relative to
     // its parent, and what became of that is not looked at.
     Reached Reach(const EntryOutput& output, std::size_t levels, bool create);
-    // How many folders below the maps folders are held.
+    // The folders held below the maps folders, and letting them go, to be
+    // held again when they are reached again.
     std::size_t HeldBelowMaps() const { return heldBelow_; }
-    // Lets them go, to be held again when they are reached again.
     void ReleaseBelowMaps();
 
 private:

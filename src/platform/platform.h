@@ -101,12 +101,9 @@ public:
     virtual void Close(FileHandle file) = 0;
 
     // --- Files written whole (whole_file.h) ------------------------------
-    // Every file the program writes goes through CreateNewIn and
-    // MoveIntoPlaceIn, in a held folder (below). These never open, replace or
-    // delete anything through a link: a link at the name is neither followed
-    // nor taken for a file. They take the name as it is spelt: where names
-    // that differ in case alone are two (POSIX), a caller that means an
-    // existing name finds its spelling first (ListedFolder, whole_file.h).
+    // Every file the program writes goes through these, in a held folder
+    // (below), and never through a link: one at the name is neither followed
+    // nor taken for a file.
     //
     // Creates the file `name` in `folder`, which does not exist yet, for
     // reading and writing, shared as `share` says but never for deletion or
@@ -129,10 +126,12 @@ public:
     virtual void Discard(FileHandle file) noexcept = 0;
 
     // --- Held folders ------------------------------------------------------
-    // A name inside a held folder is one component, found as the path calls
-    // find names (without regard to ASCII case, an exact match first), but
-    // where it is created (above, and CreateFolderIn); no link at it is ever
-    // followed.
+    // A name inside a held folder is one component, and no link at it is
+    // ever followed. It is found as the path calls find names (without regard
+    // to ASCII case, an exact match first), but where it is created (above,
+    // and CreateFolderIn): there it is taken as spelt, and where names that
+    // differ in case alone are two (POSIX), a caller that means an existing
+    // one finds its spelling first (ListedFolder, whole_file.h).
     //
     // Opens the folder at a full path ("" is the current folder). Links on
     // the way and at the folder itself are followed: they are the player's
