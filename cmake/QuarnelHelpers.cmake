@@ -87,3 +87,25 @@ function(quarnel_set_load_config target)
     BYPRODUCTS "${map}"
     VERBATIM)
 endfunction()
+
+# quarnel_delay_import(NAME DEF): an interface target NAME that links the
+# delay-import library of the DLL and the functions that DEF names, in place
+# of the DLL's own import library. GNU ld has no --delayload; dlltool writes
+# such a library (its calls go through mingw-w64's __delayLoadHelper2, which
+# loads the DLL by name at the first call). It depends on nothing but DEF,
+# so it is written when CMake configures, under a name of its own, since
+# dlltool names its symbols after the path it is given.
+function(quarnel_delay_import name def)
+  cmake_path(ABSOLUTE_PATH def BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(dir "${CMAKE_BINARY_DIR}/delay-import")
+  file(MAKE_DIRECTORY "${dir}")
+  execute_process(
+    COMMAND "${CMAKE_DLLTOOL}" --deterministic-libraries --input-def "${def}" --output-delaylib "lib${name}.a"
+    WORKING_DIRECTORY "${dir}" RESULT_VARIABLE status ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dlltool cannot write the delay-import library of ${def}: ${error}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def}")
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE "${dir}/lib${name}.a")
+endfunction()
