@@ -74,10 +74,9 @@ DELAY_DESCRIPTOR_SIZE = 32
 COMMON_CONTROLS_6 = re.compile(
     rb'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
 
-DIRECTORY = pefile.DIRECTORY_ENTRY
-IMPORT, RESOURCE = DIRECTORY["IMAGE_DIRECTORY_ENTRY_IMPORT"], DIRECTORY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]
-BASE_RELOCATION = DIRECTORY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]
-LOAD_CONFIG, DELAY_IMPORT = DIRECTORY["IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG"], DIRECTORY["IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT"]
+IMPORT, RESOURCE, BASE_RELOCATION, LOAD_CONFIG, DELAY_IMPORT = (
+    pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_" + name]
+    for name in ("IMPORT", "RESOURCE", "BASERELOC", "LOAD_CONFIG", "DELAY_IMPORT"))
 RT_MANIFEST = pefile.RESOURCE_TYPE["RT_MANIFEST"]
 DEPENDENT_LOAD_FLAGS_OFFSET = 0x4E  # pefile 2023.2.7 calls the field Reserved1
 LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
@@ -157,15 +156,15 @@ def objdump_reading(path, image_base):
             dll.append(m.group(1))
         elif not line.strip() or line.startswith(" 0"):
             dll = None
+    imports = {d: sorted(f) for d, f in imports.items()}
     m = re.search(r"^Entry a ([0-9a-f]+) ([0-9a-f]+) Load Configuration Directory", out, re.M)
     if not m or int(m.group(1), 16) == 0:
-        return {d: sorted(f) for d, f in imports.items()}, None
+        return imports, None
     start = image_base + int(m.group(1), 16) + DEPENDENT_LOAD_FLAGS_OFFSET
     dump = subprocess.run([OBJDUMP, "-s", f"--start-address={start}", f"--stop-address={start + 2}", path],
                           capture_output=True, text=True, check=True).stdout
     hexes = re.search(rf"^ {start:x} ([0-9a-f]{{4}})\b", dump, re.M)
-    flags = int.from_bytes(bytes.fromhex(hexes.group(1)), "little") if hexes else None
-    return {d: sorted(f) for d, f in imports.items()}, flags
+    return imports, int.from_bytes(bytes.fromhex(hexes.group(1)), "little") if hexes else None
 
 
 def check(path):

@@ -42,6 +42,12 @@ class Fixture:
     def offset(self, rva):
         return self.pe.get_offset_from_rva(rva)
 
+    def section(self, name):
+        return next(s for s in self.pe.sections if s.Name.rstrip(b"\0") == name)
+
+    def add_to_map(self, line):
+        self.map += line + "\n"
+
     def rename(self, offset, old, new):
         """Writes the NUL-ended name new over old, which must stand at offset."""
         assert self.pe.__data__[offset:offset + len(old) + 1] == old + b"\0" and len(new) <= len(old), (old, new)
@@ -82,7 +88,7 @@ class Fixture:
 
 
 def move_lea_off_the_name(f):
-    """The code keeps the string but no longer loads its address: one lea points a byte past it."""
+    """The code keeps the string but no longer loads its address: each lea of it points a byte past it."""
     offset = f.name_to_look_up()
     target = f.pe.get_rva_from_offset(offset)
     lea = re.compile(rb"[\x48\x4C]\x8D[\x05\x0D\x15\x1D\x25\x2D\x35\x3D]")
@@ -96,10 +102,6 @@ def move_lea_off_the_name(f):
                 f.pe.set_bytes_at_offset(section.PointerToRawData + m.start() + 3,
                                          (disp + 1).to_bytes(4, "little", signed=True))
     assert not check_exe.code_loads_address_of(f.pe, target)
-
-
-def set_field(structure, name, value):
-    setattr(structure, name, value)
 
 
 def flags_in_file(value):
@@ -128,21 +130,21 @@ FILE_FAULTS = [
     ("a CryptoAPI name among the delayed", "imports CryptGenRandom from shell32.dll",
      lambda f: f.rename_function(f.delayed(b"SHELL32.dll"), b"ShellExecuteExW", b"CryptGenRandom")),
     ("libssp's ssp.o linked", "links libssp's ssp.o",
-     lambda f: setattr(f, "map", f.map + " .text  0x0000000140070000  0x60 "
-                       "/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libssp.a(ssp.o)\n")),
+     lambda f: f.add_to_map(" .text  0x0000000140070000  0x60 "
+                            "/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libssp.a(ssp.o)")),
     ("no link map", "no link map to read beside it", lambda f: setattr(f, "map", None)),
     ("a delay-import descriptor where the file holds none", "no delay-import descriptor at RVA",
-     lambda f: setattr(f, "map", f.map + "                0x{:016x}                __DELAY_IMPORT_DESCRIPTOR_x_a\n".format(
-         f.pe.OPTIONAL_HEADER.ImageBase + next(s.VirtualAddress for s in f.pe.sections if s.Name.startswith(b".bss"))))),
+     lambda f: f.add_to_map(f"  0x{f.pe.OPTIONAL_HEADER.ImageBase + f.section(b'.bss').VirtualAddress:016x}"
+                            "  __DELAY_IMPORT_DESCRIPTOR_x_a")),
     ("no load-configuration directory", "no load-configuration directory",
-     lambda f: set_field(f.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.LOAD_CONFIG], "VirtualAddress", 0)),
+     lambda f: setattr(f.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.LOAD_CONFIG], "VirtualAddress", 0)),
     ("a load-configuration directory outside every section", "is in no section",
-     lambda f: set_field(f.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.LOAD_CONFIG], "VirtualAddress",
+     lambda f: setattr(f.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.LOAD_CONFIG], "VirtualAddress",
                          f.pe.OPTIONAL_HEADER.SizeOfImage + 0x1000)),
     ("a directory size that is not the structure's", "load configuration says it is 112 bytes, its directory 64",
-     lambda f: set_field(f.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.LOAD_CONFIG], "Size", 64)),
+     lambda f: setattr(f.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.LOAD_CONFIG], "Size", 64)),
     ("a structure that ends before DependentLoadFlags", "load configuration of 64 bytes ends before DependentLoadFlags",
-     lambda f: (set_field(f.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.LOAD_CONFIG], "Size", 64),
+     lambda f: (setattr(f.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.LOAD_CONFIG], "Size", 64),
                 f.pe.set_bytes_at_offset(f.load_configuration(), (64).to_bytes(4, "little")))),
     ("DependentLoadFlags 0", "DependentLoadFlags is 0x0, not 0x800", flags_in_file(0)),
     ("SetDefaultDllDirectories imported", "imports SetDefaultDllDirectories: the program would not start",
@@ -155,20 +157,20 @@ FILE_FAULTS = [
     ("no SetDllDirectoryW", "does not import SetDllDirectoryW from KERNEL32",
      lambda f: f.rename_function(f.imported(b"KERNEL32.dll"), b"SetDllDirectoryW", b"SetDllDirectoryA")),
     *[(f"{flag} unset", f"{flag} is not set",
-       lambda f, flag=flag: set_field(f.pe.OPTIONAL_HEADER, "DllCharacteristics", f.pe.OPTIONAL_HEADER.DllCharacteristics
+       lambda f, flag=flag: setattr(f.pe.OPTIONAL_HEADER, "DllCharacteristics", f.pe.OPTIONAL_HEADER.DllCharacteristics
                                       & ~pefile.DLL_CHARACTERISTICS["IMAGE_DLLCHARACTERISTICS_" + flag]))
       for flag in ("DYNAMIC_BASE", "HIGH_ENTROPY_VA", "NX_COMPAT")],
     ("the header says the relocations are stripped", "the relocations are stripped",
-     lambda f: set_field(f.pe.FILE_HEADER, "Characteristics", f.pe.FILE_HEADER.Characteristics
+     lambda f: setattr(f.pe.FILE_HEADER, "Characteristics", f.pe.FILE_HEADER.Characteristics
                          | pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_RELOCS_STRIPPED"])),
     ("no relocation directory", "the relocations are stripped",
-     lambda f: set_field(f.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.BASE_RELOCATION], "Size", 0)),
+     lambda f: setattr(f.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.BASE_RELOCATION], "Size", 0)),
     ("a symbol table left", "a symbol table of 5 symbols is left",
-     lambda f: set_field(f.pe.FILE_HEADER, "NumberOfSymbols", 5)),
+     lambda f: setattr(f.pe.FILE_HEADER, "NumberOfSymbols", 5)),
     ("a DWARF section left", "debug sections are left: .debug",
-     lambda f: set_field(next(s for s in f.pe.sections if s.Name.startswith(b".CRT")), "Name", b".debug")),
+     lambda f: setattr(f.section(b".CRT"), "Name", b".debug")),
     ("a wrong checksum", "header checksum", lambda f: setattr(f, "checksum_error", 1)),
-    ("a PE32 header", "cannot be read as a PE32+ program", lambda f: set_field(f.pe.OPTIONAL_HEADER, "Magic", 0x10B)),
+    ("a PE32 header", "cannot be read as a PE32+ program", lambda f: setattr(f.pe.OPTIONAL_HEADER, "Magic", 0x10B)),
 ]
 
 
@@ -190,7 +192,7 @@ PEFILE_FAULTS = [
                                                        if e.dll != b"GDI32.dll"]),
      "x86_64-w64-mingw32-objdump -p reads the import table as"),
     ("pefile reads DependentLoadFlags 0 as 0x800", flags_in_file(0),
-     lambda pe: hasattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG") and set_field(
+     lambda pe: hasattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG") and setattr(
          pe.DIRECTORY_ENTRY_LOAD_CONFIG.struct, "Reserved1", check_exe.LOAD_LIBRARY_SEARCH_SYSTEM32),
      "x86_64-w64-mingw32-objdump reads DependentLoadFlags as 0x0, pefile as 0x800"),
 ]
@@ -223,7 +225,7 @@ class CheckExeTest(unittest.TestCase):
     def test_the_command_fails_on_a_fault_and_passes_the_program(self):
         with tempfile.TemporaryDirectory(prefix="quarnel-check-exe-") as folder:
             fixture = Fixture()
-            set_field(fixture.pe.FILE_HEADER, "NumberOfSymbols", 5)
+            setattr(fixture.pe.FILE_HEADER, "NumberOfSymbols", 5)
             broken = fixture.save(folder)
             shutil.copy(PROGRAM, os.path.join(folder, "good.exe"))
             shutil.copy(os.path.splitext(PROGRAM)[0] + ".map", os.path.join(folder, "good.map"))
@@ -231,7 +233,8 @@ class CheckExeTest(unittest.TestCase):
             done = subprocess.run([sys.executable, script, os.path.join(folder, "good.exe"), broken],
                                   capture_output=True, text=True)
         self.assertEqual(done.returncode, 1, done.stdout)
-        self.assertRegex(done.stdout, r"(?m)^ok   .*good\.exe: imports ADVAPI32\.dll.*; delay-imports comdlg32\.dll, SHELL32\.dll;")
+        self.assertRegex(done.stdout,
+                         r"(?m)^ok   .*good\.exe: imports ADVAPI32\.dll.*; delay-imports comdlg32\.dll, SHELL32\.dll;")
         self.assertRegex(done.stdout, r"(?m)^FAIL .*fixture\.exe: a symbol table of 5 symbols is left$")
 
 
