@@ -13,8 +13,8 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           # The translations: xgettext lists the texts the sources mark,
-          # cmake/embed_translations.py builds po/*.po into the program, and
-          # msgfmt checks each file as translators' tools read it. python3 also
+          # msgcmp and msgfmt check and compile po/*.po, and
+          # cmake/embed_translations.py builds them into the program. python3 also
           # runs the Windows build's load-configuration step, the build check
           # over Quarnel.exe and the release scripts; Debian's smallest images
           # lack it.
