@@ -26,7 +26,7 @@ const MainLayout kEnglish{.formWidth = 617,
 
 TEST(MainLayout, TextsThatFitKeepTheEnglishLayout) {
     // About the widths of "Browse", the extract caption, the archive error's
-    // status line (the widest) and "Quarnel 1.0.0" in Tahoma 8 pt at 96 dpi;
+    // status line (the widest) and "Quarnel 1.1.0" in Tahoma 8 pt at 96 dpi;
     // then each at the largest it may be without a change.
     EXPECT_EQ(LayOutMainWindow({.browseCaption = 36, .extractCaption = 170, .widestLabel = 480, .versionLabel = 66}),
               kEnglish);

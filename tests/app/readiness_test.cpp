@@ -304,7 +304,9 @@ TEST(Readiness, EveryStatusLineSpeaksTheWindowsLanguageAndKeepsTheDrive) {
         for (const auto& check : checks) {
             const std::string text = DecideStatus(StatusCheck, kArchive, check.maps, kLocked, spy, language).statusText;
             EXPECT_NE(text, check.english) << catalog.code;
-            if (check.maps.starts_with("\\\\")) EXPECT_NE(text.find('\\'), std::string::npos) << catalog.code << ": " << text;
+            if (check.maps.starts_with("\\\\")) {
+                EXPECT_NE(text.find('\\'), std::string::npos) << catalog.code << ": " << text;
+            }
         }
     }
 }
