@@ -38,7 +38,7 @@ const std::uint8_t* WalkedEntry::Bytes() const { return record_.USize != 0 ? unp
 
 std::size_t WalkedEntry::ByteCount() const { return record_.USize != 0 ? unpacked_.count : record_.Size; }
 
-std::uint64_t WalkedEntry::FileSize() const { return record_.USize != 0 ? record_.USize : record_.Size; }
+std::uint64_t WalkedEntry::FileSize() const { return OutputSize(record_); }
 
 EntryOutput WalkedEntry::OutputFor(const std::string& mapsPath) const {
     EntryOutput output;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "archive/big4_reader.h"
@@ -27,5 +28,9 @@ struct Unpacked {
 // that produces fewer or more bytes than it declares is traced as a warning,
 // not an error. Raises an Error naming the entry when no buffer can be had.
 Unpacked Unpack(Platform& platform, const ArchivedFile& record, const std::string& name, const PageBuffer& stored);
+
+// The size of the file a run writes for the entry: USize, or the Size stored
+// bytes.
+inline std::uint64_t OutputSize(const ArchivedFile& record) { return record.USize != 0 ? record.USize : record.Size; }
 
 }  // namespace quarnel
