@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The language the window speaks: chosen once, at start-up, from the Windows
-// display language (i18n/language_choice.h). Every text the window writes
+// The language the window speaks: chosen once, at start-up, from the
+// player's preferred Windows display languages (i18n/language_choice.h). Every text the window writes
 // goes through it; the trace lines, the title "Quarnel" and mod.str do not.
 #pragma once
 

@@ -316,8 +316,18 @@ void InLanguage(Checks& c, const Env& env, const LanguageCase& lc) {
 
 }  // namespace
 
+// The preferred list as the program reads it: under Wine the locale's alone.
 std::string InDisplayLanguage(const std::string& english) {
-    return std::string(quarnel::i18n::ChooseLanguage(GetUserDefaultUILanguage()).Text(english));
+    ULONG count = 0, size = 0;
+    std::vector<std::string> tags;
+    if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) && size > 0) {
+        std::wstring names(size, L'\0');
+        if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size)) {
+            for (const wchar_t* name = names.c_str(); *name != L'\0'; name += wcslen(name) + 1)
+                tags.push_back(Narrow(name));
+        }
+    }
+    return std::string(quarnel::i18n::ChooseLanguage(tags).Text(english));
 }
 
 void AddLanguageScenarios(std::vector<Scenario>& v) {
