@@ -116,13 +116,13 @@ void TMainForm::Create() {
     forms::Form::Create({.className = "TMainForm",
                          .caption = "Quarnel",
                          .width = 617,
-                         .height = 215,
+                         .height = quarnel::kFormHeight,
                          .iconId = IDI_QUARNEL,
                          .fontFace = eastAsian ? forms::MessageFontFace() : "Tahoma"});
 }
 
 // Room for the texts in the font the window draws with (app/main_layout.h):
-// every status line is measured, so that none moves the layout later.
+// every status line and hint is measured, so that none moves the layout later.
 void TMainForm::LayOut() {
     int widestLabel = std::max(TextWidth(lblMaps.Text()), TextWidth(lblBig.Text()));
     // "W": as wide as a drive letter gets.
@@ -142,24 +142,26 @@ void TMainForm::LayOut() {
 }
 
 // In tab order; each field's label comes just before the field, so that a
-// screen reader names the field after it (labels are no tab stops).
+// screen reader names the field after it (labels are no tab stops). LayOut
+// places the fields, the buttons and the bar.
 void TMainForm::CreateControls() {
-    extractBtn.Create(*this, {.id = ids::kExtractBtn,
-                              .bounds = {200, 148, 209, 25},
-                              .caption = Translated(N_("Extract && Rebuild Campaign Maps!")),
-                              .enabled = false});
+    using quarnel::kHintRow;
+    extractBtn.Create(*this, {.id = ids::kExtractBtn, .caption = Translated(N_("Extract && Rebuild Campaign Maps!")), .enabled = false});
     lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = Translated(N_("Custom Maps Folder Path:"))});
-    mapsPath.Create(*this, {.id = ids::kMapsPath, .bounds = {24, 35, 481, 21}});
-    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = Translated(N_("Browse"))});
-    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = Translated(N_("Browse"))});
-    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = Translated(N_("\"MapsCampaign.big\"  File Path:"))});
-    bigPath.Create(*this, {.id = ids::kBigPath, .bounds = {24, 83, 481, 21}});
-    bigProgress.Create(*this, {.id = ids::kBigProgress, .bounds = {24, 126, 562, 11}});
-    modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143, 113, 34}, .visible = false});
+    mapsPath.Create(*this, {.id = ids::kMapsPath});
+    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .caption = Translated(N_("Browse"))});
+    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .caption = Translated(N_("Browse"))});
+    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64 + kHintRow, .text = Translated(N_("\"MapsCampaign.big\"  File Path:"))});
+    bigPath.Create(*this, {.id = ids::kBigPath});
+    bigProgress.Create(*this, {.id = ids::kBigProgress});
+    modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143 + 2 * kHintRow, 113, 34}, .visible = false});
     modStrings.SetLines(std::vector<std::string>(quarnel::modStrings.begin(),
                                                  quarnel::modStrings.end()));
-    lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
-    lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110, .text = ""});
+    lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160 + 2 * kHintRow, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
+    lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110 + 2 * kHintRow, .text = ""});
+    // Three pixels below each field; the archive's lies 48 + kHintRow below the maps folder's.
+    lblMapsHint.Create(*this, {.id = ids::kLblMapsHint, .left = 24, .top = 59});
+    lblBigHint.Create(*this, {.id = ids::kLblBigHint, .left = 24, .top = 59 + 48 + kHintRow});
 
     bigOpenDialog.title = Translated(N_("Select \"MapsCampaign.big\" file..."));
     bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {Translated(N_("Big4 Files")), "*.big"}};
@@ -332,5 +334,7 @@ void UpdateStatus(std::int32_t mode) {
     form.mapsBrowseBtn.SetEnabled(decision.controls.mapsBrowseEnabled);
     form.bigBrowseBtn.SetEnabled(decision.controls.bigBrowseEnabled);
     form.mapsPath.SetReadOnly(decision.controls.mapsPathReadOnly);
+    form.lblMapsHint.SetText(decision.mapsHint);
+    form.lblBigHint.SetText(decision.archiveHint);
     form.lblStatus.SetText(decision.statusText);
 }

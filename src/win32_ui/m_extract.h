@@ -25,7 +25,8 @@ public:
     quarnel::RunsInProgress& Runs() { return runs_; }
 
     // Declared in the order of creation: tab order, with each field's label
-    // just before the field.
+    // just before the field. The hints come last, so that no field is named
+    // after the hint above it.
     forms::Button extractBtn;
     forms::Label lblMaps;
     forms::Edit mapsPath;
@@ -37,6 +38,8 @@ public:
     forms::Memo modStrings;
     forms::Label lblAuthor;
     forms::Label lblStatus;
+    forms::Label lblMapsHint;
+    forms::Label lblBigHint;
     forms::OpenDialog bigOpenDialog;
 
     void FormCreate();

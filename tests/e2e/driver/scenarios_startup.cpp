@@ -15,6 +15,9 @@ struct StartupCase {
     bool archiveInWorkDir;     // Data\MapsCampaign.big under the working folder
     const char* bigPath;       // expected archive field
     const std::string* status;
+    // The hints below the maps folder's field and below the archive's.
+    const char* mapsHint = "";
+    const char* bigHint = "";
     const char* shot = nullptr;  // screenshot of the window, if any
     // The game key's UserDataLeafName (none when null), the user data folder
     // the window must take, and the trace lines it must send as it comes up.
@@ -29,30 +32,32 @@ std::string MapsFolderIn(const std::string& userDataFolder) {
     return AppDataFolder() + "\\" + userDataFolder + "\\Maps\\";
 }
 
+constexpr const char* kChooseArchiveHint = "Choose MapsCampaign.big in the game's Data folder with Browse.";
+
 const StartupCase kStartupCases[] = {
     {"startup-ready", InstallDir::kText, "C:\\game\\", true, false,
-     "C:\\game\\Data\\MapsCampaign.big", &kReady, "startup"},
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, "", "", "startup"},
     {"startup-no-maps-folder", InstallDir::kText, "C:\\game\\", false, false,
-     "C:\\game\\Data\\MapsCampaign.big", &kAwaiting},
+     "C:\\game\\Data\\MapsCampaign.big", &kAwaiting, kNoMapsFolderHint, "", "startup-hint"},
     // Some editions write the folder without its final backslash: it is added.
     {"startup-install-dir-without-backslash", InstallDir::kText, "C:\\game", true, false,
      "C:\\game\\Data\\MapsCampaign.big", &kReady},
-    {"startup-no-registry-key", InstallDir::kNoKey, "", true, false, "", &kAwaiting},
-    {"startup-no-install-dir-value", InstallDir::kKeyOnly, "", true, false, "", &kAwaiting},
+    {"startup-no-registry-key", InstallDir::kNoKey, "", true, false, "", &kAwaiting, "", kChooseArchiveHint},
+    {"startup-no-install-dir-value", InstallDir::kKeyOnly, "", true, false, "", &kAwaiting, "", kChooseArchiveHint},
     {"startup-no-install-dir-value-relative-archive", InstallDir::kKeyOnly, "", true, true,
      "Data\\MapsCampaign.big", &kReady},
     // An install that names its own user data folder keeps its maps there;
     // a name that is no plain folder name leaves the usual one.
     {"startup-user-data-leaf-name", InstallDir::kText, "C:\\game\\", true, false,
-     "C:\\game\\Data\\MapsCampaign.big", &kReady, nullptr, "Red Alert 3 Uprising", "Red Alert 3 Uprising",
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, "", "", nullptr, "Red Alert 3 Uprising", "Red Alert 3 Uprising",
      "BIG4 -> User data folder: \"Red Alert 3 Uprising\" (UserDataLeafName)",
      "BIG4 -> UseLocalUserMaps: 1; UseLocalUserMap (so spelt): 0"},
     {"startup-user-data-leaf-name-climbing", InstallDir::kText, "C:\\game\\", true, false,
-     "C:\\game\\Data\\MapsCampaign.big", &kReady, nullptr, "..\\Windows", "Red Alert 3",
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, "", "", nullptr, "..\\Windows", "Red Alert 3",
      "BIG4 -> User data folder: \"Red Alert 3\" (UserDataLeafName \"..\\Windows\" is not a plain folder name)",
      "BIG4 -> UseLocalUserMaps: 1; UseLocalUserMap (so spelt): 0"},
     {"startup-user-data-leaf-name-dots", InstallDir::kText, "C:\\game\\", true, false,
-     "C:\\game\\Data\\MapsCampaign.big", &kReady, nullptr, "..", "Red Alert 3",
+     "C:\\game\\Data\\MapsCampaign.big", &kReady, "", "", nullptr, "..", "Red Alert 3",
      "BIG4 -> User data folder: \"Red Alert 3\" (UserDataLeafName \"..\" is not a plain folder name)",
      "BIG4 -> UseLocalUserMaps: 1; UseLocalUserMap (so spelt): 0"},
 };
@@ -83,6 +88,9 @@ void RunStartupCase(const StartupCase& sc, Checks& c, const Env& env) {
     c.ExpectEq("maps folder field", app.Text(app.Control(kMapsPath)), MapsFolderIn(sc.userDataFolder));
     c.ExpectEq("archive field", app.Text(app.Control(kBigPath)), sc.bigPath);
     c.ExpectEq("status line", app.Status(), InDisplayLanguage(*sc.status));
+    const auto shown = [](const char* hint) { return *hint == '\0' ? std::string() : InDisplayLanguage(hint); };
+    c.ExpectEq("the maps folder's hint", app.Text(app.Control(kLblMapsHint)), shown(sc.mapsHint));
+    c.ExpectEq("the archive's hint", app.Text(app.Control(kLblBigHint)), shown(sc.bigHint));
     // The label shows project(VERSION), as the version resource and the release's names do.
     c.ExpectEq("version label", app.Text(app.Control(kLblAuthor)), std::string("Quarnel ") + QUARNEL_VERSION);
     bool ready = sc.status == &kReady;
