@@ -202,9 +202,15 @@ void TMainForm::FormCreate() {
     UpdateStatus(StatusCheck);
 }
 
-void TMainForm::mapsPathChange() { UpdateStatus(StatusCheck); }
+void TMainForm::mapsPathChange() {
+    afterFailedRun_ = false;
+    UpdateStatus(StatusCheck);
+}
 
-void TMainForm::bigPathChange() { UpdateStatus(StatusCheck); }
+void TMainForm::bigPathChange() {
+    afterFailedRun_ = false;
+    UpdateStatus(StatusCheck);
+}
 
 // The check runs even when the chosen path equals the text already there, so
 // the status is refreshed though no change event fired.
@@ -212,6 +218,7 @@ void TMainForm::mapsBrowseBtnClick() {
     const auto folder = forms::BrowseForFolder(Hwnd(), Translated(N_("Select Custom Maps Folder")));
     if (!folder) return;
     mapsPath.SetText(*folder);
+    afterFailedRun_ = false;
     UpdateStatus(StatusCheck);
 }
 
@@ -219,6 +226,7 @@ void TMainForm::bigBrowseBtnClick() {
     HWND owner = GetActiveWindow();
     if (!bigOpenDialog.Execute(owner != nullptr ? owner : Hwnd())) return;
     bigPath.SetText(bigOpenDialog.fileName);
+    afterFailedRun_ = false;
     UpdateStatus(StatusCheck);
 }
 
@@ -274,6 +282,9 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         default: break;
         }
         break;
+    case WM_ACTIVATE:
+        if (LOWORD(wparam) != WA_INACTIVE) Returned();
+        break;  // the form puts the focus back
     case WM_INITMENUPOPUP:
         if (HIWORD(lparam) != 0) {  // the system menu
             const bool available = !runs_.Running() && !takingBack_;
@@ -284,6 +295,14 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     default: break;
     }
     return forms::Form::HandleMessage(message, wparam, lparam);
+}
+
+// A failing check is the one outcome with a hint. A modal dialog of the
+// program disables this window while it is open.
+void TMainForm::Returned() {
+    const bool failing = !lblMapsHint.Text().empty() || !lblBigHint.Text().empty();
+    if (failing && !afterFailedRun_ && !runs_.Running() && !takingBack_ && IsWindowEnabled(Hwnd()))
+        UpdateStatus(StatusCheck);
 }
 
 void TMainForm::RunProgressShown() {
@@ -306,6 +325,7 @@ void TMainForm::ShowProgressOnTaskbar() {
 // button when it may be pressed, the first enabled control otherwise.
 void TMainForm::RunEnded(quarnel::RunEnding ending) {
     const quarnel::AfterRun after = runs_.End(ending);
+    if (ending == quarnel::RunEnding::WithError) afterFailedRun_ = true;
     if (after.progress) {
         bigProgress.SetRange(after.progress->min, after.progress->max);
         bigProgress.SetPosition(after.progress->position);

@@ -64,6 +64,11 @@ protected:
 private:
     // Sizes the controls and the window for the texts in the window's font.
     void LayOut();
+    // The player comes back to the window: while it shows a failing check
+    // that a path asked for, the check runs again, so that a folder made
+    // meanwhile (the game's first start) is seen. Not during a run or the
+    // take-back, nor while a dialog of the program is open.
+    void Returned();
     // The one place where a run of the extract button ends, however it ended;
     // an error has been shown in the box by then.
     void RunEnded(quarnel::RunEnding ending);
@@ -73,6 +78,9 @@ private:
     quarnel::RunsInProgress runs_;
     forms::TaskbarProgress taskbar_;
     bool takingBack_ = false;
+    // Set when a run ended in an error, until a path changes: its check
+    // stands, and coming back does not run it again.
+    bool afterFailedRun_ = false;
 };
 
 // The one main window. It is set before the window's creation handler runs,

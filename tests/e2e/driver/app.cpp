@@ -426,6 +426,33 @@ void App::Settle(DWORD quietMs) {
         quietMs * 20);
 }
 
+void App::SwitchAwayAndBack() {
+    const wchar_t* kClass = L"QuarnelE2EAnotherProgram";
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kClass;
+    RegisterClassW(&wc);  // refused, harmlessly, from the second time on
+    HWND other = CreateWindowExW(0, kClass, L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+    if (other == nullptr) throw Abort{"the driver could not make a window of its own"};
+    // The driver's own window needs its messages answered meanwhile.
+    const auto toFront = [&](HWND w, const char* what) {
+        SetForegroundWindow(w);
+        const bool front = WaitFor(
+            [&] {
+                MSG message;
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+                return GetForegroundWindow() == w;
+            },
+            5000);
+        if (!front) throw Abort{std::string(what) + " did not come to the front"};
+    };
+    toFront(other, "the driver's window");
+    toFront(main_, "Quarnel.exe's window");
+    DestroyWindow(other);
+}
+
 void App::Screenshot(const std::string& name) {
     if (env_.shotsDir.empty()) return;
     Sleep(500);  // let the window finish painting

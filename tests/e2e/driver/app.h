@@ -124,6 +124,12 @@ public:
     // The keys are only queued: wait for their effect.
     void PressKeys(const std::string& keys);
 
+    // Brings a window of the driver's own to the front, as a player switches
+    // to another program, and then the program's main window again, which
+    // Wine then sends WM_ACTIVATE. Aborts when either does not come to the
+    // front.
+    void SwitchAwayAndBack();
+
     // The ANSI code page that Quarnel.exe runs under: GetACP called in the
     // program itself, on a thread of its own.
     unsigned CodePage();

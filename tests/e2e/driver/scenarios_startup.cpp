@@ -125,6 +125,62 @@ void StartupInstallDirWrongType(Checks& c, const Env& env) {
     app.Close();
 }
 
+// The game's first start makes the maps folder while the window waits for
+// it: coming back to the window runs the check again, without an edit. Not
+// while a dialog of the program is open, and not after a run that ended in
+// an error, whose check stands until a path changes.
+void CheckOnReturn(Checks& c, const Env& env) {
+    std::vector<Entry> entries = BulkEntries(1500);
+    InstallGame(BuildBig4(entries));
+    const std::string maps = MapsFolder();
+    RemoveDirectoryW(Widen(maps).c_str());
+    App app(c, env);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kAwaiting, 5000);
+    c.ExpectEq("the maps folder's hint", app.Text(app.Control(kLblMapsHint)), kNoMapsFolderHint);
+    MakeDirs(maps);
+    app.SwitchAwayAndBack();
+    app.WaitStatus(kReady, 5000);
+    c.ExpectEq("the hint once the folder is there", app.Text(app.Control(kLblMapsHint)), "");
+    ExpectUnlocked(app, c, "after coming back");
+
+    // While the About box is up, coming back changes nothing; once it is
+    // closed, it does.
+    RemoveDirectoryW(Widen(maps).c_str());
+    app.SetText(app.Control(kMapsPath), maps.substr(0, maps.size() - 1));
+    app.WaitStatus(kAwaiting, 5000);
+    MakeDirs(maps);
+    PostMessageW(app.Main(), WM_SYSCOMMAND, 0x0020, 0);
+    HWND about = nullptr;
+    if (!app.WaitFor([&] { return (about = app.OtherWindow()) != nullptr; }, 10000)) throw Abort{"no About box"};
+    app.SwitchAwayAndBack();
+    app.Settle();
+    c.ExpectEq("the status while the About box is up", app.Status(), kAwaiting);
+    PostMessageW(about, WM_COMMAND, IDOK, 0);
+    if (!app.WaitFor([&] { return !IsWindow(about); }, 10000)) throw Abort{"the About box stayed"};
+    app.SwitchAwayAndBack();
+    app.WaitStatus(kReady, 5000);
+
+    // A run whose title list cannot be written, its archive field moved to a
+    // folder that is not there in its middle: after its box the check shows
+    // the missing archive, and stays when the archive appears.
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kExtracting, kRunMs);
+    const std::string later = "C:\\later\\MapsCampaign.big";
+    app.SetText(app.Control(kBigPath), later);
+    HWND box = app.WaitErrorBox(kRunMs);
+    app.PressOk(box);
+    app.WaitStatus(kAwaiting, 5000);
+    MakeDirs("C:\\later");
+    WriteFileBytes(later, BuildBig4(entries));
+    app.SwitchAwayAndBack();
+    app.Settle();
+    c.ExpectEq("the status after the failed run, once back", app.Status(), kAwaiting);
+    app.SetText(app.Control(kBigPath), kArchive);
+    app.WaitStatus(kReady, 5000);
+    app.Close();
+}
+
 // The ordinary start under the ANSI code page that a locale gives.
 const LocaleCase kLocaleCases[] = {
     {"startup-code-page-1252", "en_US.UTF-8", 1252},
@@ -143,6 +199,7 @@ void AddStartupScenarios(std::vector<Scenario>& v) {
     for (const StartupCase& sc : kStartupCases)
         v.push_back({sc.name, [&sc](Checks& c, const Env& env) { RunStartupCase(sc, c, env); }});
     v.push_back({"startup-install-dir-wrong-type", StartupInstallDirWrongType});
+    v.push_back({"check-on-return", CheckOnReturn});
     AddUnderLocales(v, kLocaleCases, StartupUnderLocale);
 }
 
