@@ -254,20 +254,18 @@ void TMainForm::extractBtnClick() {
 
 // The dialogs are modal and the extract button is disabled meanwhile; a
 // click that reaches it anyway finds takingBack_ set. The status line then
-// shows what the check finds, or the archive's error as a run shows it.
+// shows what the check finds.
 void TMainForm::takeBackCommand() {
     if (runs_.Running() || takingBack_) return;
     takingBack_ = true;
     extractBtn.SetEnabled(false);
-    quarnel::StatusMode after = StatusCheck;
     try {
-        if (TakeMapsBackOut(Hwnd(), platform_, bigPath.Text(), mapsPath.Text()) != quarnel::RunOutcome::Done)
-            after = quarnel::StatusArchiveError;
+        TakeMapsBackOut(Hwnd(), platform_, bigPath.Text(), mapsPath.Text());
     } catch (...) {
         forms::App().ShowException();
     }
     takingBack_ = false;
-    UpdateStatus(after);
+    UpdateStatus(StatusCheck);
     FocusControl(extractBtn.Enabled() ? extractBtn.Hwnd() : nullptr);
 }
 
