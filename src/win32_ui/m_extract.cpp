@@ -3,9 +3,11 @@
 #include "win32_ui/m_extract.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "app/access_key.h"
 #include "app/install_dir.h"
 #include "app/main_layout.h"
 #include "app/readiness.h"
@@ -87,15 +89,30 @@ private:
 // A marked text in the window's language.
 std::string Translated(const char* id) { return std::string(WindowLanguage().Text(id)); }
 
-// Below the system's entries, as small Windows utilities put their own.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-charupperw
+char32_t FoldCase(char32_t c) {
+    if (c > 0xFFFF) return c;
+    return static_cast<char32_t>(reinterpret_cast<std::uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(c))));
+}
+
+// Below the system's entries, as small Windows utilities put their own, each
+// with an access key that the menu's other entries leave free.
 void AddSystemMenuEntries(HWND window) {
     HMENU menu = GetSystemMenu(window, FALSE);
     if (menu == nullptr) return;
-    const quarnel::i18n::Language& language = WindowLanguage();
+    std::vector<std::string> entries;
+    for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i) {
+        wchar_t text[256] = {};
+        if (GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION) > 0) entries.push_back(quarnel::Narrow(text));
+    }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, ids::kTakeBackCommand,
-                quarnel::Widen(language.Text(N_("Take the maps back out…"))).c_str());
-    AppendMenuW(menu, MF_STRING, ids::kAboutCommand, quarnel::Widen(language.Text(N_("About Quarnel"))).c_str());
+    const auto add = [&](unsigned id, const char* english) {
+        entries.push_back(quarnel::WithAccessKey(WindowLanguage().Text(english), english, WindowLanguageIsEastAsian(),
+                                                 entries, FoldCase));
+        AppendMenuW(menu, MF_STRING, id, quarnel::Widen(entries.back()).c_str());
+    };
+    add(ids::kTakeBackCommand, N_("Take the maps back out…"));
+    add(ids::kAboutCommand, N_("About Quarnel"));
 }
 
 quarnel::ProgressState ShownProgress(const forms::ProgressBar& bar) {
@@ -111,14 +128,12 @@ void TMainForm::Create() {
     // window's own) names the program "Quarnel".
     // Tahoma has no Chinese, Japanese or Korean glyphs; the message font of
     // a system that shows them has.
-    const std::string_view code = WindowLanguage().Code();
-    const bool eastAsian = code.starts_with("zh") || code.starts_with("ja") || code.starts_with("ko");
     forms::Form::Create({.className = "TMainForm",
                          .caption = "Quarnel",
                          .width = 617,
                          .height = quarnel::kFormHeight,
                          .iconId = IDI_QUARNEL,
-                         .fontFace = eastAsian ? forms::MessageFontFace() : "Tahoma"});
+                         .fontFace = WindowLanguageIsEastAsian() ? forms::MessageFontFace() : "Tahoma"});
 }
 
 // Room for the texts in the font the window draws with (app/main_layout.h):

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "i18n/language_choice.h"
@@ -26,6 +27,11 @@ std::vector<std::string> PreferredLanguages() {
 }
 
 }  // namespace
+
+bool WindowLanguageIsEastAsian() {
+    const std::string_view code = WindowLanguage().Code();
+    return code.starts_with("zh") || code.starts_with("ja") || code.starts_with("ko");
+}
 
 const quarnel::i18n::Language& WindowLanguage() {
     static const quarnel::i18n::Language language = quarnel::i18n::ChooseLanguage(PreferredLanguages());

@@ -8,3 +8,7 @@
 #include "i18n/language.h"
 
 const quarnel::i18n::Language& WindowLanguage();
+
+// Chinese, Japanese or Korean: the message font for glyphs Tahoma lacks, and
+// access keys in the "(&X)" form.
+bool WindowLanguageIsEastAsian();

@@ -62,9 +62,12 @@ const KeyName kModifiers[] = {
     {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL}, {"alt", VK_MENU},
 };
 
+// A letter or digit names its own key ("T").
 WORD KeyCode(const std::string& name, const KeyName* table, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (name == table[i].name) return table[i].vk;
+    if (table == kKeys && name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
+        return static_cast<WORD>(name[0]);
     return 0;
 }
 

@@ -120,7 +120,8 @@ public:
     // goes to the focused control of the foreground window like a user's
     // typing; the program's window must be in the foreground. keys are
     // separated by spaces, each a key name with optional modifiers:
-    // "Tab", "shift+Tab", "Return", "space", "Escape", "Up", "alt+space".
+    // "Tab", "shift+Tab", "Return", "space", "Escape", "Up", "alt+space", and
+    // a letter or digit ("T").
     // The keys are only queued: wait for their effect.
     void PressKeys(const std::string& keys);
 

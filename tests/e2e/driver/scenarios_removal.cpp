@@ -44,6 +44,13 @@ HWND WaitWindow(App& app, const std::string& caption, DWORD ms = 10000) {
 // Posted: the command opens a modal dialog, which a sent message would wait for.
 void SystemCommand(App& app, WPARAM command) { PostMessageW(app.Main(), WM_SYSCOMMAND, command, 0); }
 
+// The system menu from the keyboard, and one of its entries by its access key.
+void OpenByAccessKey(App& app, const char* key) {
+    app.PressKeys("alt+space");
+    if (!app.WaitFor([&] { return app.OtherWindow() != nullptr; }, 5000)) throw Abort{"Alt+Space opened no menu"};
+    app.PressKeys(key);
+}
+
 void Press(App& app, HWND dialog, int id) {
     HWND button = GetDlgItem(dialog, id);
     if (button == nullptr) throw Abort{"the dialog has no button " + std::to_string(id)};
@@ -342,12 +349,13 @@ struct Translated {
     const char* locale;
     const char* caption;
     const char* head;  // the text's first line
+    const char* key;   // the entry's access key, beside the system's entries in that language
 };
 
 const Translated kTranslated[] = {
     {"de_DE.UTF-8", "Karten wieder entfernen",
-     "Quarnel löscht die Dateien, die es geschrieben hat und die seitdem niemand geändert hat:"},
-    {"ja_JP.UTF-8", "展開したマップを削除", "Quarnel が書き込み、その後だれも変更していないファイルを削除します:"},
+     "Quarnel löscht die Dateien, die es geschrieben hat und die seitdem niemand geändert hat:", "K"},
+    {"ja_JP.UTF-8", "展開したマップを削除", "Quarnel が書き込み、その後だれも変更していないファイルを削除します:", "T"},
 };
 
 void TakeBackTranslated(Checks& c, const Env& env) {
@@ -370,7 +378,7 @@ void TakeBackTranslated(Checks& c, const Env& env) {
 
     App app(c, env);
     app.Launch(kWorkDir);
-    SystemCommand(app, kTakeBackCommand);
+    OpenByAccessKey(app, language->key);
     HWND question = WaitWindow(app, language->caption);
     const Dialog asked = Read(app, question);
     c.ExpectEq("the text's first line", asked.text.substr(0, asked.text.find('\n')), language->head);
@@ -457,7 +465,9 @@ void AboutBox(Checks& c, const Env& env) {
     App app(c, env);
     app.Launch(kWorkDir);
     app.WaitStatus(kReady, 5000);
-    SystemCommand(app, kAboutCommand);
+    // Wine's system menu has "&About Wine" of its own: A is taken, and the
+    // entry takes the Q of "About &Quarnel".
+    OpenByAccessKey(app, "Q");
     HWND box = WaitWindow(app, "About Quarnel");
     HWND text = GetDlgItem(box, 0xFFFF);
     if (text == nullptr) throw Abort{"the About box has no text"};
