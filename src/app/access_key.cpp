@@ -22,21 +22,13 @@ bool MayBeKey(char32_t c) {
     return !(c >= 0xA0 && c <= 0xBF) && c != 0xD7 && c != 0xF7 && !(c >= 0x2000 && c <= 0x206F);
 }
 
+// Each text's key: the character after its first "&" that is no "&&".
 std::set<char32_t> UsedKeys(const std::vector<std::string>& others, CaseFold fold) {
     std::set<char32_t> used;
     for (const std::string& text : others) {
-        for (std::size_t at = 0; at + 1 < text.size();) {
-            if (text[at] != '&') {
-                ++at;
-                continue;
-            }
-            if (text[at + 1] == '&') {
-                at += 2;
-                continue;
-            }
-            used.insert(fold(DecodeUtf8(text, at + 1).first));
-            break;
-        }
+        std::size_t at = text.find('&');
+        while (at != std::string::npos && at + 1 < text.size() && text[at + 1] == '&') at = text.find('&', at + 2);
+        if (at != std::string::npos && at + 1 < text.size()) used.insert(fold(DecodeUtf8(text, at + 1).first));
     }
     return used;
 }

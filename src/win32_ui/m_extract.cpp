@@ -233,7 +233,6 @@ void TMainForm::mapsBrowseBtnClick() {
     const auto folder = forms::BrowseForFolder(Hwnd(), Translated(N_("Select Custom Maps Folder")));
     if (!folder) return;
     mapsPath.SetText(*folder);
-    afterFailedRun_ = false;
     UpdateStatus(StatusCheck);
 }
 
@@ -241,7 +240,6 @@ void TMainForm::bigBrowseBtnClick() {
     HWND owner = GetActiveWindow();
     if (!bigOpenDialog.Execute(owner != nullptr ? owner : Hwnd())) return;
     bigPath.SetText(bigOpenDialog.fileName);
-    afterFailedRun_ = false;
     UpdateStatus(StatusCheck);
 }
 
