@@ -15,28 +15,8 @@
 
 namespace {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-// Calls `each` with every code point.
-template <typename Each>
-bool ForEachCodePoint(std::string_view text, Each each) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-        const std::uint8_t lead = byte(at);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                            : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        if (length == 0 || text.size() - at < length) return false;
-        std::uint32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            if ((byte(at + i) & 0xC0) != 0x80) return false;
-            c = c << 6 | (byte(at + i) & 0x3Fu);
-        }
-        const std::uint32_t min = length == 1 ? 0 : length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        each(c);
-        at += length;
-    }
-    return true;
-}
+using quarnel::fuzz::ForEachCodePoint;
+using quarnel::fuzz::IsUtf8;
 
 // As Wine writes it: the closing character and "\" escaped, everything
 // outside printable ASCII as UTF-16 units of four hex digits.
@@ -97,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quarnel::WineRegistry registry = quarnel::ParseWineRegistry(text);
     if (!registry.recognised) FUZZ_CHECK(registry.keys.empty());
     for (const quarnel::RegistryKey& key : registry.keys) {
-        FUZZ_CHECK(ForEachCodePoint(key.path, [](std::uint32_t) {}));
+        FUZZ_CHECK(IsUtf8(key.path));
         for (const quarnel::RegistryValue& value : key.values) {
-            FUZZ_CHECK(ForEachCodePoint(value.name, [](std::uint32_t) {}));
-            FUZZ_CHECK(ForEachCodePoint(value.text, [](std::uint32_t) {}));
+            FUZZ_CHECK(IsUtf8(value.name));
+            FUZZ_CHECK(IsUtf8(value.text));
             FUZZ_CHECK(value.type != quarnel::RegistryValueType::Other || value.text.empty());
             FUZZ_CHECK(value.type == quarnel::RegistryValueType::Dword || value.number == 0);
         }

@@ -6,11 +6,18 @@ builds of the same commit.
 
   check-release.py DIST NATIVE_BUILD WINDOWS_BUILD
 
-- DIST holds the two archives, SHA256SUMS and BUILDINFO, and nothing else;
-  SHA256SUMS names the two archives with their true sums.
-- The zip holds exactly Quarnel.exe and README.txt (the player's guide from
-  README.md, CRLF); the tar exactly its folder, the static quarnel-extract
-  and README.txt (LF), with fixed owners and modes.
+- DIST holds the two archives of the programs, the source archive,
+  SHA256SUMS and BUILDINFO, and nothing else; SHA256SUMS names the three
+  archives with their true sums.
+- The zip holds exactly Quarnel.exe, README.txt (docs/player-guide.txt),
+  LICENSE.txt and THIRD-PARTY.txt, the texts in CRLF; the tar exactly its
+  folder, the static quarnel-extract, its manual page and the same three
+  texts (LF), with fixed owners and modes. THIRD-PARTY.txt ends in the
+  versions of the source packages, which BUILDINFO's packages carry. The
+  guide holds no Markdown and no developer's command.
+- The manual page: man prints no warning on it, and its date is
+  SOURCE_DATE_EPOCH's day in UTC.
+- The source archive is gzip -9n of `git archive` of BUILDINFO's commit.
 - Quarnel.exe is byte for byte WINDOWS_BUILD/Quarnel.exe, the program that the
   Wine end-to-end tests ran; its header carries no link time; its version
   resource and manifest carry project(VERSION).
@@ -21,19 +28,22 @@ builds of the same commit.
   skipped with a message, except under CI, where it fails.
 """
 
+import gzip
 import hashlib
 import os
+import re
 import shutil
 import struct
 import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import zipfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from release_tool import cache_value, player_guide  # noqa: E402
+from release_tool import VERSIONS_HEADING, cache_value  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 failures = []
@@ -173,6 +183,54 @@ def extract_in_empty_root(cli_bytes, native_build, work):
           f"its maps and mod.str are the development build's, byte for byte ({len(dev_tree)} files)")
 
 
+def read_repo_text(name):
+    with open(os.path.join(REPO, name), encoding="utf-8") as f:
+        return f.read()
+
+
+# What marks Markdown, or a developer's command, in a line of the guide.
+NOT_FOR_PLAYERS = re.compile(r"^\s*#|```|`|\*\*|\]\(|^\s*[-=]{3,}\s*$|\b(ctest|cmake|ninja|git|apt-get|scripts/|tests/)\b")
+
+
+def check_guide(guide):
+    bad = [line for line in guide.splitlines() if NOT_FOR_PLAYERS.search(line)]
+    check(not bad, "the player's guide holds no Markdown and no developer's command" + (f": {bad[0]!r}" if bad else ""))
+
+
+def check_third_party(text, buildinfo):
+    """The repository's THIRD-PARTY.txt, then the versions block, each of
+    whose versions is one of a package that BUILDINFO lists."""
+    source = read_repo_text("THIRD-PARTY.txt").rstrip("\n")
+    head, _, block = text.partition("\n\n\n" + VERSIONS_HEADING + "\n")
+    rows = re.findall(r"^    (\S+) +(\S+)$", block, re.M)
+    names = {name for name, _ in rows}
+    known = all(re.search(r"^\S+ \S*" + re.escape(version) + r"\S*$", buildinfo, re.M) for _, version in rows)
+    check(head == source and {"gcc-12", "gcc-mingw-w64", "glibc", "mingw-w64"} <= names and known,
+          f"THIRD-PARTY.txt is the repository's, with the versions of {', '.join(sorted(names))} that built it")
+
+
+def check_man_page(page, epoch):
+    with tempfile.NamedTemporaryFile(suffix=".1") as f:
+        f.write(page)
+        f.flush()
+        said = subprocess.run(["man", "--warnings", "-l", f.name], capture_output=True, text=True,
+                              env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+    check(said.returncode == 0 and said.stderr == "", "man prints no warning on quarnel-extract.1" +
+          (f": {said.stderr.strip()}" if said.stderr else ""))
+    day = time.strftime("%Y-%m-%d", time.gmtime(epoch))
+    check(f'.TH "quarnel-extract" "1" "{day}"'.encode() in page, f"the manual page is dated {day}, SOURCE_DATE_EPOCH's day")
+
+
+def check_source_archive(path, commit, version):
+    with open(path, "rb") as f:
+        packed = f.read()
+    # gzip -n: no name and no time in the header.
+    check(packed[:4] == b"\x1f\x8b\x08\x00" and packed[4:8] == b"\0\0\0\0", "the source archive's gzip header has no name and no time")
+    expected = subprocess.run(["git", "-C", REPO, "archive", "--format=tar", f"--prefix=quarnel-{version}/", commit],
+                              capture_output=True, check=True).stdout
+    check(gzip.decompress(packed) == expected, f"the source archive is git archive of {commit[:12]}")
+
+
 def main():
     global skipped
     if len(sys.argv) != 4:
@@ -182,32 +240,43 @@ def main():
     zip_name = f"Quarnel-{version}-windows-x64.zip"
     folder = f"quarnel-extract-{version}-linux-x86_64"
     tar_name = folder + ".tar.gz"
-    with open(os.path.join(REPO, "README.md"), encoding="utf-8") as f:
-        guide = player_guide(f.read())
+    source_name = f"Quarnel-{version}-source.tar.gz"
+    archives = (zip_name, tar_name, source_name)
+    guide = read_repo_text("docs/player-guide.txt")
+    licence = read_repo_text("LICENSE")
+    check_guide(guide)
 
     # The folder and the sums.
-    check(sorted(os.listdir(dist)) == sorted(["BUILDINFO", "SHA256SUMS", zip_name, tar_name]),
-          f"{dist} holds {zip_name}, {tar_name}, SHA256SUMS and BUILDINFO, and nothing else")
+    check(sorted(os.listdir(dist)) == sorted(["BUILDINFO", "SHA256SUMS", *archives]),
+          f"{dist} holds {', '.join(archives)}, SHA256SUMS and BUILDINFO, and nothing else")
     sums = {}
-    for name in (zip_name, tar_name):
+    for name in archives:
         with open(os.path.join(dist, name), "rb") as f:
             sums[name] = hashlib.sha256(f.read()).hexdigest()
     with open(os.path.join(dist, "SHA256SUMS"), encoding="utf-8") as f:
         listed = f.read()
-    check(listed == "".join(f"{sums[n]}  {n}\n" for n in (zip_name, tar_name)),
-          "SHA256SUMS gives the true sum of each archive")
+    check(listed == "".join(f"{sums[n]}  {n}\n" for n in archives), "SHA256SUMS gives the true sum of each archive")
     with open(os.path.join(dist, "BUILDINFO"), encoding="utf-8") as f:
         buildinfo = f.read()
     check(f"Quarnel {version}\n" in buildinfo and "\ng++ " in buildinfo and "\nbinutils " in buildinfo
-          and "\ng++-mingw-w64-x86-64" in buildinfo and "\nlibc6-dev:amd64 " in buildinfo,
+          and "\ng++-mingw-w64-x86-64" in buildinfo and "\nlibc6-dev:amd64 " in buildinfo
+          and "\nscdoc " in buildinfo and "\ngit " in buildinfo,
           "BUILDINFO names the version and the toolchain's packages")
+    commit = re.search(r"^commit (\S+)$", buildinfo, re.M).group(1)
+    epoch = int(re.search(r"^SOURCE_DATE_EPOCH (\d+)$", buildinfo, re.M).group(1))
+    check_source_archive(os.path.join(dist, source_name), commit, version)
 
     # The zip.
+    texts = {"README.txt": guide, "LICENSE.txt": licence}
     with zipfile.ZipFile(os.path.join(dist, zip_name)) as z:
-        check(sorted(z.namelist()) == ["Quarnel.exe", "README.txt"], "the zip holds Quarnel.exe and README.txt")
+        check(sorted(z.namelist()) == ["LICENSE.txt", "Quarnel.exe", "README.txt", "THIRD-PARTY.txt"],
+              "the zip holds Quarnel.exe, README.txt, LICENSE.txt and THIRD-PARTY.txt")
         exe = z.read("Quarnel.exe")
-        readme = z.read("README.txt").decode("utf-8")
-    check(readme == guide.replace("\n", "\r\n"), "the zip's README.txt is the player's guide of README.md, in CRLF")
+        for name, text in texts.items():
+            check(z.read(name).decode("utf-8") == text.replace("\n", "\r\n"), f"the zip's {name} is the repository's, in CRLF")
+        third_party = z.read("THIRD-PARTY.txt").decode("utf-8")
+    check("\n" not in third_party.replace("\r\n", ""), "the zip's THIRD-PARTY.txt is in CRLF")
+    check_third_party(third_party.replace("\r\n", "\n"), buildinfo)
     with open(os.path.join(windows_build, "Quarnel.exe"), "rb") as f:
         check(exe == f.read(), f"its Quarnel.exe is {windows_build}/Quarnel.exe, the one the Wine tests run")
     check(pe_time_date_stamp(exe) == 0, "Quarnel.exe's header carries no link time")
@@ -218,18 +287,22 @@ def main():
     check(manifest_version(exe) == four, f"its manifest's assemblyIdentity has version {four}")
 
     # The tar.
+    texts = {"README.txt": guide, "LICENSE": licence}
     with tarfile.open(os.path.join(dist, tar_name)) as t:
         members = {m.name: m for m in t.getmembers()}
-        check(sorted(members) == [folder, folder + "/README.txt", folder + "/quarnel-extract"],
-              f"the tar holds {folder}/ with quarnel-extract and README.txt")
+        files = ["LICENSE", "README.txt", "THIRD-PARTY.txt", "quarnel-extract", "quarnel-extract.1"]
+        check(sorted(members) == [folder] + [folder + "/" + n for n in files],
+              f"the tar holds {folder}/ with {', '.join(files)}")
         modes = {n: (m.mode, m.uid, m.gid, m.type) for n, m in members.items()}
         check(modes == {folder: (0o755, 0, 0, tarfile.DIRTYPE),
-                        folder + "/README.txt": (0o644, 0, 0, tarfile.REGTYPE),
-                        folder + "/quarnel-extract": (0o755, 0, 0, tarfile.REGTYPE)},
-              "its program is executable, its text not; every owner is 0")
+                        **{folder + "/" + n: (0o755 if n == "quarnel-extract" else 0o644, 0, 0, tarfile.REGTYPE)
+                           for n in files}},
+              "its program is executable, its texts not; every owner is 0")
         cli = t.extractfile(folder + "/quarnel-extract").read()
-        check(t.extractfile(folder + "/README.txt").read().decode("utf-8") == guide,
-              "its README.txt is the player's guide of README.md")
+        for name, text in texts.items():
+            check(t.extractfile(folder + "/" + name).read().decode("utf-8") == text, f"its {name} is the repository's")
+        check_third_party(t.extractfile(folder + "/THIRD-PARTY.txt").read().decode("utf-8"), buildinfo)
+        check_man_page(t.extractfile(folder + "/quarnel-extract.1").read(), epoch)
     segments, sections = elf_facts(cli)
     check(PT_DYNAMIC not in segments and PT_INTERP not in segments,
           "quarnel-extract has no dynamic section and no interpreter: fully static")
@@ -241,7 +314,7 @@ def main():
             f.write(cli)
         os.chmod(path, 0o755)
         said = subprocess.run([path, "--version"], capture_output=True, text=True).stdout
-        check(said == f"quarnel-extract {version}\n", f"quarnel-extract --version says {version}")
+        check(said.startswith(f"quarnel-extract (Quarnel) {version}\n"), f"quarnel-extract --version says {version}")
         if chroot_possible():
             extract_in_empty_root(cli, native_build, work)
         elif os.environ.get("CI"):

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the builds and tests need from Debian's packages.
 #   install-deps.sh native   the native build, its tests and benchmarks, with python3 and
-#                            gettext, which list, check and embed the translations
+#                            gettext, which list, check and embed the translations, and
+#                            scdoc and man-db for the manual page
 #   install-deps.sh all      also clang (sanitizers, libFuzzer), mingw-w64, Wine and what
 #                            the end-to-end tests need
 set -euo pipefail
@@ -13,12 +14,14 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           # The translations: xgettext lists the texts the sources mark,
-          # cmake/embed_translations.py builds po/*.po into the program, and
-          # msgfmt checks each file as translators' tools read it. python3 also
+          # msgcmp and msgfmt check and compile po/*.po, and
+          # cmake/embed_translations.py builds them into the program. python3 also
           # runs the Windows build's load-configuration step, the build check
           # over Quarnel.exe and the release scripts; Debian's smallest images
           # lack it.
-          python3 gettext)
+          python3 gettext
+          # quarnel-extract's manual page: scdoc makes it, man-db's man checks it.
+          scdoc man-db)
 if [ "$what" = all ]; then
   packages+=(clang libclang-rt-14-dev
              g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64

@@ -3,9 +3,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds a release of the last commit, from a clean clone of it, into OUT
 # (default dist/):
-#   Quarnel-<version>-windows-x64.zip               Quarnel.exe and README.txt (CRLF)
-#   quarnel-extract-<version>-linux-x86_64.tar.gz   the static quarnel-extract and README.txt
-#   SHA256SUMS                                      of the two archives
+#   Quarnel-<version>-windows-x64.zip               Quarnel.exe, README.txt, LICENSE.txt and
+#                                                   THIRD-PARTY.txt (the texts in CRLF)
+#   quarnel-extract-<version>-linux-x86_64.tar.gz   the static quarnel-extract, its manual page
+#                                                   quarnel-extract.1, README.txt, LICENSE and
+#                                                   THIRD-PARTY.txt
+#   Quarnel-<version>-source.tar.gz                 the commit's source (git archive, gzip -9n)
+#   SHA256SUMS                                      of the three archives
 #   BUILDINFO                                       the commit and the Debian packages used
 #
 #   release.sh [OUT]            one build
@@ -56,21 +60,34 @@ build_release() {
   local stage="$src/build/stage"
   mkdir -p "$dist" "$stage"
 
-  python3 "$tool" guide --crlf "$src/README.md" "$stage/README-crlf.txt"
+  local builds=("$src/build/release-windows" "$src/build/release-linux")
+  python3 "$tool" text --crlf "$src/docs/player-guide.txt" "$stage/README-crlf.txt"
+  python3 "$tool" text --crlf "$src/LICENSE" "$stage/LICENSE-crlf.txt"
+  python3 "$tool" third-party --crlf "$src/THIRD-PARTY.txt" "$stage/THIRD-PARTY-crlf.txt" "${builds[@]}"
   python3 "$tool" zip "$dist/Quarnel-$version-windows-x64.zip" \
     "Quarnel.exe=$src/build/release-windows/Quarnel.exe:755" \
-    "README.txt=$stage/README-crlf.txt:644"
+    "README.txt=$stage/README-crlf.txt:644" \
+    "LICENSE.txt=$stage/LICENSE-crlf.txt:644" \
+    "THIRD-PARTY.txt=$stage/THIRD-PARTY-crlf.txt:644"
 
   local name="quarnel-extract-$version-linux-x86_64"
   mkdir -p "$stage/$name"
-  python3 "$tool" guide "$src/README.md" "$stage/$name/README.txt"
-  cp "$src/build/release-linux/quarnel-extract" "$stage/$name/"
+  python3 "$tool" text "$src/docs/player-guide.txt" "$stage/$name/README.txt"
+  python3 "$tool" text "$src/LICENSE" "$stage/$name/LICENSE"
+  python3 "$tool" third-party "$src/THIRD-PARTY.txt" "$stage/$name/THIRD-PARTY.txt" "${builds[@]}"
+  cp "$src/build/release-linux/quarnel-extract" "$src/build/release-linux/quarnel-extract.1" "$stage/$name/"
   chmod 0755 "$stage/$name" "$stage/$name/quarnel-extract"
-  chmod 0644 "$stage/$name/README.txt"
+  chmod 0644 "$stage/$name/README.txt" "$stage/$name/LICENSE" "$stage/$name/THIRD-PARTY.txt" \
+    "$stage/$name/quarnel-extract.1"
   tar -C "$stage" --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" \
       --owner=0 --group=0 --numeric-owner -cf - "$name" | gzip -9n >"$dist/$name.tar.gz"
 
-  (cd "$dist" && sha256sum "Quarnel-$version-windows-x64.zip" "$name.tar.gz" >SHA256SUMS)
+  # The source the GPL asks for beside the programs. git's own gzip may
+  # differ between git versions; gzip -9n does not.
+  local source="Quarnel-$version-source.tar.gz"
+  git -C "$src" archive --format=tar --prefix="quarnel-$version/" "$commit" | gzip -9n >"$dist/$source"
+
+  (cd "$dist" && sha256sum "Quarnel-$version-windows-x64.zip" "$name.tar.gz" "$source" >SHA256SUMS)
   python3 "$tool" buildinfo --version "$version" --commit "$commit" \
     "$src/build/release-windows:Quarnel" "$src/build/release-linux:quarnel-extract" >"$dist/BUILDINFO"
 }
@@ -104,7 +121,7 @@ fi
 
 mkdir -p "$out"
 rm -f "$out"/Quarnel-*-windows-x64.zip "$out"/quarnel-extract-*-linux-x86_64.tar.gz \
-      "$out/SHA256SUMS" "$out/BUILDINFO"
+      "$out"/Quarnel-*-source.tar.gz "$out/SHA256SUMS" "$out/BUILDINFO"
 cp "$work/dist/"* "$out/"
 rm -rf "$work"
 echo "Release of $commit in $out ($((SECONDS - start)) s):"

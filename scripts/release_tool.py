@@ -3,7 +3,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The parts of scripts/release.sh that want more than the shell.
 
-  guide [--crlf] README.md OUT      the player's guide, README.txt of the archives
+  text [--crlf] SOURCE OUT          a text file of the archives, in CRLF for the zip
+  third-party [--crlf] SOURCE OUT BUILD_DIR...
+                                    THIRD-PARTY.txt with the versions of the Debian
+                                    source packages whose libraries the builds linked
   zip ARCHIVE NAME=FILE:MODE...     a zip that the same inputs always give byte for byte
   buildinfo --version V --commit C BUILD_DIR:TARGET...
                                     the Debian packages whose files built the targets
@@ -18,41 +21,54 @@ import sys
 import time
 import zipfile
 
-# The player's guide is README.md from its top to this line.
-GUIDE_END = "<!-- The player's guide ends here"
+# The runtime libraries that a static link takes code from, by what the
+# compiler calls them; THIRD-PARTY.txt says whose they are.
+LINKED_RUNTIME = ("libstdc++.a", "libgcc.a", "libc.a", "crt2.o", "libmingwex.a")
+VERSIONS_HEADING = "Versions in this release"
 
 
-def player_guide(readme_text):
-    """The top of README.md as plain text: the lines before GUIDE_END, less
-    pictures, which a text file cannot show, and less Markdown's marks: code
-    blocks are indented instead of fenced, bold is plain."""
-    lines = []
-    in_code = False
-    for line in readme_text.splitlines():
-        if line.startswith(GUIDE_END):
-            break
-        if line.startswith("```"):
-            in_code = not in_code
-        elif in_code:
-            lines.append("    " + line if line else "")
-        elif line.startswith("!["):
-            continue
-        elif line.strip() or (lines and lines[-1].strip()):  # one blank line where a picture was
-            lines.append(line.replace("**", ""))
-    else:
-        raise SystemExit("README.md has no line starting with " + GUIDE_END)
-    while lines and not lines[-1].strip():
-        lines.pop()
-    return "\n".join(lines) + "\n"
+def write_text(path, text, crlf):
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.write(text.replace("\n", "\r\n") if crlf else text)
 
 
-def cmd_guide(args):
-    with open(args.readme, encoding="utf-8") as f:
-        text = player_guide(f.read())
-    if args.crlf:
-        text = text.replace("\n", "\r\n")
-    with open(args.out, "w", encoding="utf-8", newline="") as f:
-        f.write(text)
+def read_text(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def cmd_text(args):
+    write_text(args.out, read_text(args.source), args.crlf)
+
+
+def source_packages(build_dirs):
+    """{source package: version} of the Debian packages that hold the
+    runtime libraries each build's compiler links in."""
+    found = {}
+    for build_dir in build_dirs:
+        cxx = cache_value(build_dir, "CMAKE_CXX_COMPILER")
+        for lib in LINKED_RUNTIME:
+            path = os.path.realpath(run(cxx, "-print-file-name=" + lib).strip())
+            if not os.path.isabs(path) or not os.path.exists(path):
+                continue  # not a library of this compiler
+            owner = subprocess.run(["dpkg-query", "-S", path], capture_output=True, text=True).stdout
+            for package in (line.split(": ", 1)[0].split(", ")[0] for line in owner.splitlines() if ": " in line):
+                name, version = run("dpkg-query", "-W", "-f", "${source:Package} ${source:Version}",
+                                    package).split()
+                found[name] = version
+    return found
+
+
+def third_party(source_text, versions):
+    width = max(len(name) for name in versions)
+    rows = "".join(f"    {name.ljust(width)}  {versions[name]}\n" for name in sorted(versions))
+    return (source_text.rstrip("\n") + "\n\n\n" + VERSIONS_HEADING + "\n" + "=" * len(VERSIONS_HEADING) + "\n\n"
+            + "The Debian source packages of the parts above, in the versions that built\n"
+            + "this release (apt-get source PACKAGE=VERSION):\n\n" + rows)
+
+
+def cmd_third_party(args):
+    write_text(args.out, third_party(read_text(args.source), source_packages(args.builds)), args.crlf)
 
 
 def cmd_zip(args):
@@ -157,7 +173,8 @@ def cmd_buildinfo(args):
     for build in args.builds:
         build_dir, target = build.rsplit(":", 1)
         files |= files_of_build(build_dir, target)
-    for tool in ("gzip", "tar", sys.executable):
+    # They pack the archives, the source archive and the manual page.
+    for tool in ("gzip", "tar", "git", "scdoc", sys.executable):
         path = shutil.which(tool)
         if path:
             files.add(path)
@@ -185,11 +202,17 @@ def cmd_buildinfo(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
-    p = sub.add_parser("guide")
+    p = sub.add_parser("text")
     p.add_argument("--crlf", action="store_true")
-    p.add_argument("readme")
+    p.add_argument("source")
     p.add_argument("out")
-    p.set_defaults(func=cmd_guide)
+    p.set_defaults(func=cmd_text)
+    p = sub.add_parser("third-party")
+    p.add_argument("--crlf", action="store_true")
+    p.add_argument("source")
+    p.add_argument("out")
+    p.add_argument("builds", nargs="+")
+    p.set_defaults(func=cmd_third_party)
     p = sub.add_parser("zip")
     p.add_argument("archive")
     p.add_argument("members", nargs="+")

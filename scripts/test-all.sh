@@ -11,6 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+# CI alone takes a warning for an error; the presets, and so the release, do not.
+werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 step() { printf '\n==== %s ====\n' "$*"; }
 
 step "Installing packages"
@@ -20,12 +22,12 @@ step "Every file says its licence (REUSE)"
 reuse lint
 
 step "Native build and unit tests"
-cmake --preset native
+cmake --preset native "$werror"
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 
 step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset sanitize
+cmake --preset sanitize "$werror"
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
@@ -33,7 +35,7 @@ step "Fuzz targets, ${FUZZ_SECONDS:-60} s each"
 bash fuzz/run_all.sh "${FUZZ_SECONDS:-60}"
 
 step "Windows build"
-cmake --preset windows
+cmake --preset windows "$werror"
 cmake --build --preset windows -j "$jobs"
 
 step "Build check of Quarnel.exe: where it loads DLLs from, hardening"

@@ -186,8 +186,9 @@ void Removal::AddFile(Kind kind, const std::string& path, const Reached& folder,
     }
     // One file, one item: found by which file it is where it could be
     // opened, else by its name in its folder.
-    const std::string key = identity ? "#" + std::to_string(identity->volume) + ":" + std::to_string(identity->file)
-                                     : "@" + folderText + name;
+    // Appended rather than "#" + ..., which GCC 12 takes for an overlapping copy (-Wrestrict).
+    std::string key(1, identity ? '#' : '@');
+    key += identity ? std::to_string(identity->volume) + ":" + std::to_string(identity->file) : folderText + name;
     const auto [at, added] = fileIndex_.emplace(key, items_.size());
     if (added) {
         items_.push_back({kind, path, state});

@@ -3,6 +3,7 @@
 #include "archive/extraction_run.h"
 
 #include "archive/big4_reader.h"
+#include "archive/output_name.h"
 #include "archive/output_walk.h"
 #include "archive/progress_range.h"
 #include "archive/trace.h"
@@ -33,6 +34,7 @@ ExtractionRun::ExtractionRun(Platform& platform, ExtractionHost& host) : platfor
 RunOutcome ExtractionRun::Run() {
     written_ = skipped_ = 0;
     writtenPaths_.clear();
+    mapFolders_.clear();
     platform_.Trace(trace::InitializingExtraction());
 
     const std::string archivePath = host_.ArchivePath();
@@ -83,6 +85,11 @@ void ExtractionRun::ExtractEntry(OutputWalk& walk, const std::string& archivePat
     case EntryOutput::Verdict::Written:
         Concerning(output.path, [&] { Save(platform_, output.path, entry, writtenPaths_); });
         writtenPaths_.insert(PathKey(output.path));
+        // A written name begins with the official folder; what it names
+        // below that up to a separator is a map's folder.
+        if (const std::size_t cut = entry.Name().find_first_of("\\/", kOfficialMapsFolder.size());
+            cut != std::string::npos)
+            mapFolders_.insert(PathKey(entry.Name().substr(kOfficialMapsFolder.size(), cut - kOfficialMapsFolder.size())));
         ++written_;
         break;
     case EntryOutput::Verdict::Skipped: ++skipped_; break;

@@ -35,6 +35,8 @@ public:
     std::uint32_t EntriesWritten() const { return written_; }
     // Outside the maps folder or not a plain relative path (IsWrittenIntoMapsFolder).
     std::uint32_t EntriesSkipped() const { return skipped_; }
+    // The folders right below the maps folder that entries were written into.
+    std::size_t MapFoldersWritten() const { return mapFolders_.size(); }
 
 private:
     void ExtractEntry(OutputWalk& walk, const std::string& archivePath, std::uint32_t index);
@@ -44,6 +46,7 @@ private:
     std::uint32_t written_ = 0;
     std::uint32_t skipped_ = 0;
     std::set<std::string> writtenPaths_;  // by PathKey, so far in this run
+    std::set<std::string> mapFolders_;    // by PathKey of the name below the official folder
 };
 
 }  // namespace quarnel

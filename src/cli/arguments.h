@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quarnel-extract's arguments: the one request they make, the usage text, and
-// paths as the shell writes them.
+// quarnel-extract's arguments, parsed by getopt_long into the one request
+// they make; the texts of --help and --version; paths as the shell writes them.
 #pragma once
 
 #include <optional>
@@ -11,9 +11,16 @@
 namespace quarnel {
 
 inline constexpr const char* kProgram = "quarnel-extract";
-// Every refusal of the arguments ends with the synopsis; --help adds the description.
-extern const char* const kSynopsis;
-extern const char* const kDescription;
+// --help's text, and the line that follows every refusal of the arguments.
+extern const char* const kUsage;
+extern const char* const kTryHelp;
+// --version's text after its first line, "quarnel-extract (Quarnel) VERSION".
+extern const char* const kVersionNotice;
+
+// The exit statuses.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;  // a run that failed, or several installations to choose from
+inline constexpr int kExitUsage = 2;
 
 struct Request {
     enum class Action {
@@ -36,6 +43,8 @@ struct Request {
     std::string refusal;
 };
 
+// The arguments after the program's name. getopt_long keeps its state in
+// globals; each call starts it afresh.
 Request ParseArguments(const std::vector<std::string>& args);
 
 // The core forms its paths with backslashes and the platform turns them back

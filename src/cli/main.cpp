@@ -2,14 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quarnel-extract: the extraction run of the window, from the command line.
 //
-//   quarnel-extract [--trace] ARCHIVE MAPS_FOLDER
-//   quarnel-extract [--trace] [--prefix DIR]     finds the game itself
-//   quarnel-extract --list [--prefix DIR]
-//   quarnel-extract --remove [--dry-run] [ARCHIVE MAPS_FOLDER | --prefix DIR]
+//   quarnel-extract [--trace] [ARCHIVE MAPS_FOLDER | --prefix=DIR]
+//   quarnel-extract --list [--prefix=DIR]
+//   quarnel-extract --remove [--dry-run] [ARCHIVE MAPS_FOLDER | --prefix=DIR]
 //
-// Exit status 0 when every entry and the title list are written (or, with
-// --remove, when what a run wrote has been looked at and deleted where it
-// was still that), 1 otherwise.
+// Exit status (cli/arguments.h): 0 when every entry and the title list are
+// written (or, with --remove, when what a run wrote has been looked at and
+// deleted where it was still that); 1 for a failure, and for several
+// installations to choose from; 2 for arguments it refuses; 128 + the
+// signal for a run stopped by SIGINT or SIGTERM.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "cli/cli_host.h"
 #include "cli/posix_folder_tree.h"
 #include "cli/removal_report.h"
+#include "cli/run_report.h"
 #include "discovery/game_search.h"
 #include "discovery/installation.h"
 #include "platform/posix_platform.h"
@@ -41,7 +43,18 @@ constexpr const char* kHowToChoose =
 int Fail(const std::string& text) {
     std::cerr << kProgram << ": " << text;
     if (text.empty() || text.back() != '\n') std::cerr << '\n';
-    return 1;
+    return kExitFailed;
+}
+
+int ArchiveNotFound(const std::string& archiveArg) {
+    return Fail("archive not found: " + archiveArg +
+                "\nGive the path of MapsCampaign.big, in the Data folder of the game.");
+}
+
+int NotBig4(const std::string& archiveArg) {
+    return Fail(archiveArg +
+                " is not a BIG4 archive\nGive the game's own Data/MapsCampaign.big. If it is that file, repair the "
+                "game with its launcher (Steam: \"Verify integrity of game files\").");
 }
 
 void TraceTo(PosixPlatform& platform, const Request& request) {
@@ -56,37 +69,60 @@ int Extract(const Request& request, const std::string& archiveArg, const std::st
     PosixPlatform platform;
     TraceTo(platform, request);
     // The window refuses to start without a usable maps folder; so does the tool.
-    if (!platform.FolderExists(mapsPath)) return Fail("maps folder not found: " + mapsArg);
+    if (!platform.FolderExists(mapsPath)) {
+        return Fail("maps folder not found: " + mapsArg +
+                    "\nStart the game once, which makes it, or give the folder the game reads its maps from.");
+    }
 
     // A bar and trace lines on the same terminal would overwrite each other.
     const bool showBar = !request.trace && isatty(STDERR_FILENO) == 1;
     CliHost host(platform, archivePath, mapsPath, showBar ? &std::cerr : nullptr);
     ExtractionRun run(platform, host);
-    switch (run.Run()) {
-    case RunOutcome::ArchiveNotFound: return Fail("archive not found: " + archiveArg);
-    case RunOutcome::NotBig4: return Fail(archiveArg + " is not a BIG4 archive");
-    case RunOutcome::Done: break;
+    CatchStopSignals();
+    try {
+        switch (run.Run()) {
+        case RunOutcome::ArchiveNotFound: return ArchiveNotFound(archiveArg);
+        case RunOutcome::NotBig4: return NotBig4(archiveArg);
+        case RunOutcome::Done: break;
+        }
+    } catch (const RunStopped& stopped) {
+        host.EndBar();
+        WriteRunStopped(std::cerr, run, host, stopped.signal);
+        return 128 + stopped.signal;
+    } catch (const Error& error) {
+        host.EndBar();
+        // Measuring the room the maps need reads the archive again, untraced.
+        PosixPlatform quiet;
+        WriteRunFailure(std::cerr, quiet, error, archivePath);
+        return kExitFailed;
     }
     host.EndBar();
-    std::cout << kProgram << ": " << run.EntriesWritten() << " entries written, " << run.EntriesSkipped()
-              << " skipped (outside the maps folder or not a plain relative path), title list "
-              << ToShellPath(host.TitleListPath()) << '\n';
-    return 0;
+    WriteRunSummary(std::cout, run, host, mapsArg);
+    if (!host.TitleListFailed()) return kExitDone;
+    std::cout << std::flush;
+    WriteTitleListFailure(std::cerr, platform, *host.TitleListFailed(), host.TitleListPath());
+    return kExitFailed;
 }
 
 // The way back, on two paths as the shell writes them.
 int Remove(const Request& request, const std::string& archiveArg, const std::string& mapsArg) {
     PosixPlatform platform;
     TraceTo(platform, request);
-    Removal removal(platform, ToCorePath(archiveArg), ToCorePath(mapsArg));
-    switch (removal.Outcome()) {
-    case RunOutcome::ArchiveNotFound: return Fail("archive not found: " + archiveArg);
-    case RunOutcome::NotBig4: return Fail(archiveArg + " is not a BIG4 archive");
-    case RunOutcome::Done: break;
+    const std::string archivePath = ToCorePath(archiveArg);
+    try {
+        Removal removal(platform, archivePath, ToCorePath(mapsArg));
+        switch (removal.Outcome()) {
+        case RunOutcome::ArchiveNotFound: return ArchiveNotFound(archiveArg);
+        case RunOutcome::NotBig4: return NotBig4(archiveArg);
+        case RunOutcome::Done: break;
+        }
+        if (!request.dryRun) removal.CarryOut();
+        WriteRemovalReport(std::cout, removal.Items(), request.dryRun);
+        return kExitDone;
+    } catch (const Error& error) {
+        WriteRunFailure(std::cerr, platform, error, archivePath);
+        return kExitFailed;
     }
-    if (!request.dryRun) removal.CarryOut();
-    WriteRemovalReport(std::cout, removal.Items(), request.dryRun);
-    return 0;
 }
 
 int Act(const Request& request, const std::string& archiveArg, const std::string& mapsArg) {
@@ -121,7 +157,7 @@ int FindAndAct(const Request& request) {
     }
     std::cout << kProgram << ": found " << Installations(result.found.size()) << " of Red Alert 3\n"
               << FormatInstallations(result.found);
-    if (request.action == Request::Action::List) return 0;
+    if (request.action == Request::Action::List) return kExitDone;
 
     const InstallationChoice choice = ChooseInstallation(result.found);
     if (choice.outcome != InstallationChoice::Outcome::Chosen) {
@@ -138,9 +174,11 @@ int FindAndAct(const Request& request) {
 int Run(const std::vector<std::string>& args) {
     const Request request = ParseArguments(args);
     switch (request.action) {
-    case Request::Action::Help: std::cout << kSynopsis << kDescription; return 0;
-    case Request::Action::Version: std::cout << kProgram << ' ' << QUARNEL_VERSION << '\n'; return 0;
-    case Request::Action::Refused: return Fail(request.refusal + "\n" + kSynopsis);
+    case Request::Action::Help: std::cout << kUsage; return kExitDone;
+    case Request::Action::Version:
+        std::cout << kProgram << " (Quarnel) " << QUARNEL_VERSION << '\n' << kVersionNotice;
+        return kExitDone;
+    case Request::Action::Refused: std::cerr << kProgram << ": " << request.refusal << '\n' << kTryHelp; return kExitUsage;
     default: break;
     }
     if (!request.paths) return FindAndAct(request);
@@ -154,12 +192,10 @@ int main(int argc, char** argv) {
     try {
         return quarnel::Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const quarnel::Error& error) {
-        // As command-line tools say it: the program, the path, the message.
-        std::cerr << quarnel::kProgram << ": ";
-        if (!error.Path().empty()) std::cerr << quarnel::ToShellPath(error.Path()) << ": ";
-        std::cerr << quarnel::WithFullStop(error.Message()) << '\n';
+        quarnel::PosixPlatform platform;
+        quarnel::WriteRunFailure(std::cerr, platform, error, "");
     } catch (const std::bad_alloc&) {
         std::cerr << quarnel::kProgram << ": Out of memory.\n";
     }
-    return 1;
+    return quarnel::kExitFailed;
 }

@@ -56,11 +56,8 @@ std::optional<std::int64_t> PosixFolderTree::ModifiedAt(const std::string& path)
     return std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-std::vector<std::string> PosixFolderTree::Subfolders(const std::string& folder) {
+std::vector<std::string> PosixFolderTree::Entries(const std::string& folder) {
     std::vector<std::string> names = FolderEntries(folder);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const std::string& name) { return !IsFolder(JoinNativePath(folder, name)); }),
-                names.end());
     std::sort(names.begin(), names.end());
     return names;
 }

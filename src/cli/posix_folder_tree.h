@@ -21,7 +21,7 @@ public:
     // realpath()
     std::string Identity(const std::string& path) override;
     std::optional<std::int64_t> ModifiedAt(const std::string& path) override;
-    std::vector<std::string> Subfolders(const std::string& folder) override;
+    std::vector<std::string> Entries(const std::string& folder) override;
     std::string AbsolutePath(const std::string& path) override;
 
 private:

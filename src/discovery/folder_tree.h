@@ -36,8 +36,8 @@ public:
     // When the file was last changed, in nanoseconds of one clock that all
     // answers share; nothing when it does not exist.
     virtual std::optional<std::int64_t> ModifiedAt(const std::string& path) = 0;
-    // The names of a folder's subfolders, links to folders included, sorted.
-    virtual std::vector<std::string> Subfolders(const std::string& folder) = 0;
+    // The names of a folder's entries, sorted; none for what is no folder.
+    virtual std::vector<std::string> Entries(const std::string& folder) = 0;
     // The path resolved against the current folder.
     virtual std::string AbsolutePath(const std::string& path) = 0;
 };

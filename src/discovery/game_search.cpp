@@ -2,12 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "discovery/game_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <set>
+#include <span>
 
 #include "base/paths.h"
+#include "discovery/launcher_files.h"
 #include "discovery/prefix_paths.h"
 #include "discovery/steam_files.h"
 #include "discovery/where_to_look.h"
@@ -15,10 +18,6 @@
 
 namespace quarnel {
 namespace {
-
-// A registry of a prefix that has grown for years is a few MB; anything far
-// beyond that is not one of the files looked for.
-constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
 constexpr std::string_view kNoFolder = "no such folder";
 constexpr std::string_view kFound = "Red Alert 3 found";
@@ -46,18 +45,33 @@ std::optional<std::vector<std::string_view>> PasswdEntry(std::string_view passwd
     return std::nullopt;
 }
 
-// <library>/steamapps/compatdata/<number>/pfx: the library, for a prefix
-// that Proton made.
-std::optional<std::string> LibraryOfProtonPrefix(const std::string& prefix) {
+// A compatdata folder's number: a Steam app id, or a non-Steam game's.
+std::optional<std::uint64_t> CompatDataNumber(std::string_view name) {
+    if (name.empty() || name.size() > 10 || name.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::uint64_t number = 0;
+    for (const char digit : name) number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+    return number;
+}
+
+bool IsShortcut(std::uint64_t number) { return number >= kFirstShortcutId && number <= kLastShortcutId; }
+
+// <library>/steamapps/compatdata/<number>/pfx, a prefix that Proton made.
+struct ProtonPlace {
+    std::string library;
+    std::uint64_t number = 0;
+};
+
+std::optional<ProtonPlace> ProtonPlaceOf(const std::string& prefix) {
     const std::string path = NormalizeNativePath(prefix);
     const std::vector<std::string_view> parts = Split(path, '/');
     const std::vector<std::string_view> compatData = Split(kCompatDataFolder, '/');
     const std::size_t n = parts.size();
     const std::size_t tail = compatData.size() + 2;  // compatdata's folders, <number>, pfx
-    if (n <= tail || !EqualsIgnoringAsciiCase(parts[n - 1], kProtonPrefixFolder) ||
-        parts[n - 2].find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
+    if (n <= tail || !EqualsIgnoringAsciiCase(parts[n - 1], kProtonPrefixFolder)) return std::nullopt;
+    const std::optional<std::uint64_t> number = CompatDataNumber(parts[n - 2]);
+    if (!number) return std::nullopt;
     for (std::size_t i = 0; i < compatData.size(); ++i) {
         if (!EqualsIgnoringAsciiCase(parts[n - tail + i], compatData[i])) return std::nullopt;
     }
@@ -66,7 +80,7 @@ std::optional<std::string> LibraryOfProtonPrefix(const std::string& prefix) {
         if (i > 0) library += '/';
         library += parts[i];
     }
-    return library.empty() ? "/" : library;
+    return ProtonPlace{library.empty() ? "/" : library, *number};
 }
 
 // The game's Proton prefix in a library, and the lock file beside it.
@@ -76,6 +90,21 @@ std::string ProtonPrefixIn(const std::string& library) {
 std::string ProtonPrefixLockIn(const std::string& library) {
     return JoinNativePath(JoinNativePath(JoinNativePath(library, kCompatDataFolder), kSteamAppId), kProtonPrefixLock);
 }
+
+// Who names a prefix: the column of the places, the installation's label,
+// and whether it is run by Proton, whose user comes first.
+struct Source {
+    std::string_view what;
+    Launcher launcher;
+    bool proton = false;
+};
+
+constexpr Source kSteamGame{"Steam", Launcher::SteamProton, true};
+constexpr Source kSteamShortcut{"Steam", Launcher::SteamShortcut, true};
+constexpr Source kHeroic{"Heroic", Launcher::Heroic};
+constexpr Source kBottles{"Bottles", Launcher::Bottles};
+constexpr Source kLutris{"Lutris", Launcher::Lutris};
+constexpr Source kWine{"Wine prefix", Launcher::Wine};
 
 // What a prefix's registry says of the game.
 struct RegistryFinding {
@@ -96,67 +125,75 @@ public:
         }
     }
 
+    void Heroic() {
+        for (const std::string_view row : kHeroicConfigFolders) HeroicConfig(Home(row));
+        for (const std::string_view row : kHeroicPrefixFolders) PrefixesIn(kHeroic, Home(row));
+    }
+
+    void Bottles() {
+        for (const std::string_view row : kBottlesFolders) BottlesFolder(Home(row));
+    }
+
+    void Lutris() {
+        for (const std::string_view row : kLutrisGameFolders) LutrisFolder(Home(row));
+    }
+
     void WinePrefixes() {
         for (const WinePrefixRow& row : kWinePrefixes) {
             const std::string path = row.variable.empty() ? Home(row.path) : env_.variable(row.variable);
             if (path.empty()) continue;
-            if (!row.eachSubfolder) {
-                Prefix("Wine prefix", path);
-                continue;
+            if (row.eachSubfolder) {
+                PrefixesIn(kWine, path);
+            } else {
+                Prefix(kWine, path);
             }
-            const std::string folder = tree_.OnDisk(path);
-            if (!tree_.IsFolder(folder)) {
-                Place("Wine prefix", JoinNativePath(path, "*"), std::string(kNoFolder));
-                continue;
-            }
-            bool any = false;
-            for (const std::string& name : tree_.Subfolders(folder)) {
-                const std::string sub = JoinNativePath(folder, name);
-                if (!tree_.IsFile(OnDisk(sub, kPrefixRegistry)) || !tree_.IsFolder(OnDisk(sub, kPrefixDriveC))) {
-                    continue;
-                }
-                any = true;
-                Prefix("Wine prefix", sub);
-            }
-            if (!any) Place("Wine prefix", JoinNativePath(path, "*"), "no Wine prefix in it");
         }
     }
 
-    // A prefix named by the user or by a table row.
-    void Prefix(const std::string& what, const std::string& given) {
+    // A prefix that a source names. A prefix already looked at is looked at
+    // once, and the first source to name it is the installation's: the
+    // launchers come before the plain prefixes.
+    void Prefix(const Source& source, const std::string& given) {
         std::string prefix = tree_.OnDisk(given);
-        if (!tree_.IsFolder(prefix)) return Place(what, given, std::string(kNoFolder));
+        if (!tree_.IsFolder(prefix)) return Place(source.what, given, std::string(kNoFolder));
         // Proton's compatdata/<number> folder holds the prefix as pfx.
         const std::string inner = OnDisk(prefix, kProtonPrefixFolder);
         if (!tree_.IsFile(OnDisk(prefix, kPrefixRegistry)) && tree_.IsFile(OnDisk(inner, kPrefixRegistry))) {
             prefix = inner;
         }
         if (!tree_.IsFile(OnDisk(prefix, kPrefixRegistry))) {
-            return Place(what, given, "no system.reg in it, so not a Wine prefix");
+            return Place(source.what, given, "no system.reg in it, so not a Wine prefix");
         }
-        if (!seenPrefixes_.insert(tree_.Identity(prefix)).second) {
-            return Place(what, given, "the prefix of an installation found before");
+        const auto [seen, isNew] = seenPrefixes_.emplace(tree_.Identity(prefix), false);
+        if (!isNew) {
+            if (seen->second) Place(source.what, given, "the prefix of an installation found before");
+            return;
         }
         const RegistryFinding registry = ReadPrefixRegistry(prefix);
-        const std::optional<std::string> library = LibraryOfProtonPrefix(prefix);
+        const std::optional<ProtonPlace> steam = ProtonPlaceOf(prefix);
         std::optional<std::string> fromManifest;
-        if (library) fromManifest = ManifestArchive(*library);
+        if (steam && std::to_string(steam->number) == kSteamAppId) fromManifest = ManifestArchive(steam->library);
 
         if (!registry.archive && !fromManifest) {
-            if (!registry.readable) return Place(what, given, "its system.reg is not a Wine registry file");
-            if (!registry.lookup.keyFound) return Place(what, given, "no Red Alert 3 key in its system.reg");
+            if (!registry.readable) return Place(source.what, given, "its system.reg is not a Wine registry file");
+            if (!registry.lookup.keyFound) return Place(source.what, given, "no Red Alert 3 key in its system.reg");
             if (registry.lookup.installDir) {
-                return Place(what, given, "its \"Install Dir\" " + *registry.lookup.installDir + " names no drive");
+                return Place(source.what, given,
+                             "its \"Install Dir\" " + *registry.lookup.installDir + " names no drive");
             }
-            return Place(what, given, "the Red Alert 3 key in its system.reg has no \"Install Dir\"");
+            return Place(source.what, given, "the Red Alert 3 key in its system.reg has no \"Install Dir\"");
         }
+        seen->second = true;
         Installation found;
-        found.kind = library ? InstallationKind::SteamProton : InstallationKind::WinePrefix;
+        found.launcher = source.launcher;
+        if (steam && source.launcher == Launcher::Wine) {
+            found.launcher = IsShortcut(steam->number) ? Launcher::SteamShortcut : Launcher::SteamProton;
+        }
         found.prefix = prefix;
         found.archive = PickArchive(registry.archive, fromManifest);
         TakeUserMaps(found, registry.lookup);
-        Add(std::move(found), library ? PrefixKind::Proton : PrefixKind::Wine);
-        Place(what, given, std::string(kFound));
+        Add(std::move(found), source.proton || steam || prefix == inner ? PrefixKind::Proton : PrefixKind::Wine);
+        Place(source.what, given, std::string(kFound));
     }
 
     SearchResult Take() { return std::move(result_); }
@@ -173,11 +210,128 @@ private:
         return env_.home.empty() ? "" : JoinNativePath(env_.home, relative);
     }
 
-    void Place(const std::string& what, const std::string& path, std::string outcome) {
-        result_.places.push_back({what, path, std::move(outcome)});
+    void Place(std::string_view what, const std::string& path, std::string outcome) {
+        result_.places.push_back({std::string(what), path, std::move(outcome)});
     }
 
-    std::optional<std::string> ReadText(const std::string& path) { return tree_.ReadText(path, kMaxFileBytes); }
+    std::optional<std::string> ReadText(const std::string& path, std::size_t limit = kMaxRegistryBytes) {
+        return tree_.ReadText(path, limit);
+    }
+
+    // The first `limit` names, saying so where there are more.
+    std::vector<std::string> AtMost(std::vector<std::string> names, std::size_t limit, std::string_view what,
+                                    const std::string& folder, std::string_view ofWhat) {
+        if (names.size() > limit) {
+            Place(what, folder, "only the first " + std::to_string(limit) + " of its " + std::to_string(names.size()) +
+                                    " " + std::string(ofWhat) + " looked at");
+            names.resize(limit);
+        }
+        return names;
+    }
+
+    // The names of a folder's subfolders, links to folders included.
+    std::vector<std::string> Subfolders(const std::string& folder) {
+        std::vector<std::string> names = tree_.Entries(folder);
+        std::erase_if(names, [&](const std::string& name) { return !tree_.IsFolder(JoinNativePath(folder, name)); });
+        return names;
+    }
+
+    // A folder's files whose names end as one of `ends` does.
+    std::vector<std::string> GameFiles(std::string_view what, const std::string& folder,
+                                       std::span<const std::string_view> ends) {
+        std::vector<std::string> names = tree_.Entries(folder);
+        std::erase_if(names, [&](const std::string& name) {
+            return std::none_of(ends.begin(), ends.end(), [&](std::string_view end) {
+                return name.size() > end.size() && name.ends_with(end);
+            }) || !tree_.IsFile(JoinNativePath(folder, name));
+        });
+        return AtMost(std::move(names), kMaxGameFiles, what, folder, "game files");
+    }
+
+    // A folder whose subfolders are prefixes (or Proton's compatdata folders
+    // of them), each looked at; other subfolders are passed over.
+    void PrefixesIn(const Source& source, const std::string& given) {
+        if (given.empty()) return;
+        const std::string folder = tree_.OnDisk(given);
+        const std::string shown = JoinNativePath(given, "*");
+        if (!tree_.IsFolder(folder)) return Place(source.what, shown, std::string(kNoFolder));
+        bool any = false;
+        for (const std::string& name : AtMost(Subfolders(folder), kMaxSubfolders, source.what, shown, "folders")) {
+            const std::string sub = JoinNativePath(folder, name);
+            if (!IsPrefix(sub) && !IsPrefix(OnDisk(sub, kProtonPrefixFolder))) continue;
+            any = true;
+            Prefix(source, sub);
+        }
+        if (!any) Place(source.what, shown, "no Wine prefix in it");
+    }
+
+    bool IsPrefix(const std::string& folder) {
+        return tree_.IsFile(OnDisk(folder, kPrefixRegistry)) && tree_.IsFolder(OnDisk(folder, kPrefixDriveC));
+    }
+
+    // A prefix that a launcher's file names, with "~" for the home folder; true
+    // when the file names one.
+    bool NamedPrefix(const Source& source, const std::string& named) {
+        const std::string path = ExpandHome(named, env_.home);
+        if (path.empty()) return false;
+        Prefix(source, path);
+        return true;
+    }
+
+    void HeroicConfig(const std::string& given) {
+        if (given.empty()) return;
+        const std::string folder = tree_.OnDisk(given);
+        if (!tree_.IsFolder(folder)) return Place(kHeroic.what, given, std::string(kNoFolder));
+        const HeroicDefaults defaults =
+            ReadHeroicDefaults(ReadText(OnDisk(folder, kHeroicDefaultsFile), kMaxSettingsBytes).value_or(""));
+        const std::string games = OnDisk(folder, kHeroicGamesFolder);
+        bool any = false;
+        for (const std::string& name : GameFiles(kHeroic.what, games, kHeroicGameFileEnds)) {
+            const std::string appName = name.substr(0, name.size() - kHeroicGameFileEnds[0].size());
+            const std::optional<std::string> text = ReadText(JoinNativePath(games, name), kMaxSettingsBytes);
+            const std::optional<HeroicPrefix> prefix =
+                text ? ReadHeroicGamePrefix(*text, appName, defaults) : std::nullopt;
+            if (prefix) any |= NamedPrefix({kHeroic.what, kHeroic.launcher, prefix->proton}, prefix->path);
+        }
+        if (!any) Place(kHeroic.what, given, "no game in it names a Wine prefix");
+        for (const std::string& named : defaults.prefixFolders) {
+            if (const std::string path = ExpandHome(named, env_.home); !path.empty()) PrefixesIn(kHeroic, path);
+        }
+    }
+
+    void BottlesFolder(const std::string& given) {
+        if (given.empty()) return;
+        const std::string folder = tree_.OnDisk(given);
+        if (!tree_.IsFolder(folder)) return Place(kBottles.what, given, std::string(kNoFolder));
+        bool any = false;
+        for (const std::string& name : AtMost(Subfolders(folder), kMaxSubfolders, kBottles.what, given, "folders")) {
+            std::string bottle = JoinNativePath(folder, name);
+            const std::string placeholder = OnDisk(bottle, kBottlePlaceholderFile);
+            if (tree_.IsFile(placeholder)) {
+                const std::optional<std::string> text = ReadText(placeholder, kMaxSettingsBytes);
+                const std::optional<std::string> path = text ? ReadBottlePlaceholderPath(*text) : std::nullopt;
+                // Bottles takes the path as it is: no "~".
+                bottle = path ? ExpandHome(*path, "") : "";
+            }
+            if (bottle.empty() || !tree_.IsFile(OnDisk(bottle, kBottleFile))) continue;
+            any = true;
+            Prefix(kBottles, bottle);
+        }
+        if (!any) Place(kBottles.what, given, "no bottle in it");
+    }
+
+    void LutrisFolder(const std::string& given) {
+        if (given.empty()) return;
+        const std::string folder = tree_.OnDisk(given);
+        if (!tree_.IsFolder(folder)) return Place(kLutris.what, given, std::string(kNoFolder));
+        bool any = false;
+        for (const std::string& name : GameFiles(kLutris.what, folder, kLutrisGameFileEnds)) {
+            const std::optional<std::string> text = ReadText(JoinNativePath(folder, name), kMaxSettingsBytes);
+            const std::optional<std::string> prefix = text ? ReadLutrisGamePrefix(*text) : std::nullopt;
+            if (prefix) any |= NamedPrefix(kLutris, *prefix);
+        }
+        if (!any) Place(kLutris.what, given, "no game in it names a Wine prefix");
+    }
 
     RegistryFinding ReadPrefixRegistry(const std::string& prefix) {
         RegistryFinding finding;
@@ -227,17 +381,19 @@ private:
             }
         }
         if (games.empty()) {
-            return Place("Steam", given,
-                         "Red Alert 3 (Steam app " + std::string(kSteamAppId) + ") is in none of its " +
-                             std::to_string(libraries.size()) + (libraries.size() == 1 ? " library" : " libraries"));
+            Place("Steam", given,
+                  "Red Alert 3 (Steam app " + std::string(kSteamAppId) + ") is in none of its " +
+                      std::to_string(libraries.size()) + (libraries.size() == 1 ? " library" : " libraries"));
+            // A prefix of the game without its manifest counts as any prefix does.
+            if (!newestPrefix.empty()) Prefix(kSteamGame, newestPrefix);
         }
         std::size_t added = 0;
         for (const Game& game : games) {
             if (!seenGames_.insert(tree_.Identity(game.folder)).second) continue;
             Installation found;
-            found.kind = InstallationKind::SteamProton;
+            found.launcher = Launcher::SteamProton;
             found.prefix = newestPrefix.empty() ? ProtonPrefixIn(game.library) : newestPrefix;
-            seenPrefixes_.insert(tree_.Identity(found.prefix));
+            seenPrefixes_[tree_.Identity(found.prefix)] = true;
             const RegistryFinding registry =
                 tree_.IsFolder(found.prefix) ? ReadPrefixRegistry(found.prefix) : RegistryFinding{};
             found.archive = PickArchive(registry.archive, tree_.OnDisk(ArchiveInGameFolder(game.folder)));
@@ -245,7 +401,37 @@ private:
             Add(std::move(found), PrefixKind::Proton);
             ++added;
         }
-        Place("Steam", given, added > 0 ? std::string(kFound) : "Red Alert 3 found, as listed before");
+        if (!games.empty()) {
+            Place("Steam", given, added > 0 ? std::string(kFound) : "Red Alert 3 found, as listed before");
+        }
+        ShortcutPrefixes(given, libraries);
+    }
+
+    // The prefixes of games added to Steam by hand, in every library of a
+    // root, the one used last first. Other Steam games' prefixes are never
+    // read.
+    void ShortcutPrefixes(const std::string& given, const std::vector<std::string>& libraries) {
+        std::vector<std::pair<std::int64_t, std::string>> prefixes;  // last used, compatdata/<number>
+        for (const std::string& library : libraries) {
+            const std::string compatData = OnDisk(library, kCompatDataFolder);
+            for (const std::string& name : Subfolders(compatData)) {
+                const std::optional<std::uint64_t> number = CompatDataNumber(name);
+                if (!number || !IsShortcut(*number)) continue;
+                const std::string folder = JoinNativePath(compatData, name);
+                prefixes.emplace_back(tree_.ModifiedAt(OnDisk(folder, kProtonPrefixLock))
+                                          .value_or(std::numeric_limits<std::int64_t>::min()),
+                                      folder);
+            }
+        }
+        std::stable_sort(prefixes.begin(), prefixes.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        if (prefixes.size() > kMaxShortcutPrefixes) {
+            Place("Steam", given,
+                  "only the " + std::to_string(kMaxShortcutPrefixes) + " of its " + std::to_string(prefixes.size()) +
+                      " non-Steam games used last looked at");
+            prefixes.resize(kMaxShortcutPrefixes);
+        }
+        for (const auto& [usedAt, folder] : prefixes) Prefix(kSteamShortcut, folder);
     }
 
     // The libraries that libraryfolders.vdf lists, then the root itself,
@@ -261,6 +447,7 @@ private:
         };
         if (const std::optional<std::string> text = ReadText(OnDisk(root, kLibraryFoldersFile))) {
             for (const std::string& path : SteamLibraryPaths(*text)) {
+                if (libraries.size() + 1 >= kMaxSteamLibraries) break;
                 for (const std::string& candidate : LibraryPathCandidates(path, env_.home, sandboxHome)) {
                     if (add(candidate)) break;
                 }
@@ -307,7 +494,7 @@ private:
     SearchResult result_;
     std::map<std::string, std::string> seenRoots_;  // identity -> the path it was found under
     std::set<std::string> seenGames_;
-    std::set<std::string> seenPrefixes_;
+    std::map<std::string, bool> seenPrefixes_;  // identity -> whether the game was found there
 };
 
 }  // namespace
@@ -332,6 +519,9 @@ SearchEnvironment EnvironmentOf(std::function<std::string(std::string_view)> var
 SearchResult SearchInstallations(FolderTree& tree, const SearchEnvironment& environment) {
     Search search(tree, environment);
     search.SteamRoots();
+    search.Heroic();
+    search.Bottles();
+    search.Lutris();
     search.WinePrefixes();
     return search.Take();
 }
@@ -348,7 +538,7 @@ SearchResult SearchPrefix(FolderTree& tree, const std::string& dir, const Search
         }
     }
     Search lone(tree, environment);
-    lone.Prefix("prefix", given);
+    lone.Prefix({"prefix", Launcher::Wine}, given);
     return lone.Take();
 }
 

@@ -7,10 +7,6 @@
 namespace quarnel {
 namespace {
 
-const char* KindName(InstallationKind kind) {
-    return kind == InstallationKind::SteamProton ? "Steam/Proton" : "Wine prefix";
-}
-
 const char* Presence(bool exists) { return exists ? "found  " : "missing"; }
 
 std::string Padded(std::string text, std::size_t width) {
@@ -19,6 +15,18 @@ std::string Padded(std::string text, std::size_t width) {
 }
 
 }  // namespace
+
+std::string_view LauncherName(Launcher launcher) {
+    switch (launcher) {
+    case Launcher::SteamProton: return "Steam (Proton)";
+    case Launcher::SteamShortcut: return "Steam (non-Steam game)";
+    case Launcher::Heroic: return "Heroic";
+    case Launcher::Bottles: return "Bottles";
+    case Launcher::Lutris: return "Lutris";
+    case Launcher::Wine: break;
+    }
+    return "Wine";
+}
 
 InstallationChoice ChooseInstallation(const std::vector<Installation>& found) {
     InstallationChoice choice;
@@ -45,11 +53,11 @@ std::string FormatInstallations(const std::vector<Installation>& found) {
     std::string text;
     for (std::size_t i = 0; i < found.size(); ++i) {
         const Installation& one = found[i];
-        std::string head = "[";
-        head += std::to_string(i + 1);
-        head += "] ";
-        head += KindName(one.kind);
-        text += Padded(std::move(head), 18) + one.prefix + "\n";
+        text += '[';
+        text += std::to_string(i + 1);
+        text += "] ";
+        text += LauncherName(one.launcher);
+        text += "  " + one.prefix + "\n";
         text += std::string("    archive      ") + Presence(one.archiveExists) + "  " + one.archive + "\n";
         text += std::string("    maps folder  ") + Presence(one.mapsFolderExists) + "  " + one.mapsFolder + "\n";
         text += "    " + UserDataFolderLine(one.userData) + "\n";

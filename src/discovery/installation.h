@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/user_maps.h"
@@ -13,10 +14,13 @@
 
 namespace quarnel {
 
-enum class InstallationKind { SteamProton, WinePrefix };
+// Where the search found it, as --list names it: "Steam (Proton)" (app
+// 17480), "Steam (non-Steam game)", "Heroic", "Bottles", "Lutris", "Wine".
+enum class Launcher { SteamProton, SteamShortcut, Heroic, Bottles, Lutris, Wine };
+std::string_view LauncherName(Launcher launcher);
 
 struct Installation {
-    InstallationKind kind = InstallationKind::WinePrefix;
+    Launcher launcher = Launcher::Wine;
     std::string prefix;  // the Wine prefix; Proton's is the pfx folder
     std::string archive;
     bool archiveExists = false;
@@ -30,7 +34,7 @@ struct Installation {
 
 // A place that the search looked at, and what it found there.
 struct SearchPlace {
-    std::string what;  // "Steam", "Wine prefix"
+    std::string what;  // "Steam", "Heroic", "Bottles", "Lutris", "Wine prefix", "prefix"
     std::string path;
     std::string outcome;
 };
@@ -49,7 +53,7 @@ InstallationChoice ChooseInstallation(const std::vector<Installation>& found);
 
 // The installations, numbered from 1, as --list prints them:
 //
-//   [1] Steam/Proton  /home/deck/.local/share/Steam/steamapps/compatdata/17480/pfx
+//   [1] Steam (Proton)  /home/deck/.local/share/Steam/steamapps/compatdata/17480/pfx
 //       archive      found    /home/deck/.local/share/Steam/steamapps/common/.../Data/MapsCampaign.big
 //       maps folder  missing  /home/deck/.../pfx/drive_c/users/steamuser/AppData/Roaming/Red Alert 3/Maps
 //       User data folder: "Red Alert 3" (no UserDataLeafName)

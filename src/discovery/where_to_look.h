@@ -1,12 +1,16 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where Red Alert 3 lives on Linux, under Steam's Proton or under Wine: every
-// place and name that the search tries, one row each. The facts come from
-// the public documentation of Steam, its Flatpak and Snap packages, Proton,
-// Wine and Lutris. Paths are relative to the user's home unless a row says
-// otherwise; "/" separates folders.
+// Where Red Alert 3 lives on Linux, under Steam's Proton, Heroic, Bottles,
+// Lutris or plain Wine: every place and name that the search tries, one row
+// each, and how much it opens at most. The facts come from the public
+// documentation and source of Steam, its Flatpak and Snap packages, Proton,
+// Wine, Heroic, Bottles and Lutris (docs/linux.md names them). Paths are
+// relative to the user's home unless a row says otherwise; "/" separates
+// folders.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "discovery/wine_registry.h"
@@ -46,6 +50,62 @@ inline constexpr std::string_view kDefaultInstallDir = "Command and Conquer Red 
 inline constexpr std::string_view kCompatDataFolder = "steamapps/compatdata";
 inline constexpr std::string_view kProtonPrefixFolder = "pfx";
 inline constexpr std::string_view kProtonPrefixLock = "pfx.lock";
+// A game added to Steam by hand (the EA app, say) has the number of its
+// shortcut, whose top bit is set; Steam's own app ids are smaller.
+inline constexpr std::uint64_t kFirstShortcutId = std::uint64_t{1} << 31;
+inline constexpr std::uint64_t kLastShortcutId = (std::uint64_t{1} << 32) - 1;
+
+// --- Heroic ----------------------------------------------------------------
+
+// Heroic's own folder (Electron's appData, then "heroic"): config.json holds
+// the default settings, GamesConfig/<appName>.json each game's.
+inline constexpr std::string_view kHeroicConfigFolders[] = {
+    ".config/heroic",
+    ".var/app/com.heroicgameslauncher.hgl/config/heroic",  // Flatpak
+};
+inline constexpr std::string_view kHeroicDefaultsFile = "config.json";
+inline constexpr std::string_view kHeroicGamesFolder = "GamesConfig";
+inline constexpr std::string_view kHeroicGameFileEnds[] = {".json"};
+inline constexpr std::string_view kHeroicDefaultSettings = "defaultSettings";
+inline constexpr std::string_view kHeroicWinePrefix = "winePrefix";
+inline constexpr std::string_view kHeroicWineVersion = "wineVersion";
+inline constexpr std::string_view kHeroicWineType = "type";
+inline constexpr std::string_view kHeroicProtonType = "proton";
+inline constexpr std::string_view kHeroicPrefixFolderSettings[] = {"defaultWinePrefix", "defaultWinePrefixDir"};
+// Where Heroic makes prefixes, whatever its settings say: one per game, and
+// the shared and default ones. Prefixes/default is a prefix, and older
+// versions made the games' prefixes inside it.
+inline constexpr std::string_view kHeroicPrefixFolders[] = {
+    "Games/Heroic/Prefixes",
+    "Games/Heroic/Prefixes/default",
+};
+
+// --- Bottles ---------------------------------------------------------------
+
+// Each bottle is a prefix, a subfolder holding bottle.yml; one kept elsewhere
+// is a subfolder holding placeholder.yml, whose Path names its folder.
+inline constexpr std::string_view kBottlesFolders[] = {
+    ".local/share/bottles/bottles",
+    ".var/app/com.usebottles.bottles/data/bottles/bottles",  // Flatpak
+};
+inline constexpr std::string_view kBottleFile = "bottle.yml";
+inline constexpr std::string_view kBottlePlaceholderFile = "placeholder.yml";
+inline constexpr std::string_view kBottlePlaceholderPathKey = "Path";
+
+// --- Lutris ----------------------------------------------------------------
+
+// One YAML file per game, whose game.prefix names its prefix. Lutris keeps
+// them under its configuration folder, which is its data folder where
+// ~/.config/lutris does not exist.
+inline constexpr std::string_view kLutrisGameFolders[] = {
+    ".local/share/lutris/games",
+    ".config/lutris/games",
+    ".var/app/net.lutris.Lutris/data/lutris/games",    // Flatpak
+    ".var/app/net.lutris.Lutris/config/lutris/games",  // Flatpak, older
+};
+inline constexpr std::string_view kLutrisGameFileEnds[] = {".yml", ".yaml"};
+inline constexpr std::string_view kLutrisGameSection = "game";
+inline constexpr std::string_view kLutrisPrefixKey = "prefix";
 
 // --- Wine prefixes ---------------------------------------------------------
 
@@ -58,10 +118,11 @@ struct WinePrefixRow {
 inline constexpr WinePrefixRow kWinePrefixes[] = {
     {"WINEPREFIX", "", false},
     {"", ".wine", false},
-    {"", "Games", true},  // Lutris
+    {"", "Games", true},  // Lutris's default place, and the player's own
 };
 
-// What makes a folder a prefix.
+// What makes a folder a prefix; where it holds none, its pfx folder may, as
+// a Proton prefix's does.
 inline constexpr std::string_view kPrefixRegistry = "system.reg";
 inline constexpr std::string_view kPrefixDriveC = "drive_c";
 
@@ -97,5 +158,21 @@ inline constexpr std::string_view kAppDataFolders[] = {
     "AppData/Roaming",
     "Application Data",  // prefixes made by older Wine
 };
+
+// --- What the search opens at most ----------------------------------------
+
+// A registry of a prefix that has grown for years is a few MB; anything far
+// beyond that is not one of the files looked for. So it is with a launcher's
+// settings and game files, a few KB each.
+inline constexpr std::size_t kMaxRegistryBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;
+// The libraries of one Steam root, the game files read in one folder of
+// Heroic's or Lutris's, the subfolders looked into in one folder of prefixes
+// or of bottles, and the non-Steam games' prefixes of one Steam root (the
+// ones used last).
+inline constexpr std::size_t kMaxSteamLibraries = 64;
+inline constexpr std::size_t kMaxGameFiles = 1000;
+inline constexpr std::size_t kMaxSubfolders = 1000;
+inline constexpr std::size_t kMaxShortcutPrefixes = 100;
 
 }  // namespace quarnel

@@ -7,6 +7,7 @@
 
 #include "base/paths.h"
 #include "base/unicode.h"
+#include "discovery/utf8_text.h"
 
 namespace quarnel {
 namespace {
@@ -15,45 +16,6 @@ constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
 constexpr std::string_view kArchLine = "#arch=";
 constexpr std::string_view kExpandStringPrefix = "str(2):";
 constexpr std::string_view kDwordPrefix = "dword:";
-
-// Collects code points and UTF-16 units as UTF-8. A high surrogate waits for
-// the unit after it; anything else that comes first, or the end, makes it
-// U+FFFD.
-class Utf8Builder {
-public:
-    void AddUnit(std::uint32_t unit) {
-        if (unit >= 0xDC00 && unit <= 0xDFFF && high_) {
-            const std::uint32_t high = *high_;
-            high_.reset();
-            Put(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-            return;
-        }
-        Flush();
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            high_ = unit;
-        } else {
-            Put(unit >= 0xDC00 && unit <= 0xDFFF ? kReplacementCharacter : unit);
-        }
-    }
-    void AddCodePoint(std::uint32_t codePoint) {
-        Flush();
-        Put(codePoint);
-    }
-    std::string Take() {
-        Flush();
-        return std::move(text_);
-    }
-
-private:
-    void Flush() {
-        if (high_) Put(kReplacementCharacter);
-        high_.reset();
-    }
-    void Put(std::uint32_t c) { AppendUtf8(text_, c); }
-
-    std::string text_;
-    std::optional<std::uint32_t> high_;
-};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

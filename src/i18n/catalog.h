@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The translations as the build embeds them: cmake/embed_translations.py
-// turns po/<code>.po into one catalog each (docs/languages.md).
+// The translations as the build embeds them: one catalog for each
+// po/<code>.po that msgfmt compiles (docs/languages.md).
 #pragma once
 
 #include <cstddef>

@@ -113,7 +113,8 @@ int WindowsCodeOfErrno(int error, const std::string& nativePath) {
     case EMFILE:
     case ENFILE: return kTooManyOpenFiles;
     case EBADF: return kInvalidHandle;
-    case ENOSPC: return kNoSpaceOnDisk;
+    case ENOSPC:
+    case EDQUOT: return kNoSpaceOnDisk;  // a full disk, or the user's quota on it
     case EEXIST: return kFileExists;
     case ENAMETOOLONG: return kFilenameTooLong;
     case EBUSY:

@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The language the window speaks: chosen once, at start-up, from the
-// player's preferred Windows display languages (i18n/language_choice.h). Every text the window writes
-// goes through it; the trace lines, the title "Quarnel" and mod.str do not.
+// player's preferred Windows display languages (i18n/language_choice.h).
+// Every text the window writes goes through it; the trace lines, the title
+// "Quarnel" and mod.str do not.
 #pragma once
 
 #include "i18n/language.h"

@@ -27,7 +27,7 @@ const MainLayout kEnglish{.formWidth = 617,
 
 TEST(MainLayout, TextsThatFitKeepTheEnglishLayout) {
     // About the widths of "Browse", the extract caption, the widest line (the
-    // missing folder's hint) and "Quarnel 1.0.0" in Tahoma 8 pt at 96 dpi;
+    // missing folder's hint) and "Quarnel 1.1.0" in Tahoma 8 pt at 96 dpi;
     // then each at the largest it may be without a change.
     EXPECT_EQ(LayOutMainWindow({.browseCaption = 36, .extractCaption = 170, .widestLabel = 480, .versionLabel = 66}),
               kEnglish);

@@ -174,7 +174,9 @@ TEST(RemoveTitleListFrom, DeletesOnlyTheExactListAndAnswersWithACode) {
                   c.listStays);
         EXPECT_FALSE(fs.HasFile(folder + "~abcdef"));
         EXPECT_EQ(fs.FileText(folder + "other.str"), "someone else's");
-        if (fs.HasFile("C:\\Elsewhere\\mod.str")) EXPECT_EQ(fs.FileText("C:\\Elsewhere\\mod.str"), list);
+        if (fs.HasFile("C:\\Elsewhere\\mod.str")) {
+            EXPECT_EQ(fs.FileText("C:\\Elsewhere\\mod.str"), list);
+        }
         EXPECT_EQ(fs.OpenFileCount(), 0u);
         EXPECT_EQ(fs.HeldFolderCount(), 0u);
     }

@@ -191,8 +191,11 @@ TEST(ExtractCli, NoEntryLandsOutsideTheMapsFolderWhateverTheCurrentFolder) {
 
     const RunResult run = RunBuiltProgram("quarnel-extract", {archive.string(), maps.string()}, home);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "quarnel-extract: 1 entries written, 6 skipped (outside the maps folder or not a plain "
-                       "relative path), title list " + (tmp.Path() / "game" / "mod.str").string() + "\n");
+    EXPECT_EQ(run.out, "quarnel-extract: 1 map folder (1 file) written in " + maps.string() +
+                           "\nThe title list is " + (tmp.Path() / "game" / "mod.str").string() +
+                           ".\n6 entries of the archive were skipped: a name outside data\\maps\\official\\, or not "
+                           "a plain relative path, would land outside the maps folder.\nIn the game, the maps should "
+                           "be in the map list of skirmish and network games, under their titles.\n");
     EXPECT_TRUE(fs::is_empty(home));
     std::set<std::string> everything;
     for (const auto& item : fs::recursive_directory_iterator(tmp.Path()))
@@ -289,7 +292,8 @@ TEST(ExtractCli, AFailureSaysWhichFile) {
     // Only the last folder level is made, so the file has nowhere to go.
     const RunResult run = RunBuiltProgram("quarnel-extract", {"p.big", "Maps"}, tmp.Path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "quarnel-extract: Maps/deep/er/x.txt: Invalid filename.\n");
+    EXPECT_EQ(run.err, "quarnel-extract: Maps/deep/er/x.txt: Invalid filename.\nA folder of this path does not "
+                       "exist. Check the path, or start the game once so that it makes its folders.\n");
 }
 
 struct BadUse {

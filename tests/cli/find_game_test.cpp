@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quarnel-extract without paths: homes laid out as Steam, Proton, Wine and
-// Lutris leave them, built in a temporary folder with HOME pointing there.
-// Each case checks what --list prints and which installation a run takes.
+// quarnel-extract without paths: homes laid out as Steam, Proton, Heroic,
+// Bottles, Lutris and Wine leave them, built in a temporary folder with HOME
+// pointing there. Each case checks what --list prints and which installation
+// a run takes.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -147,8 +148,7 @@ const std::string kNoUserMapsValues =
 std::string Block(int number, const std::string& kind, const std::string& prefix, const std::string& archive,
                   There archiveThere, const std::string& maps, There mapsThere,
                   const std::string& userMaps = kNoUserMapsValues) {
-    std::string head = "[" + std::to_string(number) + "] " + kind;
-    head.resize(18, ' ');
+    const std::string head = "[" + std::to_string(number) + "] " + kind + "  ";
     const auto said = [](There there) { return there == There::Found ? "found  " : "missing"; };
     return head + prefix + "\n    archive      " + said(archiveThere) + "  " + archive + "\n    maps folder  " +
            said(mapsThere) + "  " + maps + "\n" + userMaps;
@@ -187,7 +187,9 @@ TEST_P(FindGame, ListsWhatItFindsAndTakesTheRightOne) {
     if (!fs::is_directory(maps)) {
         // Found but never started: the run stops as it does for a maps folder given by hand.
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "quarnel-extract: maps folder not found: " + maps.string() + "\n");
+        EXPECT_EQ(run.err, "quarnel-extract: maps folder not found: " + maps.string() +
+                               "\nStart the game once, which makes it, or give the folder the game reads its maps "
+                               "from.\n");
         return;
     }
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -199,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
     Homes, FindGame,
     testing::Values(
         HomeCase{"NativeSteamValueMissingFallsBackToTheManifest", NativeSteam, {},
-                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big",
+                 Found(1) + Block(1, "Steam (Proton)", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big",
                                   There::Found, ProtonMaps(kNative), There::Found),
                  "[1]", SteamGame(kNative) + "/Data/MapsCampaign.big", ProtonMaps(kNative)},
         HomeCase{"FlatpakSteamsHomePathMeansItsOwnFolder",
@@ -212,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                      home.Folder(ProtonMaps(kFlatpak));
                  },
                  {},
-                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kFlatpak),
+                 Found(1) + Block(1, "Steam (Proton)", ProtonPrefix(kFlatpak),
                                   SteamGame(kFlatpak) + "/data/mapscampaign.big", There::Found, ProtonMaps(kFlatpak), There::Found),
                  "[1]", SteamGame(kFlatpak) + "/data/mapscampaign.big", ProtonMaps(kFlatpak)},
         HomeCase{"DebianSteamThroughTheSteamLinkIsListedOnceAndItsZPathTaken",
@@ -226,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                      home.Folder(ProtonMaps(kDebian));
                  },
                  {},
-                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kDebian), SteamGame(kDebian) + "/Data/MapsCampaign.big",
+                 Found(1) + Block(1, "Steam (Proton)", ProtonPrefix(kDebian), SteamGame(kDebian) + "/Data/MapsCampaign.big",
                                   There::Found, ProtonMaps(kDebian), There::Found),
                  "[1]", SteamGame(kDebian) + "/Data/MapsCampaign.big", ProtonMaps(kDebian)},
         HomeCase{"OldLibraryFormGameOnASecondDrivePrefixOnTheFirst",
@@ -242,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                      home.Folder(ProtonMaps(kNative));
                  },
                  {},
-                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix(kNative),
+                 Found(1) + Block(1, "Steam (Proton)", ProtonPrefix(kNative),
                                   SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", There::Found, ProtonMaps(kNative),
                                   There::Found),
                  "[1]", SteamGame("@/sdcard/SteamLibrary") + "/Data/MapsCampaign.big", ProtonMaps(kNative)},
@@ -253,11 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
                      home.Archive("@/steam/steamapps/common/RA3/Data/MapsCampaign.big");
                  },
                  {},
-                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/steam"),
+                 Found(1) + Block(1, "Steam (Proton)", ProtonPrefix("@/steam"),
                                   "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", There::Found, ProtonMaps("@/steam"), There::Missing),
                  "[1]", "@/steam/steamapps/common/RA3/Data/MapsCampaign.big", ProtonMaps("@/steam")},
         HomeCase{"Wine32BitWithoutTrailingBackslashArchiveInLowerCase", PlainWine, {},
-                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                 Found(1) + Block(1, "Wine", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
                                   "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[1]", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
@@ -276,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                      home.Folder("~/.wine/drive_c/users/" + UnixUser() + "/AppData/Roaming/RA3 Uprising/Maps");
                  },
                  {},
-                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/Data/MapsCampaign.big",
+                 Found(1) + Block(1, "Wine", "~/.wine", "~/.wine/drive_c/Games/RA3/Data/MapsCampaign.big",
                                   There::Found,
                                   "~/.wine/drive_c/users/" + UnixUser() + "/AppData/Roaming/RA3 Uprising/Maps",
                                   There::Found,
@@ -294,12 +296,12 @@ INSTANTIATE_TEST_SUITE_P(
                      home.Folder("@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming);
                  },
                  {},
-                 Found(1) + Block(1, "Wine prefix", "@/prefixes/ra3",
+                 Found(1) + Block(1, "Wine", "@/prefixes/ra3",
                                   "@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big", There::Found,
                                   "@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming, There::Found),
                  "[1]", "@/Spiele/Alarmstufe Rot 3 \xC3\x89" "dition/Data/MapsCampaign.big",
                  "@/prefixes/ra3/drive_c/users/" + UnixUser() + "/" + kRoaming},
-        HomeCase{"LutrisPrefixAmongOtherGames",
+        HomeCase{"GamesFolderPrefixAmongOtherGames",
                  [](Fixture& home) {
                      home.Prefix("~/Games/command-and-conquer-red-alert-3",
                                  Registry("win64", kKey64Doubled, InstallDir("C:\\\\Program Files (x86)\\\\RA3\\\\")));
@@ -310,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                      home.Folder("~/Games/saves");
                  },
                  {},
-                 Found(1) + Block(1, "Wine prefix", "~/Games/command-and-conquer-red-alert-3",
+                 Found(1) + Block(1, "Wine", "~/Games/command-and-conquer-red-alert-3",
                                   "~/Games/command-and-conquer-red-alert-3/drive_c/Program Files (x86)/RA3/Data/"
                                   "MapsCampaign.big",
                                   There::Found, "~/Games/command-and-conquer-red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming,
@@ -324,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(2) +
-                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", There::Found,
+                     Block(1, "Steam (Proton)", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", There::Found,
                            ProtonMaps(kNative), There::Found) +
-                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                     Block(2, "Wine", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
                            "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "", "", ""},
         HomeCase{"SeveralAndThePrefixChooses",
@@ -335,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                      PlainWine(home);
                  },
                  {"--prefix", "home/.wine"},
-                 Found(1) + Block(1, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                 Found(1) + Block(1, "Wine", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
                                   "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[1]", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
@@ -347,9 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {},
                  Found(2) +
-                     Block(1, "Steam/Proton", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", There::Missing,
+                     Block(1, "Steam (Proton)", ProtonPrefix(kNative), SteamGame(kNative) + "/Data/MapsCampaign.big", There::Missing,
                            ProtonMaps(kNative), There::Found) +
-                     Block(2, "Wine prefix", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
+                     Block(2, "Wine", "~/.wine", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big", There::Found,
                            "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps", There::Found),
                  "[2], the only one whose archive is there", "~/.wine/drive_c/Games/RA3/data/mapscampaign.big",
                  "~/.wine/drive_c/users/" + UnixUser() + "/Application Data/Red Alert 3/Maps"},
@@ -362,9 +364,23 @@ INSTANTIATE_TEST_SUITE_P(
                      home.Folder(ProtonMaps("@/lib"));
                  },
                  {"--prefix", "lib/steamapps/compatdata/17480"},
-                 Found(1) + Block(1, "Steam/Proton", ProtonPrefix("@/lib"), SteamGame("@/lib") + "/Data/MapsCampaign.big",
+                 Found(1) + Block(1, "Steam (Proton)", ProtonPrefix("@/lib"), SteamGame("@/lib") + "/Data/MapsCampaign.big",
                                   There::Found, ProtonMaps("@/lib"), There::Found),
                  "[1]", SteamGame("@/lib") + "/Data/MapsCampaign.big", ProtonMaps("@/lib")},
+        // A library that no Steam root lists: the prefix's number says whose it is.
+        HomeCase{"NonSteamGamePrefixGivenAlone",
+                 [](Fixture& home) {
+                     NativeSteam(home);
+                     home.ProtonGamePrefix("@/lib/steamapps/compatdata/3000000000");
+                     home.Folder("@/lib/steamapps/compatdata/3000000000/pfx/drive_c/users/steamuser/" + kRoaming);
+                 },
+                 {"--prefix", "lib/steamapps/compatdata/3000000000"},
+                 Found(1) + Block(1, "Steam (non-Steam game)", "@/lib/steamapps/compatdata/3000000000/pfx",
+                                  HomeBuilder::GameArchiveIn("@/lib/steamapps/compatdata/3000000000/pfx"), There::Found,
+                                  "@/lib/steamapps/compatdata/3000000000/pfx/drive_c/users/steamuser/" + kRoaming,
+                                  There::Found),
+                 "[1]", HomeBuilder::GameArchiveIn("@/lib/steamapps/compatdata/3000000000/pfx"),
+                 "@/lib/steamapps/compatdata/3000000000/pfx/drive_c/users/steamuser/" + kRoaming},
         HomeCase{"PrefixWithoutTheGame",
                  [](Fixture& home) {
                      NativeSteam(home);
@@ -389,6 +405,11 @@ TEST(FindGameNothing, SaysWhereItLookedAndHowToGiveThePaths) {
     home.Prefix("~/Games/ra3", Registry("win32", kKey32, "\"Language\"=\"english\"\n"));
     home.Prefix("~/Games/shared", Registry("win32", kKey32, InstallDir("\\\\\\\\server\\\\RA3\\\\")));
     home.Folder("~/Games/notes");
+    home.File("~/.config/heroic/GamesConfig/Origin.json",
+              HeroicGameConfigText("Origin", HeroicWinePrefix("~/Games/Heroic/Prefixes/EA app")));
+    home.Prefix("~/Games/Heroic/Prefixes/EA app", Registry("win64", "Software\\\\Other", ""));
+    home.Folder("~/.local/share/bottles/bottles/templates");
+    home.File("~/.local/share/lutris/games/doom.yml", "game:\n  main_file: ~/doom.wad\nname: Doom\n");
     const RunResult run = RunBuiltProgram("quarnel-extract", {}, tmp.Path(), home.Environment());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
@@ -398,12 +419,111 @@ TEST(FindGameNothing, SaysWhereItLookedAndHowToGiveThePaths) {
                                    "  Steam        ~/.steam/debian-installation: no such folder\n"
                                    "  Steam        ~/.var/app/com.valvesoftware.Steam/.local/share/Steam: no such folder\n"
                                    "  Steam        ~/snap/steam/common/.local/share/Steam: no such folder\n"
+                                   "  Heroic       ~/Games/Heroic/Prefixes/EA app: no Red Alert 3 key in its system.reg\n"
+                                   "  Heroic       ~/.var/app/com.heroicgameslauncher.hgl/config/heroic: no such folder\n"
+                                   "  Heroic       ~/Games/Heroic/Prefixes/default/*: no such folder\n"
+                                   "  Bottles      ~/.local/share/bottles/bottles: no bottle in it\n"
+                                   "  Bottles      ~/.var/app/com.usebottles.bottles/data/bottles/bottles: no such folder\n"
+                                   "  Lutris       ~/.local/share/lutris/games: no game in it names a Wine prefix\n"
+                                   "  Lutris       ~/.config/lutris/games: no such folder\n"
+                                   "  Lutris       ~/.var/app/net.lutris.Lutris/data/lutris/games: no such folder\n"
+                                   "  Lutris       ~/.var/app/net.lutris.Lutris/config/lutris/games: no such folder\n"
                                    "  Wine prefix  ~/.wine: no Red Alert 3 key in its system.reg\n"
                                    "  Wine prefix  ~/Games/ra3: the Red Alert 3 key in its system.reg has no \"Install Dir\"\n"
                                    "  Wine prefix  ~/Games/shared: its \"Install Dir\" \\\\server\\RA3\\ names no drive\n"
                                    "Give the paths yourself: quarnel-extract ARCHIVE MAPS_FOLDER\n"
                                    "or name the game's prefix: quarnel-extract --prefix DIR\n"));
 }
+
+// One run for each launcher, in a home as the launcher leaves it with the
+// game installed the usual way there: with no paths, quarnel-extract finds
+// the game, says which launcher it came from, and writes every map of the
+// sample archive and the title list.
+struct LauncherCase {
+    const char* name;
+    std::function<void(Fixture&)> build;
+    std::string listed;  // the installation's first line in --list
+    std::string archive;
+    std::string maps;
+};
+
+void PrintTo(const LauncherCase& c, std::ostream* os) { *os << c.name; }
+
+class LauncherHome : public testing::TestWithParam<LauncherCase> {};
+
+TEST_P(LauncherHome, FindsTheGameAndWritesEveryMapAndTheTitleList) {
+    const LauncherCase& c = GetParam();
+    TempDir tmp;
+    Fixture home(tmp.Path());
+    c.build(home);
+    const fs::path archive = home.Expand(c.archive);
+    const fs::path maps = home.Expand(c.maps);
+    fs::create_directories(maps);
+    ASSERT_EQ(RunBuiltProgram("mkbig", {"sample", archive.string(), "--scale", "0.1", "--tree", "expected"}, tmp.Path())
+                  .exitCode,
+              0);
+
+    const RunResult list = RunBuiltProgram("quarnel-extract", {"--list"}, tmp.Path(), home.Environment());
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    const std::string found = Found(1) + home.Expand(c.listed) + "\n    archive      found    " + archive.string() +
+                              "\n    maps folder  found    " + maps.string() + "\n";
+    EXPECT_EQ(list.out.substr(0, found.size()), found);
+
+    const RunResult run = RunBuiltProgram("quarnel-extract", {}, tmp.Path(), home.Environment());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("quarnel-extract: using [1]\n"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadTree(maps), ReadTree(tmp.Path() / "expected"));
+    EXPECT_TRUE(fs::is_regular_file(archive.parent_path() / "mod.str"));
+}
+
+const std::string kEaApp = "~/Games/Heroic/Prefixes/EA app";
+const std::string kShortcut = kNative + "/steamapps/compatdata/3141592653";
+
+INSTANTIATE_TEST_SUITE_P(
+    Launchers, LauncherHome,
+    testing::Values(
+        LauncherCase{"Heroic",
+                     [](Fixture& home) {
+                         home.File("~/.config/heroic/GamesConfig/Origin.json",
+                                   HeroicGameConfigText("Origin", HeroicWinePrefix(kEaApp) + ",\n" + HeroicWineVersion("wine")));
+                         home.GamePrefix(kEaApp);
+                     },
+                     "[1] Heroic  " + kEaApp, HomeBuilder::GameArchiveIn(kEaApp),
+                     kEaApp + "/drive_c/users/" + UnixUser() + "/" + kRoaming},
+        LauncherCase{"HeroicFlatpakProton",
+                     [](Fixture& home) {
+                         const std::string config = "~/.var/app/com.heroicgameslauncher.hgl/config/heroic";
+                         home.File(config + "/config.json",
+                                   HeroicConfigText(HeroicWinePrefix("~/Games/Heroic/Prefixes/default") + ",\n" +
+                                                    HeroicWineVersion("proton")));
+                         home.File(config + "/GamesConfig/Origin.json", HeroicGameConfigText("Origin", "    \"showFps\": true"));
+                         home.ProtonGamePrefix("~/Games/Heroic/Prefixes/default");
+                     },
+                     "[1] Heroic  ~/Games/Heroic/Prefixes/default/pfx",
+                     HomeBuilder::GameArchiveIn("~/Games/Heroic/Prefixes/default/pfx"),
+                     "~/Games/Heroic/Prefixes/default/pfx/drive_c/users/steamuser/" + kRoaming},
+        LauncherCase{"BottlesFlatpak",
+                     [](Fixture& home) {
+                         const std::string bottle = "~/.var/app/com.usebottles.bottles/data/bottles/bottles/RA3";
+                         home.GamePrefix(bottle);
+                         home.File(bottle + "/bottle.yml", BottleText("RA3"));
+                     },
+                     "[1] Bottles  ~/.var/app/com.usebottles.bottles/data/bottles/bottles/RA3",
+                     HomeBuilder::GameArchiveIn("~/.var/app/com.usebottles.bottles/data/bottles/bottles/RA3"),
+                     "~/.var/app/com.usebottles.bottles/data/bottles/bottles/RA3/drive_c/users/" + UnixUser() + "/" + kRoaming},
+        LauncherCase{"Lutris",
+                     [](Fixture& home) {
+                         home.File("~/.local/share/lutris/games/red-alert-3-1700000000.yml",
+                                   LutrisGameText("red-alert-3", "@/wine/red-alert-3"));
+                         home.GamePrefix("@/wine/red-alert-3", "win32");
+                     },
+                     "[1] Lutris  @/wine/red-alert-3", HomeBuilder::GameArchiveIn("@/wine/red-alert-3"),
+                     "@/wine/red-alert-3/drive_c/users/" + UnixUser() + "/" + kRoaming},
+        LauncherCase{"SteamNonSteamGame",
+                     [](Fixture& home) { home.ProtonGamePrefix(kShortcut, 1000); },
+                     "[1] Steam (non-Steam game)  " + kShortcut + "/pfx", HomeBuilder::GameArchiveIn(kShortcut + "/pfx"),
+                     kShortcut + "/pfx/drive_c/users/steamuser/" + kRoaming}),
+    [](const testing::TestParamInfo<LauncherCase>& info) { return std::string(info.param.name); });
 
 // Wine shows map_mp_coop_x01 and MAP_MP_COOP_x01 as one folder: a second run
 // into a maps folder that holds the first in lower case writes into it.
@@ -416,8 +536,8 @@ TEST(FindGameCase, ARunIntoALowerCaseCoopFolderWritesIntoItAndMakesNoTwin) {
     const RunResult run = RunBuiltProgram(
         "quarnel-extract", {"game/data/mapscampaign.big", "maps"}, tmp.Path(), home.Environment());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "quarnel-extract: 1 entries written, 0 skipped (outside the maps folder or not a plain "
-                       "relative path), title list game/data/mod.str\n");
+    EXPECT_EQ(run.out.substr(0, run.out.find("No entry")),
+              "quarnel-extract: 1 map folder (1 file) written in maps\nThe title list is game/data/mod.str.\n");
     std::set<std::string> folders;
     for (const auto& item : fs::directory_iterator(tmp.Path() / "Maps")) folders.insert(item.path().filename());
     EXPECT_EQ(folders, std::set<std::string>{"map_mp_coop_x01"});

@@ -214,11 +214,13 @@ TEST_F(Remove, ABrokenArchiveOrAMisusedOptionChangesNothing) {
 
     const RunResult broken = Run({"--remove"});
     EXPECT_EQ(broken.exitCode, 1);
-    EXPECT_EQ(broken.err, "quarnel-extract: " + Archive() + ": Read beyond end of file.\n");
+    EXPECT_EQ(broken.err, "quarnel-extract: " + Archive() +
+                              ": Read beyond end of file.\nThe archive is damaged or cut short. Repair the game with "
+                              "its launcher (Steam: \"Verify integrity of game files\"), then try again.\n");
     EXPECT_EQ(broken.out, "");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--dry-run"}, {"--remove", "--list"}, {"--remove", "--prefix", tmp_.Path().string()}}) {
-        EXPECT_EQ(Run(args).exitCode, 1) << args[0];
+        EXPECT_EQ(Run(args).exitCode, 2) << args[0];
     }
     EXPECT_EQ(Scene(tmp_.Path()), extracted);
 }

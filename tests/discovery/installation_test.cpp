@@ -44,19 +44,19 @@ TEST(ChooseInstallation, OneIsTakenAndOfSeveralOnlyTheOneWhoseArchiveIsThere) {
 
 TEST(FormatInstallations, OneBlockEachWithKindPrefixAndWhatExists) {
     std::vector<Installation> found(2);
-    found[0] = {InstallationKind::SteamProton, "/s/compatdata/17480/pfx", "/s/common/RA3/Data/MapsCampaign.big",
+    found[0] = {Launcher::SteamProton, "/s/compatdata/17480/pfx", "/s/common/RA3/Data/MapsCampaign.big",
                 true, "/s/compatdata/17480/pfx/drive_c/users/steamuser/AppData/Roaming/Red Alert 3/Maps", false};
-    found[1] = {InstallationKind::WinePrefix, "/h/.wine", "/h/.wine/drive_c/RA3/Data/MapsCampaign.big", false,
+    found[1] = {Launcher::Wine, "/h/.wine", "/h/.wine/drive_c/RA3/Data/MapsCampaign.big", false,
                 "/h/.wine/drive_c/users/h/AppData/Roaming/RA3/Maps", true};
     found[1].userData = {"RA3", "UserDataLeafName"};
     found[1].useLocalUserMaps = {.type = MachineValue::Type::Number, .text = {}, .number = 0};
     EXPECT_EQ(FormatInstallations(found),
-              "[1] Steam/Proton  /s/compatdata/17480/pfx\n"
+              "[1] Steam (Proton)  /s/compatdata/17480/pfx\n"
               "    archive      found    /s/common/RA3/Data/MapsCampaign.big\n"
               "    maps folder  missing  /s/compatdata/17480/pfx/drive_c/users/steamuser/AppData/Roaming/Red Alert 3/Maps\n"
               "    User data folder: \"Red Alert 3\" (no UserDataLeafName)\n"
               "    UseLocalUserMaps: missing\n"
-              "[2] Wine prefix   /h/.wine\n"
+              "[2] Wine  /h/.wine\n"
               "    archive      missing  /h/.wine/drive_c/RA3/Data/MapsCampaign.big\n"
               "    maps folder  found    /h/.wine/drive_c/users/h/AppData/Roaming/RA3/Maps\n"
               "    User data folder: \"RA3\" (UserDataLeafName)\n"

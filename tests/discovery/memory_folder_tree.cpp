@@ -91,8 +91,10 @@ std::vector<std::string> MemoryFolderTree::Names(const std::string& folder) cons
     std::vector<std::string> names;
     const auto resolved = Resolve(folder);
     if (!resolved || resolved->entry->kind != Kind::Folder) return names;
-    for (const auto& [path, entry] : entries_) {
-        if (Parent(path) == resolved->path && path != "/") names.push_back(path.substr(path.find_last_of('/') + 1));
+    // What lies below a folder is one run of the map, which sorts by path.
+    const std::string below = resolved->path == "/" ? "/" : resolved->path + "/";
+    for (auto at = entries_.lower_bound(below); at != entries_.end() && at->first.starts_with(below); ++at) {
+        if (at->first.find('/', below.size()) == std::string::npos) names.push_back(at->first.substr(below.size()));
     }
     return names;  // sorted, as the map is
 }
@@ -160,11 +162,7 @@ std::optional<std::int64_t> MemoryFolderTree::ModifiedAt(const std::string& path
     return resolved->entry->modifiedAt;
 }
 
-std::vector<std::string> MemoryFolderTree::Subfolders(const std::string& folder) {
-    std::vector<std::string> names = Names(folder);
-    std::erase_if(names, [&](const std::string& name) { return !IsFolder(JoinNativePath(folder, name)); });
-    return names;
-}
+std::vector<std::string> MemoryFolderTree::Entries(const std::string& folder) { return Names(folder); }
 
 std::string MemoryFolderTree::AbsolutePath(const std::string& path) { return Absolute(path); }
 

@@ -32,7 +32,7 @@ public:
     std::optional<std::string> ReadLink(const std::string& path) override;
     std::string Identity(const std::string& path) override;
     std::optional<std::int64_t> ModifiedAt(const std::string& path) override;
-    std::vector<std::string> Subfolders(const std::string& folder) override;
+    std::vector<std::string> Entries(const std::string& folder) override;
     std::string AbsolutePath(const std::string& path) override;
 
 private:

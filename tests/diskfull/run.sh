@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A real disk-full run: quarnel-extract unpacks an archive of about 2.3 MiB
 # into a maps folder on a 2 MiB tmpfs. The run must stop at the entry that
-# does not fit with exit status 1 and the disk-full message of the file layer,
-# keep the entries written before it byte for byte, leave no part of the entry
+# does not fit with exit status 1, the disk-full message of the file layer for
+# that file, then in plain words that the disk is full and how much room the
+# maps take in all; keep the entries written before it byte for byte, leave no part of the entry
 # that did not fit (neither the file nor its temporary file), write nothing
 # after it, and write no title list.
 #   tests/diskfull/run.sh BUILD_DIR
@@ -56,9 +57,13 @@ cat "$out/stdout" "$out/stderr"
 
 [[ $status == 1 ]] || fail "exit status $status, expected 1"
 # A short write is the file layer's 101; a write refused outright with ENOSPC
-# carries Windows' ERROR_DISK_FULL, 112, which has no text of its own.
-grep -qE '(^|: )(Disk full|I/O error 112)\.?$' "$out/stdout" "$out/stderr" \
-    || fail "no disk-full message (\"Disk full\" or \"I/O error 112\")"
+# carries Windows' ERROR_DISK_FULL, 112, which has no text of its own. The
+# four entries take 2,457,600 bytes: 3 MB, rounded up.
+said=$(grep -xE "quarnel-extract: $maps/+MAP_MP_COOP_d01/part3\.bin: (Disk full|I/O error 112)\." -A2 "$out/stderr")
+[[ -n $said ]] || fail "no disk-full message (\"Disk full\" or \"I/O error 112\") naming part3.bin"
+[[ $(sed -n 2,3p <<<"$said") == "The disk is full. Free some space on it, then try again.
+The maps take 3 MB on that disk in all." ]] || fail "the disk-full message is not followed by what to do and the room needed"
+[[ ! -s $out/stdout ]] || fail "a failed run printed a summary"
 
 written=$maps/MAP_MP_COOP_d01
 for i in 1 2; do
@@ -70,4 +75,4 @@ left=$(find "$maps" -type f ! -name part1.bin ! -name part2.bin)
 [[ -z $left ]] || fail "files left beside the written ones: $left"
 [[ ! -e $work/game/mod.str ]] || fail "a run that failed wrote the title list"
 
-echo "PASS: the run stopped at part3.bin with: $(grep -hE 'Disk full|I/O error 112' "$out/stdout" "$out/stderr" | head -1)"
+echo "PASS: the run stopped at part3.bin with: $(head -1 <<<"$said")"

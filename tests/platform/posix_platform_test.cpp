@@ -116,6 +116,12 @@ TEST_F(PosixPlatformTest, AbsolutePathJoinsTheCurrentFolderAndResolvesDots) {
     EXPECT_EQ(fs_.AbsolutePath("/a/../../b"), "/b");
 }
 
+// A quota that is used up is a full disk to the player, and is told as one.
+TEST(PosixPlatformText, AFullDiskAndAUsedUpQuotaAreOneCode) {
+    EXPECT_EQ(WindowsCodeOfErrno(ENOSPC), kNoSpaceOnDisk);
+    EXPECT_EQ(WindowsCodeOfErrno(EDQUOT), kNoSpaceOnDisk);
+}
+
 TEST(PosixPlatformText, TraceGoesToTheSinkAndErrorTextsComeFromTheOs) {
     PosixPlatform fs;
     fs.Trace("BIG4 -> before any sink");

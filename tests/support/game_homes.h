@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Homes as Steam, Proton and Wine lay them out, and the texts of their files,
-// for the tests of the game search: on a tree in memory (tests/discovery) and
-// on a real temporary home that the built program searches (tests/cli). Each
-// test gives the writes.
+// Homes as Steam, Proton, Heroic, Bottles, Lutris and Wine lay them out, and
+// the texts of their files, written here by hand in the shape each writes
+// them, for the tests of the game search: on a tree in memory
+// (tests/discovery) and on a real temporary home that the built program
+// searches (tests/cli). Each test gives the writes.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,44 @@ inline std::string ProtonMaps(const std::string& library) {
     return ProtonPrefix(library) + "/drive_c/users/steamuser/AppData/Roaming/Red Alert 3/Maps";
 }
 
+// Heroic's GamesConfig/<appName>.json (JSON.stringify(..., null, 2)): the
+// game's settings under its appName, `members` being what it holds there.
+inline std::string HeroicGameConfigText(const std::string& appName, const std::string& members) {
+    return "{\n  \"" + appName + "\": {\n    \"autoInstallDxvk\": true,\n" + members +
+           "\n  },\n  \"version\": \"v0\",\n  \"explicit\": false\n}";
+}
+// The members that name a prefix and a Wine ("wine" or "proton").
+inline std::string HeroicWinePrefix(const std::string& prefix) { return "    \"winePrefix\": \"" + prefix + "\""; }
+inline std::string HeroicWineVersion(const std::string& type) {
+    return "    \"wineVersion\": {\n      \"bin\": \"/usr/bin/wine\",\n      \"name\": \"Proton - GE-Proton9-20\",\n"
+           "      \"type\": \"" + type + "\"\n    }";
+}
+// config.json: the default settings, `members` among them.
+inline std::string HeroicConfigText(const std::string& members) {
+    return "{\n  \"defaultSettings\": {\n    \"checkUpdatesInterval\": 10,\n" + members +
+           "\n  },\n  \"version\": \"v0\"\n}";
+}
+
+// A Lutris game file as PyYAML writes it (keys sorted, sequences not
+// indented), whose game.prefix is `prefix`; the installer's script names a
+// prefix too, which is no game's.
+inline std::string LutrisGameText(const std::string& slug, const std::string& prefix) {
+    return "game:\n  arch: win64\n  exe: " + prefix + "/drive_c/Program Files/EA Games/Red Alert 3/RA3.exe\n  prefix: " +
+           prefix + "\ngame_slug: " + slug + "\nname: Command & Conquer Red Alert 3\nrequires: null\nscript:\n"
+           "  files:\n  - setup: N/A:Select the setup file\n  game:\n    exe: $GAMEDIR/drive_c/RA3.exe\n"
+           "    prefix: $GAMEDIR\n  installer:\n  - task:\n      name: create_prefix\n      prefix: $GAMEDIR\n"
+           "slug: " + slug + "\nsystem: {}\nwine:\n  version: lutris-GE-Proton8-26-x86_64\nyear: 2008\n";
+}
+
+// A bottle's bottle.yml, in part; and placeholder.yml for one kept elsewhere.
+inline std::string BottleText(const std::string& name) {
+    return "Arch: win64\nCustom_Path: false\nDXVK: dxvk-2.3\nEnvironment: Gaming\nName: " + name + "\nPath: " + name +
+           "\nRunner: soda-7.0-9\nVersioning: false\nWindows: win10\n";
+}
+inline std::string BottlePlaceholderText(const std::string& name, const std::string& path) {
+    return "Name: " + name + "\nPath: " + path + "\n";
+}
+
 class HomeBuilder {
 public:
     virtual ~HomeBuilder() = default;
@@ -82,6 +121,23 @@ public:
     }
     void Libraries(const std::string& root, const std::vector<std::string>& paths) {
         File(root + "/steamapps/libraryfolders.vdf", LibraryFoldersText(paths));
+    }
+    // A prefix whose system.reg holds the game's key with "Install Dir" at the
+    // usual place on drive C, and the game's archive there.
+    void GamePrefix(const std::string& path, const std::string& arch = "win64") {
+        Prefix(path, Registry(arch, arch == "win64" ? kKey64 : kKey32,
+                              InstallDir("C:\\\\Program Files (x86)\\\\Electronic Arts\\\\Red Alert 3\\\\")));
+        Archive(GameArchiveIn(path));
+    }
+    static std::string GameArchiveIn(const std::string& prefix) {
+        return prefix + "/drive_c/Program Files (x86)/Electronic Arts/Red Alert 3/Data/MapsCampaign.big";
+    }
+    // A Proton prefix folder (compatdata/<number>, or Heroic's) holding the
+    // game, last used at `usedAt`.
+    void ProtonGamePrefix(const std::string& folder, std::int64_t usedAt = 0) {
+        GamePrefix(folder + "/pfx");
+        File(folder + "/pfx.lock", "", usedAt);
+        File(folder + "/version", "GE-Proton9-20\n");
     }
 };
 

@@ -73,7 +73,7 @@ cat "$work/stdout" "$work/stderr"
 
 maps=$(find "$WINEPREFIX/drive_c/users" -path '*/Red Alert 3/Maps' -type d)
 [[ $(wc -l <<<"$maps") == 1 && -n $maps ]] || fail "Wine made no single maps folder: $maps"
-grep -qxF "[1] Wine prefix   $WINEPREFIX" "$work/stdout" || fail "the prefix is not listed as [1]"
+grep -qxF "[1] Wine  $WINEPREFIX" "$work/stdout" || fail "the prefix is not listed as [1]"
 grep -qxF "    archive      found    $game/Data/MapsCampaign.big" "$work/stdout" || fail "the archive is not listed"
 grep -qxF "    maps folder  found    $maps" "$work/stdout" || fail "the maps folder is not Wine's %APPDATA% one"
 grep -qxF "quarnel-extract: using [1]" "$work/stdout" || fail "it did not take the installation"
