@@ -90,38 +90,38 @@ void Place(HWND control, int left, int top, int width, int height) {
     SetWindowPos(control, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The dialog's client area of the given size, centred on the owner and kept
-// on the owner's screen.
-void SizeAndCentre(HWND dialog, int clientWidth, int clientHeight) {
-    RECT outer, client;
-    GetWindowRect(dialog, &outer);
-    GetClientRect(dialog, &client);
-    const int width = clientWidth + (outer.right - outer.left) - client.right;
-    const int height = clientHeight + (outer.bottom - outer.top) - client.bottom;
+// The work area of the owner's screen.
+RECT WorkArea(HWND dialog) {
     HWND owner = GetWindow(dialog, GW_OWNER);
-    RECT around{};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(owner != nullptr ? owner : dialog, MONITOR_DEFAULTTONEAREST), &monitor);
-    if (owner == nullptr || !GetWindowRect(owner, &around)) around = monitor.rcWork;
-    const RECT& work = monitor.rcWork;
+    return monitor.rcWork;
+}
+
+// A window's frame around its client area (a list's with its scroll bars),
+// across and down.
+SIZE Frame(HWND window) {
+    RECT outer, client;
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    return {(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
+}
+
+// The dialog's client area of the given size, centred on the owner and kept
+// on the owner's screen.
+void SizeAndCentre(HWND dialog, int clientWidth, int clientHeight) {
+    const int width = clientWidth + Frame(dialog).cx;
+    const int height = clientHeight + Frame(dialog).cy;
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    const RECT work = WorkArea(dialog);
+    RECT around{};
+    if (owner == nullptr || !GetWindowRect(owner, &around)) around = work;
     int left = (around.left + around.right - width) / 2;
     int top = (around.top + around.bottom - height) / 2;
     left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width));
     top = std::max(static_cast<int>(work.top), std::min(top, static_cast<int>(work.bottom) - height));
     SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// The width the screen leaves the dialog's content.
-int ContentRoom(HWND dialog, int margin) {
-    HWND owner = GetWindow(dialog, GW_OWNER);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(owner != nullptr ? owner : dialog, MONITOR_DEFAULTTONEAREST), &monitor);
-    RECT outer, client;
-    GetWindowRect(dialog, &outer);
-    GetClientRect(dialog, &client);
-    return (monitor.rcWork.right - monitor.rcWork.left) - ((outer.right - outer.left) - client.right) - 2 * margin;
 }
 
 // Made in tab order: the texts, the list, the buttons. Without lines there
@@ -155,14 +155,12 @@ void MakeControls(HWND dialog, const ListDialogArgs& args) {
         // no line needs scrolling sideways: the text, the field's margins,
         // and its frame with the scroll bar.
         Place(list, 0, 0, width, layout.Px(kListHeight));
-        RECT outer, inside;
-        GetWindowRect(list, &outer);
-        GetClientRect(list, &inside);
         const auto margins = static_cast<DWORD>(SendMessageW(list, EM_GETMARGINS, 0, 0));
         int widest = 0;
         for (const std::string& line : args.lines) widest = std::max(widest, static_cast<int>(layout.Measure(line, 0).cx));
-        const int needed = widest + LOWORD(margins) + HIWORD(margins) + (outer.right - outer.left) - inside.right + 1;
-        width = std::max(width, std::min(needed, ContentRoom(dialog, margin)));
+        const RECT work = WorkArea(dialog);
+        const int room = static_cast<int>(work.right - work.left - Frame(dialog).cx) - 2 * margin;
+        width = std::max(width, std::min(widest + LOWORD(margins) + HIWORD(margins) + static_cast<int>(Frame(list).cx) + 1, room));
     }
     const SIZE text = layout.Measure(args.text, width);
     const SIZE labelSize = layout.Measure(args.listLabel, width);
