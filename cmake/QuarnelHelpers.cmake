@@ -70,8 +70,23 @@ endfunction()
 # directory empty, so the link writes a map and set_load_config.py points the
 # directory at the structure afterwards; it keeps the link's timestamp. The
 # map lies beside the program, where tests/pe/check_exe.py reads it too.
+# The step needs a Python with pefile: Debian's python3-pefile is in
+# /usr/bin/python3, which a python3 of pyenv or a venv earlier on PATH lacks.
 function(quarnel_set_load_config target)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  if(NOT QUARNEL_PEFILE_PYTHON)
+    find_program(QUARNEL_PATH_PYTHON3 python3)
+    foreach(python IN ITEMS "${QUARNEL_PATH_PYTHON3}" /usr/bin/python3)
+      execute_process(COMMAND "${python}" -c "import pefile" RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+      if(status EQUAL 0)
+        set(QUARNEL_PEFILE_PYTHON "${python}" CACHE FILEPATH "A Python 3 that has pefile (python3-pefile)")
+        break()
+      endif()
+    endforeach()
+    if(NOT QUARNEL_PEFILE_PYTHON)
+      message(FATAL_ERROR "No python3 with pefile, which the load-configuration step needs: "
+                          "install Debian's python3-pefile (bash scripts/install-deps.sh all)")
+    endif()
+  endif()
   get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT dir)
@@ -83,7 +98,29 @@ function(quarnel_set_load_config target)
   set(map "${dir}/${name}.map")
   target_link_options(${target} PRIVATE "LINKER:-Map=${map}")
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/cmake/set_load_config.py" "$<TARGET_FILE:${target}>" "${map}"
+    COMMAND "${QUARNEL_PEFILE_PYTHON}" "${PROJECT_SOURCE_DIR}/cmake/set_load_config.py" "$<TARGET_FILE:${target}>" "${map}"
     BYPRODUCTS "${map}"
     VERBATIM)
+endfunction()
+
+# quarnel_delay_import(NAME DEF): an interface target NAME that links the
+# delay-import library of the DLL and the functions that DEF names, in place
+# of the DLL's own import library. GNU ld has no --delayload; dlltool writes
+# such a library (its calls go through mingw-w64's __delayLoadHelper2, which
+# loads the DLL by name at the first call). It depends on nothing but DEF,
+# so it is written when CMake configures, under a name of its own, since
+# dlltool names its symbols after the path it is given.
+function(quarnel_delay_import name def)
+  cmake_path(ABSOLUTE_PATH def BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(dir "${CMAKE_BINARY_DIR}/delay-import")
+  file(MAKE_DIRECTORY "${dir}")
+  execute_process(
+    COMMAND "${CMAKE_DLLTOOL}" --deterministic-libraries --input-def "${def}" --output-delaylib "lib${name}.a"
+    WORKING_DIRECTORY "${dir}" RESULT_VARIABLE status ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dlltool cannot write the delay-import library of ${def}: ${error}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def}")
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE "${dir}/lib${name}.a")
 endfunction()

@@ -41,6 +41,11 @@ import tempfile
 import time
 import zipfile
 
+try:
+    import pefile
+except ImportError:
+    sys.exit("check-release.py needs pefile (Debian's python3-pefile, which /usr/bin/python3 has)")
+
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from release_tool import VERSIONS_HEADING, cache_value  # noqa: E402
@@ -62,47 +67,33 @@ def check(ok, what):
 
 # --- Windows: the PE header and the version resources ---------------------
 
-def pe_time_date_stamp(exe):
-    (pe,) = struct.unpack_from("<I", exe, 0x3C)
-    if exe[pe:pe + 4] != b"PE\0\0":
-        raise ValueError("not a PE file")
-    (stamp,) = struct.unpack_from("<I", exe, pe + 8)
-    return stamp
-
-
-def fixed_file_version(exe):
-    """VS_FIXEDFILEINFO's dwFileVersion and dwProductVersion, as "a.b.c.d"."""
-    at = exe.find(struct.pack("<I", 0xFEEF04BD))
-    if at < 0:
-        return None, None
-    fms, fls, pms, pls = struct.unpack_from("<IIII", exe, at + 8)
+def exe_facts(exe):
+    """pefile's reading of Quarnel.exe: its link time, VS_FIXEDFILEINFO's file
+    and product versions as "a.b.c.d", the StringFileInfo values and the
+    manifests."""
+    pe = pefile.PE(data=exe, fast_load=True)
+    pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
 
     def dotted(ms, ls):
         return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
-    return dotted(fms, fls), dotted(pms, pls)
+    fixed = getattr(pe, "VS_FIXEDFILEINFO", [None])[0]
+    versions = (dotted(fixed.FileVersionMS, fixed.FileVersionLS),
+                dotted(fixed.ProductVersionMS, fixed.ProductVersionLS)) if fixed else (None, None)
+    strings = {key.decode(): value.decode() for info in getattr(pe, "FileInfo", []) for entry in info
+               for table in getattr(entry, "StringTable", []) for key, value in table.entries.items()}
+    resources = pe.DIRECTORY_ENTRY_RESOURCE.entries if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE") else []
+    manifests = [pe.get_data(leaf.data.struct.OffsetToData, leaf.data.struct.Size)
+                 for kind in resources if kind.id == pefile.RESOURCE_TYPE["RT_MANIFEST"]
+                 for name in kind.directory.entries for leaf in name.directory.entries]
+    return pe.FILE_HEADER.TimeDateStamp, versions, strings, manifests
 
 
-def version_string(exe, key):
-    """A StringFileInfo value: its key in UTF-16, NUL, padding to 32 bits, the
-    value up to its NUL."""
-    needle = (key + "\0").encode("utf-16-le")
-    at = exe.find(needle)
-    if at < 0:
-        return None
-    at += len(needle)
-    at += (-at) % 4
-    end = at
-    while exe[end:end + 2] != b"\0\0":
-        end += 2
-    return exe[at:end].decode("utf-16-le")
-
-
-def manifest_version(exe):
-    at = exe.find(b'<assemblyIdentity type="win32" name="Quarnel" version="')
-    if at < 0:
-        return None
-    start = exe.index(b'version="', at) + len(b'version="')
-    return exe[start:exe.index(b'"', start)].decode()
+def manifest_version(manifests):
+    for manifest in manifests:
+        m = re.search(rb'<assemblyIdentity type="win32" name="Quarnel" version="([^"]*)"', manifest)
+        if m:
+            return m.group(1).decode()
+    return None
 
 
 # --- Linux: the ELF program and section headers ----------------------------
@@ -279,12 +270,13 @@ def main():
     check_third_party(third_party.replace("\r\n", "\n"), buildinfo)
     with open(os.path.join(windows_build, "Quarnel.exe"), "rb") as f:
         check(exe == f.read(), f"its Quarnel.exe is {windows_build}/Quarnel.exe, the one the Wine tests run")
-    check(pe_time_date_stamp(exe) == 0, "Quarnel.exe's header carries no link time")
+    link_time, fixed_versions, strings, manifests = exe_facts(exe)
+    check(link_time == 0, "Quarnel.exe's header carries no link time")
     four = version + ".0"
-    check(fixed_file_version(exe) == (four, four), f"its version resource's numbers are {four}")
-    check(version_string(exe, "FileVersion") == four and version_string(exe, "ProductVersion") == version,
+    check(fixed_versions == (four, four), f"its version resource's numbers are {four}")
+    check(strings.get("FileVersion") == four and strings.get("ProductVersion") == version,
           f"its FileVersion is {four}, its ProductVersion {version}")
-    check(manifest_version(exe) == four, f"its manifest's assemblyIdentity has version {four}")
+    check(manifest_version(manifests) == four, f"its manifest's assemblyIdentity has version {four}")
 
     # The tar.
     texts = {"README.txt": guide, "LICENSE": licence}

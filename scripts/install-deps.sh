@@ -25,6 +25,9 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
 if [ "$what" = all ]; then
   packages+=(clang libclang-rt-14-dev
              g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+             # Reads and writes Quarnel.exe: the load-configuration step, the
+             # build check over it and the release check.
+             python3-pefile
              wine wine64 fonts-wine xvfb xauth imagemagick
              # A Japanese font, without which Wine under code page 932 draws
              # every label and button caption as boxes in the screenshots.

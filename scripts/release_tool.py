@@ -178,8 +178,10 @@ def cmd_buildinfo(args):
         path = shutil.which(tool)
         if path:
             files.add(path)
-    # Python's zipfile deflates with zlib; the toolchain's named packages as well.
-    names = packages_of(files) | {"g++", "binutils", "libc6-dev", "zlib1g", "gzip", "tar", "python3"}
+    # Python's zipfile deflates with zlib; the post-link step writes Quarnel.exe
+    # with pefile; the toolchain's named packages as well.
+    names = packages_of(files) | {"g++", "binutils", "libc6-dev", "zlib1g", "gzip", "tar", "python3",
+                                  "python3-pefile"}
     versions = subprocess.run(["dpkg-query", "-W", "-f", "${binary:Package} ${Version} ${db:Status-Status}\n",
                                *sorted(names)], capture_output=True, text=True).stdout
     rows = sorted(line.rsplit(" ", 1)[0] for line in versions.splitlines() if line.endswith(" installed"))

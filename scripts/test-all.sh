@@ -17,6 +17,13 @@ step() { printf '\n==== %s ====\n' "$*"; }
 
 step "Installing packages"
 bash scripts/install-deps.sh all
+# The exe checks need pefile, Debian's python3-pefile, which a python3 of
+# pyenv or a venv ahead of /usr/bin on PATH lacks.
+pe_python=
+for p in python3 /usr/bin/python3; do
+  if "$p" -c 'import pefile' 2>/dev/null; then pe_python=$p; break; fi
+done
+[ -n "$pe_python" ] || { echo "no python3 with pefile: install Debian's python3-pefile" >&2; exit 1; }
 
 step "Every file says its licence (REUSE)"
 reuse lint
@@ -38,14 +45,15 @@ step "Windows build"
 cmake --preset windows "$werror"
 cmake --build --preset windows -j "$jobs"
 
-step "Build check of Quarnel.exe: where it loads DLLs from, hardening"
-python3 tests/pe/check_exe.py build/windows/Quarnel.exe build/windows/quarnel-not-elevated.exe
+step "Build check of Quarnel.exe: where it loads DLLs from, hardening; each rule on a fixture it fails on"
+"$pe_python" tests/pe/check_exe.py build/windows/Quarnel.exe build/windows/quarnel-not-elevated.exe
+"$pe_python" tests/pe/check_exe_test.py build/windows/Quarnel.exe
 
 step "Release: built twice, from two clones in other folders, and compared"
 bash scripts/release.sh --verify dist
 
 step "Release checks: the archives, the static quarnel-extract in an empty root, the tested Quarnel.exe"
-python3 scripts/check-release.py dist build/native build/windows
+"$pe_python" scripts/check-release.py dist build/native build/windows
 
 step "End-to-end tests of Quarnel.exe under Wine"
 bash tests/e2e/run.sh build/windows build/native

@@ -9,6 +9,7 @@
 #include "archive/output_walk.h"
 #include "base/error.h"
 #include "base/paths.h"
+#include "base/translatable.h"
 #include "maplist/mod_strings.h"
 #include "platform/file.h"
 #include "platform/whole_file.h"
@@ -55,6 +56,23 @@ std::string TextOf(const std::string& root, const std::vector<std::string>& part
 }
 
 }  // namespace
+
+// Translators: why an item of the removal stays, shown below its path.
+const char* KeptReason(State state) {
+    switch (state) {
+    case State::Removable:
+    case State::Removed: break;
+    case State::Differs: return N_("differs from what Quarnel writes");
+    case State::Link: return N_("a link, or reached through one; not followed");
+    case State::NotAFile: return N_("a folder where Quarnel writes a file");
+    case State::InUse: return N_("in use by another program");
+    case State::Unreadable: return N_("could not be read");
+    case State::HoldsOthers: return N_("holds files that stay");
+    case State::DeleteFailed: return N_("could not be deleted");
+    case State::Declined: return N_("needs an administrator's rights; the prompt was declined");
+    }
+    return nullptr;
+}
 
 Removal::Removal(Platform& platform, const std::string& archivePath, const std::string& mapsPath)
     : platform_(platform) {

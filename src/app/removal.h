@@ -54,6 +54,10 @@ struct RemovalItem {
     State state;
 };
 
+// Why an item stays, in the one wording that the window (translated) and
+// quarnel-extract give; null for the two states in which it goes.
+const char* KeptReason(RemovalItem::State state);
+
 class Removal {
 public:
     // Reads the archive as a run does and finds on disk what such a run

@@ -451,5 +451,19 @@ TEST_F(RemovalTest, TheLastEntryThatWritesAPathDecides) {
     EXPECT_EQ(StateOf(Removal(platform, kArchive, kMaps), "C:\\Maps\\top.txt"), State::Differs);
 }
 
+// The window and quarnel-extract read the one table: every state that keeps
+// an item has a reason of its own, and the states that let it go have none.
+TEST(KeptReason, EachStateThatKeepsAnItemHasAReasonOfItsOwn) {
+    std::vector<std::string> reasons;
+    for (const State state : {State::Differs, State::Link, State::NotAFile, State::InUse, State::Unreadable,
+                              State::HoldsOthers, State::DeleteFailed, State::Declined}) {
+        ASSERT_NE(KeptReason(state), nullptr) << static_cast<int>(state);
+        EXPECT_EQ(std::count(reasons.begin(), reasons.end(), KeptReason(state)), 0) << KeptReason(state);
+        reasons.emplace_back(KeptReason(state));
+    }
+    EXPECT_EQ(KeptReason(State::Removable), nullptr);
+    EXPECT_EQ(KeptReason(State::Removed), nullptr);
+}
+
 }  // namespace
 }  // namespace quarnel

@@ -6,15 +6,19 @@
     check_exe.py PROGRAM.exe...
 
 For each program, every rule below is checked and reported; the exit status is
-1 if any rule fails. It reads the PE file itself, and the link map beside it
-(PROGRAM.map, which the build writes), with nothing but the standard library,
-and shares no code with the build step that writes the load-configuration
-directory (cmake/set_load_config.py).
+1 if any rule fails. It reads the PE file with pefile (Debian's python3-pefile),
+and the link map beside it (PROGRAM.map, which the build writes).
 
-- Every DLL in the import table, and in the delay-import table, is one that
-  Windows takes from System32 whatever the search order: a KnownDLL of every
-  Windows from 7 to 11, or COMCTL32, which the manifest binds to Common
-  Controls 6 in WinSxS (the manifest must say so).
+- No DLL in the import table is SHELL32 or comdlg32: those two, and what they
+  load, must come in after WinMain restricted the search, so the programs
+  delay-load them (src/win32_ui/shell32.def). GNU ld leaves the delay-import
+  directory of such a link empty; the delayed DLLs are read from the
+  descriptors that the link map names (__DELAY_IMPORT_DESCRIPTOR_*), and from
+  that directory should it ever be filled.
+- Every DLL imported or delay-imported is one that Windows takes from System32
+  whatever the search order: a KnownDLL of every Windows from 7 to 11, or
+  COMCTL32, which the manifest binds to Common Controls 6 in WinSxS (the
+  manifest must say so).
 - No function is imported that loads a DLL which is not a KnownDLL before
   WinMain can restrict the search: ADVAPI32's CryptoAPI (Crypt*), which loads
   cryptsp.dll and the providers, or SystemFunction036 (RtlGenRandom), which
@@ -29,11 +33,20 @@ directory (cmake/set_load_config.py).
   fallback, is imported from KERNEL32.
 - DYNAMIC_BASE, HIGH_ENTROPY_VA and NX_COMPAT are set, the relocations are
   kept, no symbol table or DWARF is left, and the header checksum is right.
+- The import table and DependentLoadFlags read the same through
+  x86_64-w64-mingw32-objdump as through pefile, which the build step that
+  writes the load configuration uses too (cmake/set_load_config.py): a fault
+  of pefile must not hide in both.
 """
 import os
 import re
-import struct
+import subprocess
 import sys
+
+try:
+    import pefile
+except ImportError:
+    sys.exit("check_exe.py needs pefile (Debian's python3-pefile, which /usr/bin/python3 has)")
 
 # HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\KnownDLLs as Windows 7
 # and Windows 10/11 both list it, plus ntdll, which the kernel maps into every
@@ -45,6 +58,10 @@ KNOWN_DLLS = {
     "shell32.dll", "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll", "ntdll.dll",
 }
 COMMON_CONTROLS = "comctl32.dll"
+# KnownDLLs themselves, but Wine 8 loads their dependencies (shcore.dll;
+# compstui.dll through winspool.drv) from the program's folder when they are
+# imported at the start.
+DELAY_LOADED = ("shell32.dll", "comdlg32.dll")
 # Imports that load a DLL other than a KnownDLL, by the search that starts in
 # the program's folder, before WinMain can restrict it.
 LOADS_OTHER_DLLS = (
@@ -52,230 +69,214 @@ LOADS_OTHER_DLLS = (
     (re.compile(r"SystemFunction036"), "ADVAPI32 forwards it (RtlGenRandom) to cryptbase.dll, which is no KnownDLL"),
 )
 SSP_MEMBER = re.compile(r"libssp\.a\(ssp\.o\)")
+DELAY_DESCRIPTOR = re.compile(r"^\s+0x([0-9a-fA-F]+)\s+__DELAY_IMPORT_DESCRIPTOR_\S+\s*$")
+DELAY_DESCRIPTOR_SIZE = 32
 COMMON_CONTROLS_6 = re.compile(
     rb'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
 
-PE32_PLUS = 0x20B
-IMAGE_FILE_RELOCS_STRIPPED = 0x0001
-DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT = 0x0040, 0x0020, 0x0100
-IMPORT, RESOURCE, BASE_RELOCATION, LOAD_CONFIG, DELAY_IMPORT = 1, 2, 5, 10, 13
-RT_MANIFEST = 24
-DEPENDENT_LOAD_FLAGS_OFFSET = 0x4E
+IMPORT, RESOURCE, BASE_RELOCATION, LOAD_CONFIG, DELAY_IMPORT = (
+    pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_" + name]
+    for name in ("IMPORT", "RESOURCE", "BASERELOC", "LOAD_CONFIG", "DELAY_IMPORT"))
+RT_MANIFEST = pefile.RESOURCE_TYPE["RT_MANIFEST"]
+DEPENDENT_LOAD_FLAGS_OFFSET = 0x4E  # pefile 2023.2.7 calls the field Reserved1
 LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
-IMAGE_SCN_MEM_EXECUTE = 0x20000000
+OBJDUMP = "x86_64-w64-mingw32-objdump"
 
 
-class Image:
-    def __init__(self, data):
-        self.data = data
-        if data[:2] != b"MZ":
-            raise ValueError("no MZ header")
-        pe = self.u32(0x3C)
-        if data[pe:pe + 4] != b"PE\0\0":
-            raise ValueError("no PE signature")
-        self.characteristics = self.u16(pe + 22)
-        self.symbol_table, self.symbol_count = self.u32(pe + 12), self.u32(pe + 16)
-        optional = pe + 24
-        if self.u16(optional) != PE32_PLUS:
-            raise ValueError("not PE32+")
-        self.checksum_offset = optional + 64
-        self.dll_characteristics = self.u16(optional + 70)
-        count = self.u32(optional + 108)
-        self.directories = [struct.unpack_from("<II", data, optional + 112 + 8 * i) for i in range(count)]
-        table = optional + self.u16(pe + 20)
-        self.sections = []
-        for i in range(self.u16(pe + 6)):
-            name, vsize, va, rsize, raw = struct.unpack_from("<8sIIII", data, table + 40 * i)
-            flags = self.u32(table + 40 * i + 36)
-            self.sections.append((name.rstrip(b"\0").decode("latin-1"), va, vsize, raw, rsize, flags))
+def directory(pe, index):
+    entries = pe.OPTIONAL_HEADER.DATA_DIRECTORY
+    return (entries[index].VirtualAddress, entries[index].Size) if index < len(entries) else (0, 0)
 
-    def u16(self, offset):
-        return struct.unpack_from("<H", self.data, offset)[0]
 
-    def u32(self, offset):
-        return struct.unpack_from("<I", self.data, offset)[0]
+def file_data(section):
+    return section.get_data()[:min(section.Misc_VirtualSize, section.SizeOfRawData)]
 
-    def u64(self, offset):
-        return struct.unpack_from("<Q", self.data, offset)[0]
 
-    def directory(self, index):
-        return self.directories[index] if index < len(self.directories) else (0, 0)
+def in_file_data(pe, rva):
+    section = pe.get_section_by_rva(rva)
+    return section is not None and rva < section.VirtualAddress + len(file_data(section))
 
-    def offset(self, rva):
-        """The file offset of an RVA that the file holds, else None."""
-        for _, va, vsize, raw, rsize, _ in self.sections:
-            if va <= rva < va + min(vsize, rsize):
-                return raw + rva - va
-        return None
 
-    def at(self, rva):
-        offset = self.offset(rva)
-        if offset is None:
-            raise ValueError(f"RVA {rva:#x} is in no section's file data")
-        return offset
+def functions(entry):
+    """The functions an import descriptor imports by name (ordinals are skipped)."""
+    return [i.name.decode("latin-1") for i in entry.imports if i.name]
 
-    def c_string(self, rva):
-        start = self.at(rva)
-        return self.data[start:self.data.index(b"\0", start)].decode("latin-1")
 
-    def imported_names(self, names_rva):
-        """The functions a thunk table imports by name (ordinals are skipped)."""
-        names, offset = [], self.at(names_rva)
-        while (thunk := self.u64(offset)) != 0:
-            if not thunk >> 63:
-                names.append(self.c_string((thunk & 0x7FFFFFFF) + 2))
-            offset += 8
-        return names
+def delay_descriptors(pe, map_lines, failures):
+    """{dll: [function...]} of each delay-import descriptor that the link map places."""
+    found = {}
+    for m in filter(None, map(DELAY_DESCRIPTOR.match, map_lines)):
+        rva = int(m.group(1), 16) - pe.OPTIONAL_HEADER.ImageBase
+        # pefile walks on to the next descriptor, and past the last into whatever follows.
+        entries = pe.parse_delay_import_directory(rva, DELAY_DESCRIPTOR_SIZE) if in_file_data(pe, rva) else []
+        if not entries or entries[0].struct.get_file_offset() != pe.get_offset_from_rva(rva):
+            failures.append(f"no delay-import descriptor at RVA {rva:#x}, where the link map places one")
+            continue
+        found.setdefault(entries[0].dll.decode("latin-1"), []).extend(functions(entries[0]))
+    return found
 
-    def imports(self):
-        """{dll: [function...]} of the import and the delay-import tables."""
-        found = {}
-        rva, _ = self.directory(IMPORT)
-        if rva:
-            offset = self.at(rva)
-            while True:
-                lookup, _, _, name, first_thunk = struct.unpack_from("<IIIII", self.data, offset)
-                if name == 0:
-                    break
-                found.setdefault(self.c_string(name), []).extend(self.imported_names(lookup or first_thunk))
-                offset += 20
-        rva, _ = self.directory(DELAY_IMPORT)
-        if rva:
-            offset = self.at(rva)
-            while True:
-                attributes, name, _, _, names = struct.unpack_from("<IIIII", self.data, offset)
-                if name == 0:
-                    break
-                found.setdefault(self.c_string(name), []).extend(self.imported_names(names))
-                offset += 32
-        return found
 
-    def resource(self, type_id):
-        """The data of each resource of a numeric type, any name and language."""
-        base_rva, _ = self.directory(RESOURCE)
-        if not base_rva:
-            return []
-        base = self.at(base_rva)
+def manifests(pe):
+    """The data of each RT_MANIFEST resource, any name and language."""
+    def leaves(entry):
+        if hasattr(entry, "directory"):
+            for child in entry.directory.entries:
+                yield from leaves(child)
+        else:
+            yield pe.get_data(entry.data.struct.OffsetToData, entry.data.struct.Size)
+    resources = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    return [blob for entry in (resources.entries if resources else []) if entry.id == RT_MANIFEST
+            for blob in leaves(entry)]
 
-        def entries(table):
-            named, numbered = self.u16(table + 12), self.u16(table + 14)
-            for i in range(named + numbered):
-                yield struct.unpack_from("<II", self.data, table + 16 + 8 * i)
 
-        def leaves(target):
-            if target & 0x80000000:
-                for _, child in entries(base + (target & 0x7FFFFFFF)):
-                    yield from leaves(child)
-            else:
-                data_rva, size = struct.unpack_from("<II", self.data, base + target)
-                start = self.at(data_rva)
-                yield self.data[start:start + size]
-
-        return [blob for ident, target in entries(base) if ident == type_id for blob in leaves(target)]
-
-    def pe_checksum(self):
-        data = bytearray(self.data)
-        data[self.checksum_offset:self.checksum_offset + 4] = bytes(4)
-        if len(data) % 2:
-            data.append(0)
-        total = 0
-        for (word,) in struct.iter_unpack("<H", data):
-            total += word
-            total = (total & 0xFFFF) + (total >> 16)
-        return total + len(self.data)
-
-    def code_loads_address_of(self, target_rva):
-        """Whether some `lea reg, [rip + disp32]` in an executable section points at target_rva."""
-        lea = re.compile(rb"[\x48\x4C]\x8D[\x05\x0D\x15\x1D\x25\x2D\x35\x3D]", re.DOTALL)
-        for _, va, vsize, raw, rsize, flags in self.sections:
-            if not flags & IMAGE_SCN_MEM_EXECUTE:
+def code_loads_address_of(pe, target_rva):
+    """Whether some `lea reg, [rip + disp32]` in an executable section points at target_rva."""
+    lea = re.compile(rb"[\x48\x4C]\x8D[\x05\x0D\x15\x1D\x25\x2D\x35\x3D]", re.DOTALL)
+    for section in pe.sections:
+        if not section.IMAGE_SCN_MEM_EXECUTE:
+            continue
+        code = file_data(section)
+        for m in lea.finditer(code):
+            if m.start() + 7 > len(code):
                 continue
-            code = self.data[raw:raw + min(vsize, rsize)]
-            for m in lea.finditer(code):
-                if m.start() + 7 > len(code):
-                    continue
-                (disp,) = struct.unpack_from("<i", code, m.start() + 3)
-                if va + m.start() + 7 + disp == target_rva:
-                    return True
-        return False
+            disp = int.from_bytes(code[m.start() + 3:m.start() + 7], "little", signed=True)
+            if section.VirtualAddress + m.start() + 7 + disp == target_rva:
+                return True
+    return False
+
+
+def objdump_reading(path, image_base):
+    """({dll: sorted functions} of the import table, DependentLoadFlags or None), as objdump reads them."""
+    out = subprocess.run([OBJDUMP, "-p", path], capture_output=True, text=True, check=True).stdout
+    imports, dll = {}, None
+    for line in out.splitlines():
+        if m := re.match(r"\s+DLL Name: (\S+)", line):
+            dll = imports.setdefault(m.group(1).lower(), [])
+        elif dll is not None and (m := re.match(r"\s+[0-9a-f]+\s+\d+\s+(\S+)$", line)):
+            dll.append(m.group(1))
+        elif not line.strip() or line.startswith(" 0"):
+            dll = None
+    imports = {d: sorted(f) for d, f in imports.items()}
+    m = re.search(r"^Entry a ([0-9a-f]+) ([0-9a-f]+) Load Configuration Directory", out, re.M)
+    if not m or int(m.group(1), 16) == 0:
+        return imports, None
+    start = image_base + int(m.group(1), 16) + DEPENDENT_LOAD_FLAGS_OFFSET
+    dump = subprocess.run([OBJDUMP, "-s", f"--start-address={start}", f"--stop-address={start + 2}", path],
+                          capture_output=True, text=True, check=True).stdout
+    hexes = re.search(rf"^ {start:x} ([0-9a-f]{{4}})\b", dump, re.M)
+    return imports, int.from_bytes(bytes.fromhex(hexes.group(1)), "little") if hexes else None
 
 
 def check(path):
-    """The failed rules of one program, as messages; empty when it passes."""
+    """The failed rules of one program, as messages, and what it imports and delay-imports."""
     with open(path, "rb") as f:
-        image = Image(f.read())
+        pe = pefile.PE(data=f.read(), fast_load=True)
+    if pe.OPTIONAL_HEADER.Magic != pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS:
+        raise ValueError("not PE32+")
+    checksum = pe.generate_checksum()
+    pe.parse_data_directories(directories=[IMPORT, DELAY_IMPORT, RESOURCE])
     failures = []
 
-    imports = image.imports()
-    lowered = {dll.lower(): functions for dll, functions in imports.items()}
+    static = {e.dll.decode("latin-1"): functions(e) for e in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])}
+    delayed = {e.dll.decode("latin-1"): functions(e) for e in getattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT", [])}
+    map_path = os.path.splitext(path)[0] + ".map"
+    try:
+        with open(map_path, encoding="utf-8", errors="replace") as lines:
+            map_lines = lines.readlines()
+    except OSError as e:
+        failures.append(f"no link map to read beside it: {e}")
+        map_lines = []
+    if any(SSP_MEMBER.search(line) for line in map_lines):
+        failures.append(f"{map_path}: links libssp's ssp.o, whose constructor calls "
+                        "CryptAcquireContextA before WinMain")
+    for dll, names in delay_descriptors(pe, map_lines, failures).items():
+        delayed.setdefault(dll, []).extend(names)
+
+    for dll in sorted(static, key=str.lower):
+        if dll.lower() in DELAY_LOADED:
+            failures.append(f"imports {dll} at the start: what it loads would come before WinMain restricts "
+                            "the DLL search (from the program's folder under Wine); delay-load it instead")
+    lowered = {}
+    for table in (static, delayed):
+        for dll, names in table.items():
+            lowered.setdefault(dll.lower(), []).extend(names)
     for dll in sorted(lowered):
         if dll in KNOWN_DLLS:
             continue
         if dll == COMMON_CONTROLS:
-            if not any(COMMON_CONTROLS_6.search(m) for m in image.resource(RT_MANIFEST)):
+            if not any(COMMON_CONTROLS_6.search(m) for m in manifests(pe)):
                 failures.append("imports COMCTL32 without a manifest that binds Common Controls 6")
             continue
         failures.append(f"imports {dll}, which is neither a KnownDLL nor COMCTL32")
-    for dll, functions in sorted(lowered.items()):
-        for function in sorted(functions):
+    for dll, names in sorted(lowered.items()):
+        for function in sorted(names):
             for pattern, why in LOADS_OTHER_DLLS:
                 if pattern.fullmatch(function):
                     failures.append(f"imports {function} from {dll}: {why}")
 
-    map_path = os.path.splitext(path)[0] + ".map"
-    try:
-        with open(map_path, encoding="utf-8", errors="replace") as lines:
-            if any(SSP_MEMBER.search(line) for line in lines):
-                failures.append(f"{map_path}: links libssp's ssp.o, whose constructor calls "
-                                "CryptAcquireContextA before WinMain")
-    except OSError as e:
-        failures.append(f"no link map to read beside it: {e}")
-
-    directory_rva, directory_size = image.directory(LOAD_CONFIG)
+    flags = None
+    directory_rva, directory_size = directory(pe, LOAD_CONFIG)
     if directory_rva == 0:
         failures.append("no load-configuration directory")
+    elif not in_file_data(pe, directory_rva):
+        failures.append(f"load-configuration directory at RVA {directory_rva:#x} is in no section")
     else:
-        offset = image.offset(directory_rva)
-        if offset is None:
-            failures.append(f"load-configuration directory at RVA {directory_rva:#x} is in no section")
+        pe.parse_data_directories(directories=[LOAD_CONFIG])
+        configuration = pe.DIRECTORY_ENTRY_LOAD_CONFIG.struct
+        if configuration.Size != directory_size:
+            failures.append(f"load configuration says it is {configuration.Size} bytes, its directory {directory_size}")
+        if configuration.Size < DEPENDENT_LOAD_FLAGS_OFFSET + 2 or not hasattr(configuration, "Reserved1"):
+            failures.append(f"load configuration of {configuration.Size} bytes ends before DependentLoadFlags")
         else:
-            size = image.u32(offset)
-            if size != directory_size:
-                failures.append(f"load configuration says it is {size} bytes, its directory {directory_size}")
-            if size < DEPENDENT_LOAD_FLAGS_OFFSET + 2:
-                failures.append(f"load configuration of {size} bytes ends before DependentLoadFlags")
-            else:
-                flags = image.u16(offset + DEPENDENT_LOAD_FLAGS_OFFSET)
-                if flags != LOAD_LIBRARY_SEARCH_SYSTEM32:
-                    failures.append(f"DependentLoadFlags is {flags:#x}, not {LOAD_LIBRARY_SEARCH_SYSTEM32:#x}")
+            flags = configuration.Reserved1
+            if flags != LOAD_LIBRARY_SEARCH_SYSTEM32:
+                failures.append(f"DependentLoadFlags is {flags:#x}, not {LOAD_LIBRARY_SEARCH_SYSTEM32:#x}")
 
-    if any("SetDefaultDllDirectories" in functions for functions in lowered.values()):
+    if any("SetDefaultDllDirectories" in names for names in lowered.values()):
         failures.append("imports SetDefaultDllDirectories: the program would not start where Windows lacks it")
     name = b"\0SetDefaultDllDirectories\0"
     looked_up = False
-    for m in re.finditer(re.escape(name), image.data):
-        for _, va, vsize, raw, rsize, _ in image.sections:
-            if raw <= m.start() + 1 < raw + min(vsize, rsize):
-                looked_up = looked_up or image.code_loads_address_of(va + m.start() + 1 - raw)
+    for m in re.finditer(re.escape(name), pe.__data__):
+        rva = pe.get_rva_from_offset(m.start() + 1)
+        looked_up = looked_up or (rva is not None and in_file_data(pe, rva) and code_loads_address_of(pe, rva))
     if not looked_up:
         failures.append("no code loads the name SetDefaultDllDirectories (to look it up)")
-    if "SetDllDirectoryW" not in lowered.get("kernel32.dll", []):
+    if "SetDllDirectoryW" not in {n for dll, names in static.items() if dll.lower() == "kernel32.dll" for n in names}:
         failures.append("does not import SetDllDirectoryW from KERNEL32 (the fallback)")
 
-    for flag, flag_name in ((DYNAMIC_BASE, "DYNAMIC_BASE"), (HIGH_ENTROPY_VA, "HIGH_ENTROPY_VA"),
-                            (NX_COMPAT, "NX_COMPAT")):
-        if not image.dll_characteristics & flag:
-            failures.append(f"{flag_name} is not set")
-    if image.characteristics & IMAGE_FILE_RELOCS_STRIPPED or image.directory(BASE_RELOCATION)[1] == 0:
+    header = pe.OPTIONAL_HEADER
+    for flag in ("DYNAMIC_BASE", "HIGH_ENTROPY_VA", "NX_COMPAT"):
+        if not getattr(header, "IMAGE_DLLCHARACTERISTICS_" + flag):
+            failures.append(f"{flag} is not set")
+    if pe.FILE_HEADER.IMAGE_FILE_RELOCS_STRIPPED or directory(pe, BASE_RELOCATION)[1] == 0:
         failures.append("the relocations are stripped")
-    if image.symbol_table or image.symbol_count:
-        failures.append(f"a symbol table of {image.symbol_count} symbols is left")
-    debug = [section[0] for section in image.sections if section[0].startswith((".debug", "/"))]
+    if pe.FILE_HEADER.PointerToSymbolTable or pe.FILE_HEADER.NumberOfSymbols:
+        failures.append(f"a symbol table of {pe.FILE_HEADER.NumberOfSymbols} symbols is left")
+    debug = [n for n in (s.Name.rstrip(b"\0").decode("latin-1") for s in pe.sections) if n.startswith((".debug", "/"))]
     if debug:
         failures.append(f"debug sections are left: {', '.join(debug)}")
-    if image.u32(image.checksum_offset) != image.pe_checksum():
-        failures.append(f"header checksum {image.u32(image.checksum_offset):#x}, the file's {image.pe_checksum():#x}")
-    return failures, imports
+    if header.CheckSum != checksum:
+        failures.append(f"header checksum {header.CheckSum:#x}, the file's {checksum:#x}")
+
+    try:
+        objdump_imports, objdump_flags = objdump_reading(path, header.ImageBase)
+        ours = {dll.lower(): sorted(names) for dll, names in static.items()}
+        if objdump_imports != ours:
+            failures.append(f"{OBJDUMP} -p reads the import table as {objdump_imports}, pefile as {ours}")
+        if flags is not None and objdump_flags != flags:
+            shown = "nothing" if objdump_flags is None else f"{objdump_flags:#x}"
+            failures.append(f"{OBJDUMP} reads DependentLoadFlags as {shown}, pefile as {flags:#x}")
+    except (OSError, subprocess.CalledProcessError) as e:
+        failures.append(f"cannot cross-check with {OBJDUMP}: {e}")
+    return failures, static, delayed
+
+
+def checked(path):
+    """check(), with a file that is no PE32+ program as its one failure."""
+    try:
+        return check(path)
+    except (OSError, ValueError, pefile.PEFormatError) as e:
+        return [f"cannot be read as a PE32+ program: {e}"], {}, {}
 
 
 def main():
@@ -283,16 +284,14 @@ def main():
         sys.exit(__doc__)
     failed = False
     for path in sys.argv[1:]:
-        try:
-            failures, imports = check(path)
-        except (OSError, ValueError, struct.error) as e:
-            failures, imports = [f"cannot be read as a PE32+ program: {e}"], {}
+        failures, static, delayed = checked(path)
         if failures:
             failed = True
             for failure in failures:
                 print(f"FAIL {path}: {failure}")
         else:
-            print(f"ok   {path}: imports {', '.join(sorted(imports, key=str.lower))}; "
+            print(f"ok   {path}: imports {', '.join(sorted(static, key=str.lower))}; "
+                  f"delay-imports {', '.join(sorted(delayed, key=str.lower))}; "
                   "no ssp.o; DependentLoadFlags 0x800; SetDefaultDllDirectories looked up; hardened and stripped")
     sys.exit(1 if failed else 0)
 

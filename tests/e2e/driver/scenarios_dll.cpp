@@ -47,6 +47,10 @@ bool SamePath(const std::string& a, const std::string& b) {
 const std::vector<std::string> kCryptoDlls = {"crypt32.dll", "cryptsp.dll", "rsaenh.dll", "cryptbase.dll",
                                               "bcrypt.dll"};
 
+// DLLs that Wine 8 builds to prefer a native copy, with no override: SHELL32
+// loads shcore.dll, comdlg32 compstui.dll (through winspool.drv).
+const std::vector<std::string> kPreferredByWine = {"shcore.dll", "compstui.dll"};
+
 // The DLLs that process pid mapped from folder, but the one named `except`.
 std::vector<std::string> DllsFrom(const std::vector<LoadedDll>& loaded, DWORD pid, const std::string& folder,
                                   const std::string& except) {
@@ -83,6 +87,13 @@ std::vector<std::string> DllsFrom(const std::vector<LoadedDll>& loaded, DWORD pi
 // driver sees every DLL that a process maps (LOAD_DLL_DEBUG_EVENT), before
 // WinMain and after, whether or not its DllMain ran.
 //
+// shcore.dll and compstui.dll are planted with no override: Wine 8 prefers
+// a native copy of these two by itself. SHELL32 loads shcore.dll, and
+// comdlg32 loads compstui.dll through winspool.drv, so both would load from
+// the program's folder had the program imported these two DLLs at its start;
+// it delay-loads them, after the restriction. The window opens the archive's
+// Browse dialog, so that comdlg32 really loads.
+//
 // Wine cannot show the rest: it ignores DependentLoadFlags and loads the
 // import table's DLLs, and those that their initialisers load, from the
 // program's folder under such an override before WinMain runs (Common
@@ -104,6 +115,7 @@ void PlantedDll(Checks& c, const Env& env) {
         preferred.push_back(Widen(dll.substr(0, dll.size() - 4)));
     }
     PreferNativeDlls("Quarnel.exe", preferred);
+    for (const std::string& dll : kPreferredByWine) CopyInto(env.plantedDll, kDownloads + dll);
 
     Env downloaded = env;
     downloaded.exe = program;
@@ -124,6 +136,12 @@ void PlantedDll(Checks& c, const Env& env) {
     std::string text;
     app.PressOk(RunUntilModStrBox(app, c, text, {.launch = false}));
     app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kBigBrowseBtn));
+    HWND dialog = nullptr;
+    if (!app.WaitFor([&] { return (dialog = app.OtherWindow()) != nullptr; }, 10000))
+        throw Abort{"the archive's Browse dialog did not open within 10 s"};
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    if (!app.WaitFor([&] { return !IsWindow(dialog); }, 10000)) throw Abort{"the Browse dialog stayed open"};
     app.Close();
     ExpectFiles(c, entries, MapsFolder());
 
@@ -164,23 +182,37 @@ void PlantedDll(Checks& c, const Env& env) {
         c.Check(!marked("dwmapi.dll", pid), who + ": the planted dwmapi.dll leaves no marker");
     }
     const std::vector<LoadedDll> loaded = app.Debuggee().LoadedDlls();
+    c.Check(std::any_of(loaded.begin(), loaded.end(),
+                        [&](const LoadedDll& dll) {
+                            return dll.pid == app.Debuggee().ProcessId() &&
+                                   SamePath(dll.path.substr(dll.path.rfind('\\') + 1), "compstui.dll");
+                        }),
+            "the window loaded compstui.dll, so its absence from " + kDownloads + " proves something");
     for (const auto& [pid, who] : processes) {
         for (const std::string& dll : kCryptoDlls)
+            c.Check(!marked(dll, pid), who + ": the planted " + dll + " leaves no marker");
+        for (const std::string& dll : kPreferredByWine)
             c.Check(!marked(dll, pid), who + ": the planted " + dll + " leaves no marker");
         c.ExpectLines(who + ": DLLs mapped from " + kDownloads + " but the control",
                       DllsFrom(loaded, pid, kDownloads, "oleacc.dll"), {});
     }
 
-    // The title-list mode on its own, as administrator on Windows.
+    // Both title-list modes on their own, as administrator on Windows: the
+    // first writes mod.str, the second deletes it again.
     const std::string out = "C:\\out\\";
     MakeDirs(out);
-    Debuggee titleList;
-    if (!titleList.Start(program, kWorkDir, "--save-title-list \"" + out + "\\\"")) throw Abort{titleList.Error()};
-    if (!titleList.WaitExit(20000)) throw Abort{"the title-list mode did not end within 20 s"};
-    c.ExpectEq("the title-list mode on its own: exit code", static_cast<long long>(titleList.ExitCode()), 0);
-    ExpectGoldenModStr(c, env, out + "mod.str");
-    c.ExpectLines("the title-list mode on its own: DLLs mapped from " + kDownloads,
-                  DllsFrom(titleList.LoadedDlls(), titleList.ProcessId(), kDownloads, ""), {});
+    for (const std::string mode : {"--save-title-list", "--remove-title-list"}) {
+        Debuggee titleList;
+        if (!titleList.Start(program, kWorkDir, mode + " \"" + out + "\\\"")) throw Abort{titleList.Error()};
+        if (!titleList.WaitExit(20000)) throw Abort{mode + " did not end within 20 s"};
+        c.ExpectEq(mode + " on its own: exit code", static_cast<long long>(titleList.ExitCode()), 0);
+        if (mode == "--save-title-list")
+            ExpectGoldenModStr(c, env, out + "mod.str");
+        else
+            c.Check(!FileExists(out + "mod.str"), mode + " on its own deletes " + out + "mod.str");
+        c.ExpectLines(mode + " on its own: DLLs mapped from " + kDownloads,
+                      DllsFrom(titleList.LoadedDlls(), titleList.ProcessId(), kDownloads, ""), {});
+    }
 }
 
 // Where the link placed a symbol, from the link map beside the program
