@@ -56,7 +56,7 @@ std::string WithAccessKey(std::string_view text, std::string_view english, bool 
     const std::set<char32_t> used = UsedKeys(others, fold);
     std::string keyed(text);
     if (!parenthesized) {
-        if (const auto at = FreeKeyAt(text, used, fold)) keyed.insert(*at, "&");
+        if (const auto at = FreeKeyAt(text, used, fold)) keyed.insert(*at, 1, '&');
         return keyed;
     }
     const auto at = FreeKeyAt(english, used, fold);
