@@ -40,10 +40,10 @@ MainLayout LayOutMainWindow(const TextWidths& widths) {
     layout.formWidth = kFormWidth + extra;
     layout.mapsPath = {kLeft, 35, pathWidth, 21};
     layout.mapsBrowse = {browseLeft, 33, browse, 25};
-    layout.bigPath = {kLeft, 83, pathWidth, 21};
-    layout.bigBrowse = {browseLeft, 81, browse, 25};
-    layout.progress = {kLeft, 126, right - kLeft, 11};
-    layout.extract = {kExtractLeft + (extra - extraButton) / 2, 148, extract, 25};
+    layout.bigPath = {kLeft, 83 + kHintRow, pathWidth, 21};
+    layout.bigBrowse = {browseLeft, 81 + kHintRow, browse, 25};
+    layout.progress = {kLeft, 126 + 2 * kHintRow, right - kLeft, 11};
+    layout.extract = {kExtractLeft + (extra - extraButton) / 2, 148 + 2 * kHintRow, extract, 25};
     return layout;
 }
 

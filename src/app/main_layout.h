@@ -3,7 +3,9 @@
 // The main window's layout at 96 dpi, made room for its texts: the English
 // layout wherever the texts fit it, and for a longer translation a wider
 // window, with wider Browse buttons and extract button, and the fields and
-// the bar grown by what is left. Portable, so that the native tests hold it.
+// the bar grown by what is left. Below each field lies a line of its own for
+// the hint at what the check found wrong there, so that a hint moves nothing.
+// Portable, so that the native tests hold it.
 #pragma once
 
 #include "forms/dpi_scale.h"
@@ -20,8 +22,12 @@ struct TextWidths {
     int versionLabel = 0;
 };
 
+// The line below each field, for its hint, and what it moves down.
+inline constexpr int kHintRow = 16;
+inline constexpr int kFormHeight = 215 + 2 * kHintRow;
+
 struct MainLayout {
-    int formWidth = 0;  // outer width; the height stays
+    int formWidth = 0;  // outer width; the height stays kFormHeight
     forms::Bounds mapsPath, mapsBrowse, bigPath, bigBrowse, progress, extract;
 
     bool operator==(const MainLayout&) const = default;

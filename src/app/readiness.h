@@ -33,6 +33,11 @@ struct ControlStates {
 struct StatusDecision {
     ControlStates controls;
     std::string statusText;
+    // Where the check fails, what the player reads below the field it found
+    // wrong: what is wrong and what to do. Empty for the other field, and in
+    // every other outcome and mode.
+    std::string mapsHint{};
+    std::string archiveHint{};
 };
 
 // The maps folder's drive must have this many free units of 1 MiB.
@@ -43,8 +48,9 @@ inline constexpr std::int64_t kRequiredFreeUnits = 600;
 // the readiness check. Only the check decides the shield: it shows when the
 // archive test passes, this process is not elevated, and it may not create
 // files in the archive's folder. The other modes keep it. Never raises.
-// Every status line the window may show, in `language`; the line of too
-// little space names `drive`.
+// Every status line and every hint the window may show, in `language`; those
+// of too little space name `drive` and, in the hint, as many megabytes free
+// as it can show.
 std::vector<std::string> StatusTexts(const i18n::Language& language, const std::string& drive);
 
 // The status text is in `language`, English unless given.

@@ -9,6 +9,7 @@
 #include "app/title_list_step.h"
 #include "base/error.h"
 #include "base/paths.h"
+#include "base/translatable.h"
 #include "maplist/mod_strings.h"
 #include "platform/file.h"
 
@@ -39,6 +40,23 @@ std::string TextOf(const EntryOutput& output, std::size_t count) {
 
 }  // namespace
 
+// Translators: why an item of the removal stays, shown below its path.
+const char* KeptReason(State state) {
+    switch (state) {
+    case State::Removable:
+    case State::Removed: break;
+    case State::Differs: return N_("differs from what Quarnel writes");
+    case State::Link: return N_("a link, or reached through one; not followed");
+    case State::NotAFile: return N_("a folder where Quarnel writes a file");
+    case State::InUse: return N_("in use by another program");
+    case State::Unreadable: return N_("could not be read");
+    case State::HoldsOthers: return N_("holds files that stay");
+    case State::DeleteFailed: return N_("could not be deleted");
+    case State::Declined: return N_("needs an administrator's rights; the prompt was declined");
+    }
+    return nullptr;
+}
+
 Removal::Removal(Platform& platform, const std::string& archivePath, const std::string& mapsPath)
     : platform_(platform), folders_(platform) {
     Find(archivePath, mapsPath);
@@ -56,7 +74,7 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
             EntryOutput output = walk.OutputFor(entry, mapsPath);
             if (!output.written) continue;
             AddFile(Kind::OutputFile, output.path, folders_.Reach(output, output.folders.size(), false), output.name,
-                    entry.Bytes(), entry.ByteCount());
+                    entry.Bytes(), entry.ByteCount(), entry.FileSize());
             outputs.push_back(std::move(output));
         }
         walk.Close();
@@ -68,7 +86,7 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
     list.path = ModStringsPath(archivePath);
     const std::string text = ModStringsText();
     AddFile(Kind::TitleList, list.path, folders_.Reach(list, 0, false), list.name,
-            reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+            reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), text.size());
     outputs.push_back(std::move(list));
     AddLeftovers(outputs);
     AddFolders(outputs);
@@ -85,7 +103,7 @@ void Removal::Add(const RemovalItem& item, const Place& place) {
 // Where entries lead to one file, the last one's comparison decides, as a
 // run leaves its bytes there.
 void Removal::AddFile(Kind kind, const std::string& path, const OutputFolders::Reached& folder,
-                      const std::string& name, const std::uint8_t* data, std::size_t size) {
+                      const std::string& name, const std::uint8_t* data, std::size_t count, std::uint64_t size) {
     State state = State::Link;
     Place place{folder.folder, name, std::nullopt};
     if (folder.folder == nullptr && folder.stop != EntryKind::Link) return;  // nothing there
@@ -99,7 +117,7 @@ void Removal::AddFile(Kind kind, const std::string& path, const OutputFolders::R
         case EntryKind::File: {
             FileIdentity compared;
             const FileComparison comparison =
-                CompareFileIn(platform_, folder.folder->Handle(), place.name, data, size, compared);
+                CompareFileIn(platform_, folder.folder->Handle(), place.name, data, count, size, compared);
             state = StateOf(comparison);
             if (comparison == FileComparison::Same || comparison == FileComparison::Differs) place.identity = compared;
             break;

@@ -53,6 +53,10 @@ struct RemovalItem {
     State state;
 };
 
+// Why an item stays, in the one wording that the window (translated) and
+// quarnel-extract give; null for the two states in which it goes.
+const char* KeptReason(RemovalItem::State state);
+
 class Removal {
 public:
     // Reads the archive as a run does and finds on disk what such a run
@@ -92,7 +96,7 @@ private:
 
     void Find(const std::string& archivePath, const std::string& mapsPath);
     void AddFile(RemovalItem::Kind kind, const std::string& path, const OutputFolders::Reached& folder,
-                 const std::string& name, const std::uint8_t* data, std::size_t size);
+                 const std::string& name, const std::uint8_t* data, std::size_t count, std::uint64_t size);
     void AddLeftovers(const std::vector<EntryOutput>& outputs);
     void AddFolders(const std::vector<EntryOutput>& outputs);
     void Add(const RemovalItem& item, const Place& place);

@@ -26,9 +26,12 @@ void Save(Platform& platform, OutputFolders& folders, const EntryOutput& output,
     const OutputFolders::Reached reached = folders.Reach(output, output.folders.size(), true);
     platform.Trace(trace::SavingFile());
     if (reached.folder == nullptr) reached.Raise();
-    // In one write, to a file that appears whole or not at all.
-    WriteWholeFile(platform, *reached.folder, output.name, entry.Bytes(), entry.ByteCount(), ShareMode::ReadWrite,
-                   written);
+    // In one write, to a file that appears whole or not at all; the zeros of
+    // a stream that stops short are set, not written.
+    WholeFile file = WholeFile::Create(platform, *reached.folder, output.name, ShareMode::ReadWrite, written);
+    file.Write(entry.Bytes(), entry.ByteCount());
+    if (entry.FileSize() != entry.ByteCount()) file.SetSize(entry.FileSize());
+    file.MoveIntoPlace();
 }
 
 }  // namespace

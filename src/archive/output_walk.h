@@ -13,7 +13,9 @@
 
 #include "archive/big4_reader.h"
 #include "archive/page_buffer.h"
+#include "archive/unpack.h"
 #include "base/error.h"
+#include "platform/page_allocator.h"
 #include "platform/platform.h"
 
 namespace quarnel {
@@ -56,6 +58,9 @@ public:
     // The bytes a run writes: the unpacked ones, or those stored plain.
     const std::uint8_t* Bytes() const;
     std::size_t ByteCount() const;
+    // The size of the file a run writes: ByteCount(), and zeros behind them
+    // up to the USize of a stream that stops short.
+    std::uint64_t FileSize() const;
     // Gives the buffers back: the stored one first, then the unpacked one.
     void Release();
 
@@ -64,7 +69,7 @@ private:
     ArchivedFile record_;
     std::string name_;
     PageBuffer stored_;
-    PageBuffer unpacked_;
+    Unpacked unpacked_;
 };
 
 class OutputWalk {
@@ -72,7 +77,7 @@ public:
     // The pages kept from one entry for the next go back to the system when
     // the walk goes away, whether it ended or failed.
     OutputWalk(Platform& platform, const std::string& archivePath);
-    ~OutputWalk() { platform_.ReleaseKeptPages(); }
+    ~OutputWalk() { platform_.Pages().ReleaseKept(); }
     OutputWalk(const OutputWalk&) = delete;
     OutputWalk& operator=(const OutputWalk&) = delete;
 

@@ -14,20 +14,11 @@ namespace {
 std::string ReportLine(const RemovalItem& item, bool dryRun) {
     using State = RemovalItem::State;
     const std::string path = ToShellPath(item.path);
-    const auto kept = [&path](const char* why) { return "kept          " + path + "  (" + why + ")"; };
     switch (item.state) {
     case State::Removable: return (dryRun ? "would remove  " : "removed       ") + path;
     case State::Removed: return "removed       " + path;
-    case State::Differs: return kept("not what a run writes");
-    case State::Link: return kept("a link or behind one, not followed");
-    case State::NotAFile: return kept("a folder, not a file");
-    case State::InUse: return kept("in use");
-    case State::Unreadable: return kept("unreadable");
-    case State::HoldsOthers: return kept("holds what no run writes");
-    case State::DeleteFailed: return kept("could not be deleted");
-    case State::Declined: return kept("needs an administrator, and the elevation was declined");
+    default: return "kept          " + path + "  (" + KeptReason(item.state) + ")";
     }
-    return "kept          " + path;
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {

@@ -48,7 +48,9 @@ void Label::Create(Form& parent, const CreateArgs& args) {
     AutoSize();
 }
 
+// The same text again would only redraw it: the check runs at each keystroke.
 void Label::SetText(const std::string& text) {
+    if (text == Text()) return;
     SetRawText(text);
     AutoSize();
 }

@@ -90,21 +90,33 @@ void Place(HWND control, int left, int top, int width, int height) {
     SetWindowPos(control, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The dialog's client area of the given size, centred on the owner and kept
-// on the owner's screen.
-void SizeAndCentre(HWND dialog, int clientWidth, int clientHeight) {
-    RECT outer, client;
-    GetWindowRect(dialog, &outer);
-    GetClientRect(dialog, &client);
-    const int width = clientWidth + (outer.right - outer.left) - client.right;
-    const int height = clientHeight + (outer.bottom - outer.top) - client.bottom;
+// The work area of the owner's screen.
+RECT WorkArea(HWND dialog) {
     HWND owner = GetWindow(dialog, GW_OWNER);
-    RECT around{};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(owner != nullptr ? owner : dialog, MONITOR_DEFAULTTONEAREST), &monitor);
-    if (owner == nullptr || !GetWindowRect(owner, &around)) around = monitor.rcWork;
-    const RECT& work = monitor.rcWork;
+    return monitor.rcWork;
+}
+
+// A window's frame around its client area (a list's with its scroll bars),
+// across and down.
+SIZE Frame(HWND window) {
+    RECT outer, client;
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    return {(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
+}
+
+// The dialog's client area of the given size, centred on the owner and kept
+// on the owner's screen.
+void SizeAndCentre(HWND dialog, int clientWidth, int clientHeight) {
+    const int width = clientWidth + Frame(dialog).cx;
+    const int height = clientHeight + Frame(dialog).cy;
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    const RECT work = WorkArea(dialog);
+    RECT around{};
+    if (owner == nullptr || !GetWindowRect(owner, &around)) around = work;
     int left = (around.left + around.right - width) / 2;
     int top = (around.top + around.bottom - height) / 2;
     left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width));
@@ -112,7 +124,8 @@ void SizeAndCentre(HWND dialog, int clientWidth, int clientHeight) {
     SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Made in tab order: the texts, the list, the buttons.
+// Made in tab order: the texts, the list, the buttons. Without lines there
+// is no list, and no label over it.
 void MakeControls(HWND dialog, const ListDialogArgs& args) {
     const Layout layout(dialog);
     const int margin = layout.Px(kMargin);
@@ -124,29 +137,46 @@ void MakeControls(HWND dialog, const ListDialogArgs& args) {
         buttonWidths.push_back(width);
         buttonsWidth += width + (buttonWidths.size() > 1 ? layout.Px(kButtonSpacing) : 0);
     }
+    HWND textControl = layout.Add(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kListDialogText, args.text);
+    HWND label = nullptr, list = nullptr;
     int width = std::max(layout.Px(kContentWidth), buttonsWidth);
+    if (!args.lines.empty()) {
+        label = layout.Add(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kListDialogLabel, args.listLabel);
+        std::string lines;
+        for (const std::string& line : args.lines) lines += line + "\r\n";
+        // No ES_WANTRETURN: Enter in the list presses the default button.
+        list = layout.Add(L"EDIT",
+                          WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                              ES_AUTOHSCROLL,
+                          WS_EX_CLIENTEDGE, kListDialogList, "");
+        SendMessageW(list, EM_SETLIMITTEXT, 0, 0);
+        SetWindowTextW(list, quarnel::Widen(lines).c_str());
+        // As wide as its widest line, as far as the screen allows, so that
+        // no line needs scrolling sideways: the text, the field's margins,
+        // and its frame with the scroll bar.
+        Place(list, 0, 0, width, layout.Px(kListHeight));
+        const auto margins = static_cast<DWORD>(SendMessageW(list, EM_GETMARGINS, 0, 0));
+        int widest = 0;
+        for (const std::string& line : args.lines) widest = std::max(widest, static_cast<int>(layout.Measure(line, 0).cx));
+        const RECT work = WorkArea(dialog);
+        const int room = static_cast<int>(work.right - work.left - Frame(dialog).cx) - 2 * margin;
+        width = std::max(width, std::min(widest + LOWORD(margins) + HIWORD(margins) + static_cast<int>(Frame(list).cx) + 1, room));
+    }
     const SIZE text = layout.Measure(args.text, width);
-    const SIZE label = layout.Measure(args.listLabel, width);
-    width = std::max({width, static_cast<int>(text.cx), static_cast<int>(label.cx)});
+    const SIZE labelSize = layout.Measure(args.listLabel, width);
+    width = std::max({width, static_cast<int>(text.cx), static_cast<int>(labelSize.cx)});
 
     int top = margin;
-    Place(layout.Add(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kListDialogText, args.text), margin, top, width, text.cy);
+    Place(textControl, margin, top, width, text.cy);
     top += text.cy + layout.Px(kGap);
-    Place(layout.Add(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, kListDialogLabel, args.listLabel), margin, top, width,
-          label.cy);
-    top += label.cy + layout.Px(kLabelGap);
-
-    std::string lines;
-    for (const std::string& line : args.lines) lines += line + "\r\n";
-    // No ES_WANTRETURN: Enter in the list presses the default button.
-    HWND list = layout.Add(L"EDIT",
-                           WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
-                               ES_AUTOHSCROLL,
-                           WS_EX_CLIENTEDGE, kListDialogList, "");
-    SendMessageW(list, EM_SETLIMITTEXT, 0, 0);
-    SetWindowTextW(list, quarnel::Widen(lines).c_str());
-    Place(list, margin, top, width, layout.Px(kListHeight));
-    top += layout.Px(kListHeight) + layout.Px(kMargin);
+    if (list != nullptr) {
+        Place(label, margin, top, width, labelSize.cy);
+        top += labelSize.cy + layout.Px(kLabelGap);
+        Place(list, margin, top, width, layout.Px(kListHeight));
+        top += layout.Px(kListHeight) + layout.Px(kMargin);
+    } else {
+        top += layout.Px(kMargin) - layout.Px(kGap);
+    }
 
     int left = margin + width - buttonsWidth;
     for (std::size_t i = 0; i < args.buttons.size(); ++i) {

@@ -2,57 +2,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "i18n/language_choice.h"
 
+#include <optional>
 #include <string_view>
+
+#include "base/paths.h"
 
 namespace quarnel::i18n {
 namespace {
 
-// A LANGID holds the language in its low 10 bits and the region above them
-// (https://learn.microsoft.com/windows/win32/intl/language-identifiers).
-constexpr std::uint16_t kPrimaryMask = 0x03FF;
-
-struct Named {
-    std::uint16_t id;
-    std::string_view code;
+struct Alias {
+    std::string_view tag;
+    std::string_view code;  // empty: English
 };
 
-// Where the language alone would name another catalog: Traditional Chinese is
-// written in Taiwan, Hong Kong and Macao; 0x7C04 is Traditional Chinese
-// without a region.
-constexpr Named kExact[] = {
-    {0x0404, "zh_TW"},
-    {0x0C04, "zh_TW"},
-    {0x1404, "zh_TW"},
-    {0x7C04, "zh_TW"},
+// Tags that name a catalog other than by its own code (pt-BR, zh-CN): the
+// language alone, Traditional Chinese where it is written (Taiwan, Hong Kong,
+// Macao) or named by its script, and English.
+constexpr Alias kAliases[] = {
+    {"zh", "zh_CN"}, {"zh-TW", "zh_TW"}, {"zh-HK", "zh_TW"}, {"zh-MO", "zh_TW"},
+    {"zh-Hant", "zh_TW"}, {"pt", "pt_BR"}, {"en", ""},
 };
 
-// Every other region of a language, and the language without a region.
-constexpr Named kPrimary[] = {
-    {0x04, "zh_CN"}, {0x19, "ru"}, {0x15, "pl"}, {0x07, "de"}, {0x0C, "fr"}, {0x0A, "es"}, {0x10, "it"},
-    {0x05, "cs"},    {0x0E, "hu"}, {0x16, "pt_BR"}, {0x12, "ko"}, {0x11, "ja"},
-};
-
-const Catalog* CatalogNamed(std::string_view code, std::span<const Catalog> catalogs) {
-    for (const Catalog& catalog : catalogs) {
-        if (catalog.code == code) return &catalog;
+// A catalog's code as a tag: "pt_BR" is "pt-BR".
+bool NamesCatalog(std::string_view tag, std::string_view code) {
+    if (tag.size() != code.size()) return false;
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        if (AsciiLower(tag[i]) != AsciiLower(code[i] == '_' ? '-' : code[i])) return false;
     }
-    return nullptr;
+    return true;
+}
+
+// The language that exactly this tag names, English included; nothing when
+// Quarnel has none of that name.
+std::optional<Language> Named(std::string_view tag, std::span<const Catalog> catalogs) {
+    std::string_view code;
+    for (const Alias& alias : kAliases) {
+        if (EqualsIgnoringAsciiCase(alias.tag, tag)) {
+            if (alias.code.empty()) return Language();
+            code = alias.code;
+        }
+    }
+    for (const Catalog& catalog : catalogs) {
+        if (code.empty() ? NamesCatalog(tag, catalog.code) : catalog.code == code) return Language(catalog);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
-Language ChooseLanguage(std::uint16_t langId, std::span<const Catalog> catalogs) {
-    for (const Named& exact : kExact) {
-        if (exact.id != langId) continue;
-        if (const Catalog* catalog = CatalogNamed(exact.code, catalogs)) return Language(*catalog);
-    }
-    for (const Named& primary : kPrimary) {
-        if (primary.id != (langId & kPrimaryMask)) continue;
-        if (const Catalog* catalog = CatalogNamed(primary.code, catalogs)) return Language(*catalog);
+Language ChooseLanguage(std::span<const std::string> preferred, std::span<const Catalog> catalogs) {
+    for (const std::string& tag : preferred) {
+        for (std::string_view shorter = tag; !shorter.empty();) {
+            if (const auto language = Named(shorter, catalogs)) return *language;
+            const std::size_t cut = shorter.rfind('-');
+            shorter = shorter.substr(0, cut == std::string_view::npos ? 0 : cut);
+        }
     }
     return Language();
 }
 
-Language ChooseLanguage(std::uint16_t langId) { return ChooseLanguage(langId, EmbeddedCatalogs()); }
+Language ChooseLanguage(std::span<const std::string> preferred) { return ChooseLanguage(preferred, EmbeddedCatalogs()); }
 
 }  // namespace quarnel::i18n

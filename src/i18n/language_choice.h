@@ -1,25 +1,27 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Which language the window speaks, chosen as Windows programs choose it from
-// the display language: the exact language and region first (Chinese of Hong
-// Kong reads Traditional Chinese), then the language alone (Austrian German
-// reads German), and English where nothing matches. Nothing is stored.
+// Which language the window speaks: the first of the player's preferred
+// languages that Quarnel has, each tried as it is named and then with its
+// last part cut off, as BCP 47 lookup does (zh-Hant-TW, zh-Hant, zh), so that
+// Ukrainian with Russian second reads Russian. English in the list is a
+// language Quarnel has: it ends the walk. Where none matches, English.
+// Nothing is stored.
 #pragma once
 
-#include <cstdint>
 #include <span>
+#include <string>
 
 #include "i18n/catalog.h"
 #include "i18n/language.h"
 
 namespace quarnel::i18n {
 
-// The language for a LANGID as GetUserDefaultUILanguage returns it
-// (https://learn.microsoft.com/windows/win32/intl/language-identifiers),
-// among the catalogs built into the program.
-Language ChooseLanguage(std::uint16_t langId);
+// The language for the tags that GetUserPreferredUILanguages gives
+// ("uk-UA", "ru-RU"), first preferred first, among the catalogs built into
+// the program.
+Language ChooseLanguage(std::span<const std::string> preferred);
 
 // The same among the given catalogs.
-Language ChooseLanguage(std::uint16_t langId, std::span<const Catalog> catalogs);
+Language ChooseLanguage(std::span<const std::string> preferred, std::span<const Catalog> catalogs);
 
 }  // namespace quarnel::i18n

@@ -190,11 +190,4 @@ void WholeFile::Discard() noexcept {
     if (handle_ != kNoFile) platform_->Discard(std::exchange(handle_, kNoFile));
 }
 
-void WriteWholeFile(Platform& platform, ListedFolder& folder, const std::string& target, const void* data,
-                    std::size_t count, ShareMode share, const std::set<std::string>& spared) {
-    WholeFile file = WholeFile::Create(platform, folder, target, share, spared);
-    file.Write(data, count);
-    file.MoveIntoPlace();
-}
-
 }  // namespace quarnel

@@ -18,6 +18,8 @@ inline constexpr int kLblMaps = 110;
 inline constexpr int kLblBig = 111;
 inline constexpr int kLblAuthor = 112;
 inline constexpr int kLblStatus = 113;
+inline constexpr int kLblMapsHint = 114;
+inline constexpr int kLblBigHint = 115;
 
 // The system menu's own entries: below 0xF000, where the system's begin, and
 // multiples of 16, as WM_SYSCOMMAND keeps the low four bits for itself.

@@ -3,9 +3,11 @@
 #include "win32_ui/m_extract.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "app/access_key.h"
 #include "app/install_dir.h"
 #include "app/main_layout.h"
 #include "app/readiness.h"
@@ -87,15 +89,30 @@ private:
 // A marked text in the window's language.
 std::string Translated(const char* id) { return std::string(WindowLanguage().Text(id)); }
 
-// Below the system's entries, as small Windows utilities put their own.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-charupperw
+char32_t FoldCase(char32_t c) {
+    if (c > 0xFFFF) return c;
+    return static_cast<char32_t>(reinterpret_cast<std::uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(c))));
+}
+
+// Below the system's entries, as small Windows utilities put their own, each
+// with an access key that the menu's other entries leave free.
 void AddSystemMenuEntries(HWND window) {
     HMENU menu = GetSystemMenu(window, FALSE);
     if (menu == nullptr) return;
-    const quarnel::i18n::Language& language = WindowLanguage();
+    std::vector<std::string> entries;
+    for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i) {
+        wchar_t text[256] = {};
+        if (GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION) > 0) entries.push_back(quarnel::Narrow(text));
+    }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, ids::kTakeBackCommand,
-                quarnel::Widen(language.Text(N_("Take the maps back out…"))).c_str());
-    AppendMenuW(menu, MF_STRING, ids::kAboutCommand, quarnel::Widen(language.Text(N_("About Quarnel"))).c_str());
+    const auto add = [&](unsigned id, const char* english) {
+        entries.push_back(quarnel::WithAccessKey(WindowLanguage().Text(english), english, WindowLanguageIsEastAsian(),
+                                                 entries, FoldCase));
+        AppendMenuW(menu, MF_STRING, id, quarnel::Widen(entries.back()).c_str());
+    };
+    add(ids::kTakeBackCommand, N_("Take the maps back out…"));
+    add(ids::kAboutCommand, N_("About Quarnel"));
 }
 
 quarnel::ProgressState ShownProgress(const forms::ProgressBar& bar) {
@@ -111,18 +128,16 @@ void TMainForm::Create() {
     // window's own) names the program "Quarnel".
     // Tahoma has no Chinese, Japanese or Korean glyphs; the message font of
     // a system that shows them has.
-    const std::string_view code = WindowLanguage().Code();
-    const bool eastAsian = code.starts_with("zh") || code.starts_with("ja") || code.starts_with("ko");
     forms::Form::Create({.className = "TMainForm",
                          .caption = "Quarnel",
                          .width = 617,
-                         .height = 215,
+                         .height = quarnel::kFormHeight,
                          .iconId = IDI_QUARNEL,
-                         .fontFace = eastAsian ? forms::MessageFontFace() : "Tahoma"});
+                         .fontFace = WindowLanguageIsEastAsian() ? forms::MessageFontFace() : "Tahoma"});
 }
 
 // Room for the texts in the font the window draws with (app/main_layout.h):
-// every status line is measured, so that none moves the layout later.
+// every status line and hint is measured, so that none moves the layout later.
 void TMainForm::LayOut() {
     int widestLabel = std::max(TextWidth(lblMaps.Text()), TextWidth(lblBig.Text()));
     // "W": as wide as a drive letter gets.
@@ -142,24 +157,26 @@ void TMainForm::LayOut() {
 }
 
 // In tab order; each field's label comes just before the field, so that a
-// screen reader names the field after it (labels are no tab stops).
+// screen reader names the field after it (labels are no tab stops). LayOut
+// places the fields, the buttons and the bar.
 void TMainForm::CreateControls() {
-    extractBtn.Create(*this, {.id = ids::kExtractBtn,
-                              .bounds = {200, 148, 209, 25},
-                              .caption = Translated(N_("Extract && Rebuild Campaign Maps!")),
-                              .enabled = false});
+    using quarnel::kHintRow;
+    extractBtn.Create(*this, {.id = ids::kExtractBtn, .caption = Translated(N_("Extract && Rebuild Campaign Maps!")), .enabled = false});
     lblMaps.Create(*this, {.id = ids::kLblMaps, .left = 24, .top = 16, .text = Translated(N_("Custom Maps Folder Path:"))});
-    mapsPath.Create(*this, {.id = ids::kMapsPath, .bounds = {24, 35, 481, 21}});
-    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .bounds = {511, 33, 75, 25}, .caption = Translated(N_("Browse"))});
-    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .bounds = {511, 81, 75, 25}, .caption = Translated(N_("Browse"))});
-    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64, .text = Translated(N_("\"MapsCampaign.big\"  File Path:"))});
-    bigPath.Create(*this, {.id = ids::kBigPath, .bounds = {24, 83, 481, 21}});
-    bigProgress.Create(*this, {.id = ids::kBigProgress, .bounds = {24, 126, 562, 11}});
-    modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143, 113, 34}, .visible = false});
+    mapsPath.Create(*this, {.id = ids::kMapsPath});
+    mapsBrowseBtn.Create(*this, {.id = ids::kMapsBrowseBtn, .caption = Translated(N_("Browse"))});
+    bigBrowseBtn.Create(*this, {.id = ids::kBigBrowseBtn, .caption = Translated(N_("Browse"))});
+    lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64 + kHintRow, .text = Translated(N_("\"MapsCampaign.big\"  File Path:"))});
+    bigPath.Create(*this, {.id = ids::kBigPath});
+    bigProgress.Create(*this, {.id = ids::kBigProgress});
+    modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143 + 2 * kHintRow, 113, 34}, .visible = false});
     modStrings.SetLines(std::vector<std::string>(quarnel::modStrings.begin(),
                                                  quarnel::modStrings.end()));
-    lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
-    lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110, .text = ""});
+    lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160 + 2 * kHintRow, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
+    lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110 + 2 * kHintRow, .text = ""});
+    // Three pixels below each field; the archive's lies 48 + kHintRow below the maps folder's.
+    lblMapsHint.Create(*this, {.id = ids::kLblMapsHint, .left = 24, .top = 59});
+    lblBigHint.Create(*this, {.id = ids::kLblBigHint, .left = 24, .top = 59 + 48 + kHintRow});
 
     bigOpenDialog.title = Translated(N_("Select \"MapsCampaign.big\" file..."));
     bigOpenDialog.filters = {{"MapsCampaign.big", "MapsCampaign.big"}, {Translated(N_("Big4 Files")), "*.big"}};
@@ -200,9 +217,15 @@ void TMainForm::FormCreate() {
     UpdateStatus(StatusCheck);
 }
 
-void TMainForm::mapsPathChange() { UpdateStatus(StatusCheck); }
+void TMainForm::mapsPathChange() {
+    afterFailedRun_ = false;
+    UpdateStatus(StatusCheck);
+}
 
-void TMainForm::bigPathChange() { UpdateStatus(StatusCheck); }
+void TMainForm::bigPathChange() {
+    afterFailedRun_ = false;
+    UpdateStatus(StatusCheck);
+}
 
 // The check runs even when the chosen path equals the text already there, so
 // the status is refreshed though no change event fired.
@@ -244,20 +267,18 @@ void TMainForm::extractBtnClick() {
 
 // The dialogs are modal and the extract button is disabled meanwhile; a
 // click that reaches it anyway finds takingBack_ set. The status line then
-// shows what the check finds, or the archive's error as a run shows it.
+// shows what the check finds.
 void TMainForm::takeBackCommand() {
     if (runs_.Running() || takingBack_) return;
     takingBack_ = true;
     extractBtn.SetEnabled(false);
-    quarnel::StatusMode after = StatusCheck;
     try {
-        if (TakeMapsBackOut(Hwnd(), platform_, bigPath.Text(), mapsPath.Text()) != quarnel::RunOutcome::Done)
-            after = quarnel::StatusArchiveError;
+        TakeMapsBackOut(Hwnd(), platform_, bigPath.Text(), mapsPath.Text());
     } catch (...) {
         forms::App().ShowException();
     }
     takingBack_ = false;
-    UpdateStatus(after);
+    UpdateStatus(StatusCheck);
     FocusControl(extractBtn.Enabled() ? extractBtn.Hwnd() : nullptr);
 }
 
@@ -272,6 +293,9 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         default: break;
         }
         break;
+    case WM_ACTIVATE:
+        if (LOWORD(wparam) != WA_INACTIVE) Returned();
+        break;  // the form puts the focus back
     case WM_INITMENUPOPUP:
         if (HIWORD(lparam) != 0) {  // the system menu
             const bool available = !runs_.Running() && !takingBack_;
@@ -282,6 +306,14 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     default: break;
     }
     return forms::Form::HandleMessage(message, wparam, lparam);
+}
+
+// A failing check is the one outcome with a hint. A modal dialog of the
+// program disables this window while it is open.
+void TMainForm::Returned() {
+    const bool failing = !lblMapsHint.Text().empty() || !lblBigHint.Text().empty();
+    if (failing && !afterFailedRun_ && !runs_.Running() && !takingBack_ && IsWindowEnabled(Hwnd()))
+        UpdateStatus(StatusCheck);
 }
 
 void TMainForm::RunProgressShown() {
@@ -304,6 +336,7 @@ void TMainForm::ShowProgressOnTaskbar() {
 // button when it may be pressed, the first enabled control otherwise.
 void TMainForm::RunEnded(quarnel::RunEnding ending) {
     const quarnel::AfterRun after = runs_.End(ending);
+    if (ending == quarnel::RunEnding::WithError) afterFailedRun_ = true;
     if (after.progress) {
         bigProgress.SetRange(after.progress->min, after.progress->max);
         bigProgress.SetPosition(after.progress->position);
@@ -332,5 +365,7 @@ void UpdateStatus(std::int32_t mode) {
     form.mapsBrowseBtn.SetEnabled(decision.controls.mapsBrowseEnabled);
     form.bigBrowseBtn.SetEnabled(decision.controls.bigBrowseEnabled);
     form.mapsPath.SetReadOnly(decision.controls.mapsPathReadOnly);
+    form.lblMapsHint.SetText(decision.mapsHint);
+    form.lblBigHint.SetText(decision.archiveHint);
     form.lblStatus.SetText(decision.statusText);
 }

@@ -25,7 +25,8 @@ public:
     quarnel::RunsInProgress& Runs() { return runs_; }
 
     // Declared in the order of creation: tab order, with each field's label
-    // just before the field.
+    // just before the field. The hints come last, so that no field is named
+    // after the hint above it.
     forms::Button extractBtn;
     forms::Label lblMaps;
     forms::Edit mapsPath;
@@ -37,6 +38,8 @@ public:
     forms::Memo modStrings;
     forms::Label lblAuthor;
     forms::Label lblStatus;
+    forms::Label lblMapsHint;
+    forms::Label lblBigHint;
     forms::OpenDialog bigOpenDialog;
 
     void FormCreate();
@@ -61,6 +64,11 @@ protected:
 private:
     // Sizes the controls and the window for the texts in the window's font.
     void LayOut();
+    // The player comes back to the window: while it shows a failing check
+    // that a path asked for, the check runs again, so that a folder made
+    // meanwhile (the game's first start) is seen. Not during a run or the
+    // take-back, nor while a dialog of the program is open.
+    void Returned();
     // The one place where a run of the extract button ends, however it ended;
     // an error has been shown in the box by then.
     void RunEnded(quarnel::RunEnding ending);
@@ -70,6 +78,9 @@ private:
     quarnel::RunsInProgress runs_;
     forms::TaskbarProgress taskbar_;
     bool takingBack_ = false;
+    // Set when a run ended in an error, until a path changes: its check
+    // stands, and coming back does not run it again.
+    bool afterFailedRun_ = false;
 };
 
 // The one main window. It is set before the window's creation handler runs,

@@ -8,6 +8,7 @@
 #include "app/removal.h"
 #include "base/translatable.h"
 #include "forms/list_dialog.h"
+#include "platform/win32_wide.h"
 #include "win32_ui/run_elevated.h"
 #include "win32_ui/window_language.h"
 
@@ -18,23 +19,6 @@ using State = RemovalItem::State;
 using Kind = RemovalItem::Kind;
 
 bool Goes(const RemovalItem& item) { return item.state == State::Removable || item.state == State::Removed; }
-
-// Why an item stays; it follows the path in parentheses.
-const char* Reason(State state) {
-    switch (state) {
-    case State::Removable:
-    case State::Removed: break;
-    case State::Differs: return N_("changed since a run wrote it");
-    case State::Link: return N_("a link, or behind one; not followed");
-    case State::NotAFile: return N_("a folder where a run writes a file");
-    case State::InUse: return N_("in use by another program");
-    case State::Unreadable: return N_("could not be read");
-    case State::HoldsOthers: return N_("holds what is kept");
-    case State::DeleteFailed: return N_("could not be deleted");
-    case State::Declined: return N_("needs an administrator; the prompt was declined");
-    }
-    return "";
-}
 
 // One indented line for each kind that has items that go.
 std::string GoingLines(const std::vector<RemovalItem>& items) {
@@ -61,46 +45,64 @@ std::string GoingLines(const std::vector<RemovalItem>& items) {
     return lines;
 }
 
-// The dialog's list: each item that stays, and why. What lies in the maps
-// folder is named from there, so that the reason fits beside it.
+// The dialog's list: each item that stays, and below it why. What lies in
+// the maps folder is named from there.
 forms::ListDialogArgs Listing(const std::vector<RemovalItem>& items, const std::string& mapsPath) {
     const quarnel::i18n::Language& language = WindowLanguage();
     const std::string maps = mapsPath.ends_with('\\') ? mapsPath : mapsPath + '\\';
     forms::ListDialogArgs args;
     args.caption = language.Text(N_("Take the maps back out"));
+    std::uint64_t kept = 0;
     for (const RemovalItem& item : items) {
         if (Goes(item)) continue;
-        const std::string name = item.path.starts_with(maps) ? item.path.substr(maps.size()) : item.path;
-        args.lines.push_back(name + "  (" + std::string(language.Text(Reason(item.state))) + ")");
+        ++kept;
+        args.lines.push_back(item.path.starts_with(maps) ? item.path.substr(maps.size()) : item.path);
+        // Translators: the reason an item stays, on a line of its own below
+        // the item; the spaces indent it.
+        args.lines.push_back(language.Format(N_("    (%s)"), {std::string(language.Text(quarnel::KeptReason(item.state)))}));
     }
-    const std::uint64_t kept = args.lines.size();
     args.listLabel = language.Format(NP_("%d item is kept:", "%d items are kept:"), kept, {std::to_string(kept)});
     return args;
 }
 
+// Without the archive nothing tells which files a run wrote.
+void ShowNoArchive(HWND owner, quarnel::RunOutcome outcome, const std::string& archivePath) {
+    const quarnel::i18n::Language& language = WindowLanguage();
+    std::string text = archivePath.empty() ? std::string(language.Text(N_("The archive field is empty.")))
+                                           : std::string(language.Text(outcome == quarnel::RunOutcome::NotBig4
+                                                                           ? N_("This file is not a BIG4 archive:")
+                                                                           : N_("No archive was found at:"))) +
+                                                 "\n" + archivePath;
+    text += "\n\n" + std::string(language.Text(N_("Quarnel reads MapsCampaign.big to know which files it wrote. "
+                                                  "Choose it in the game's Data folder, then try again.")));
+    MessageBoxW(owner, quarnel::Widen(text).c_str(), quarnel::Widen(language.Text(N_("Take the maps back out"))).c_str(),
+                MB_OK | MB_ICONWARNING);
+}
+
 }  // namespace
 
-quarnel::RunOutcome TakeMapsBackOut(HWND owner, quarnel::Platform& platform, const std::string& archivePath,
-                                    const std::string& mapsPath) {
+void TakeMapsBackOut(HWND owner, quarnel::Platform& platform, const std::string& archivePath,
+                     const std::string& mapsPath) {
     quarnel::Removal removal(platform, archivePath, mapsPath);
-    if (removal.Outcome() != quarnel::RunOutcome::Done) return removal.Outcome();
+    if (removal.Outcome() != quarnel::RunOutcome::Done) return ShowNoArchive(owner, removal.Outcome(), archivePath);
     const quarnel::i18n::Language& language = WindowLanguage();
     const std::string going = GoingLines(removal.Items());
     const forms::DialogButton ok{IDOK, std::string(language.Text(N_("OK")))};
 
     forms::ListDialogArgs question = Listing(removal.Items(), mapsPath);
     if (going.empty()) {
-        question.text = language.Text(N_("Nothing that a run wrote is left to delete."));
+        question.text = language.Text(N_("Nothing that Quarnel wrote is left to delete."));
         question.buttons = {ok};
         question.defaultButton = IDOK;
         forms::ShowListDialog(owner, question);
-        return quarnel::RunOutcome::Done;
+        return;
     }
-    question.text = std::string(language.Text(N_("Quarnel will delete what its runs wrote and nobody changed:"))) + going;
+    question.text =
+        std::string(language.Text(N_("Quarnel will delete the files it wrote that nobody has changed since:"))) + going;
     question.buttons = {{IDYES, std::string(language.Text(N_("Delete")))},
                         {IDCANCEL, std::string(language.Text(N_("Cancel")))}};
     question.defaultButton = IDCANCEL;
-    if (forms::ShowListDialog(owner, question) != IDYES) return quarnel::RunOutcome::Done;
+    if (forms::ShowListDialog(owner, question) != IDYES) return;
 
     WindowElevatedStarter elevated(owner);
     removal.CarryOut(&elevated);
@@ -111,5 +113,4 @@ quarnel::RunOutcome TakeMapsBackOut(HWND owner, quarnel::Platform& platform, con
     summary.buttons = {ok};
     summary.defaultButton = IDOK;
     forms::ShowListDialog(owner, summary);
-    return quarnel::RunOutcome::Done;
 }

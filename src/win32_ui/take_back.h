@@ -9,12 +9,12 @@
 
 #include <string>
 
-#include "archive/extraction_run.h"
 #include "platform/platform.h"
 
 // Reads everything and deletes nothing; then asks in a dialog modal to owner,
 // with Cancel the default; after a yes deletes and shows what became of each
-// item. Returns ArchiveNotFound or NotBig4, having shown nothing, as the
-// removal gives them; raises what it raises, before anything is deleted.
-quarnel::RunOutcome TakeMapsBackOut(HWND owner, quarnel::Platform& platform, const std::string& archivePath,
-                                    const std::string& mapsPath);
+// item. Without an archive, or with one that is not BIG4, says so in a box
+// that names its path. Raises what the removal raises, before anything is
+// deleted.
+void TakeMapsBackOut(HWND owner, quarnel::Platform& platform, const std::string& archivePath,
+                     const std::string& mapsPath);

@@ -15,18 +15,19 @@ using forms::Bounds;
 
 int Right(const Bounds& b) { return b.left + b.width; }
 
-// The English window, as it has always been laid out.
+// The English window, as it has always been laid out, with a line for a
+// hint below each field.
 const MainLayout kEnglish{.formWidth = 617,
                           .mapsPath = {24, 35, 481, 21},
                           .mapsBrowse = {511, 33, 75, 25},
-                          .bigPath = {24, 83, 481, 21},
-                          .bigBrowse = {511, 81, 75, 25},
-                          .progress = {24, 126, 562, 11},
-                          .extract = {200, 148, 209, 25}};
+                          .bigPath = {24, 99, 481, 21},
+                          .bigBrowse = {511, 97, 75, 25},
+                          .progress = {24, 158, 562, 11},
+                          .extract = {200, 180, 209, 25}};
 
 TEST(MainLayout, TextsThatFitKeepTheEnglishLayout) {
-    // About the widths of "Browse", the extract caption, the archive error's
-    // status line (the widest) and "Quarnel 1.1.0" in Tahoma 8 pt at 96 dpi;
+    // About the widths of "Browse", the extract caption, the widest line (the
+    // missing folder's hint) and "Quarnel 1.1.0" in Tahoma 8 pt at 96 dpi;
     // then each at the largest it may be without a change.
     EXPECT_EQ(LayOutMainWindow({.browseCaption = 36, .extractCaption = 170, .widestLabel = 480, .versionLabel = 66}),
               kEnglish);

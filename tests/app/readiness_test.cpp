@@ -135,6 +135,68 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"first character beyond ASCII cut to its first byte, or upper-cased", kArchive, "ñapas",
                   kEnough, NoSpace("ñ"), false, {"file " + kArchive, "folder ñapas", "free ñ:\\"}}));
 
+// The hint below the field the check found wrong. The archive is tested
+// first and alone: while it fails, nothing is said of the maps folder.
+struct HintCase {
+    const char* fault;
+    std::string bigPath;
+    std::string mapsPath;
+    std::int64_t dFreeBytes;
+    std::string mapsHint;
+    std::string archiveHint;
+};
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.fault; }
+
+class ReadinessHint : public testing::TestWithParam<HintCase> {};
+
+TEST_P(ReadinessHint, NamesTheFieldThatFailsAndWhatToDo) {
+    const HintCase& c = GetParam();
+    QuerySpy spy;
+    SetScene(spy);
+    spy.SetFreeBytes("D:\\", c.dFreeBytes);
+    const StatusDecision d = DecideStatus(StatusCheck, c.bigPath, c.mapsPath, kLocked, spy);
+    EXPECT_EQ(d.mapsHint, c.mapsHint);
+    EXPECT_EQ(d.archiveHint, c.archiveHint);
+}
+
+const std::string kNoFolder =
+    "This folder does not exist yet. Start Red Alert 3 once to create it, or choose another folder with Browse.";
+const std::string kNoArchive = "No MapsCampaign.big here. Choose the file in the game's Data folder.";
+const std::string kSpaceUnknown = "The free space here cannot be read. Choose a folder on a drive of this computer.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ReadinessHint,
+    testing::Values(
+        HintCase{"a hint where the check passes", kArchive, "D:\\maps", kEnough, "", ""},
+        HintCase{"the maps folder blamed for a missing archive", "C:\\Games\\RA3\\Data\\Nope.big", "C:\\nowhere",
+                 kEnough, "", kNoArchive},
+        HintCase{"an archive field naming a folder taken for a file", "C:\\Games\\RA3\\Data", kMaps, kEnough, "",
+                 kNoArchive},
+        HintCase{"an empty archive field said to hold a wrong path", "", kMaps, kEnough, "",
+                 "Choose MapsCampaign.big in the game's Data folder with Browse."},
+        HintCase{"a missing maps folder not named", kArchive, "C:\\nowhere", kEnough, kNoFolder, ""},
+        HintCase{"an empty maps field said to name a missing folder", kArchive, "", kEnough,
+                 "Choose the custom maps folder with Browse.", ""},
+        HintCase{"the drive or the megabytes free left out", kArchive, "d:\\maps", kEnough - 1,
+                 "Drive D: has 599 MB free; Quarnel needs 600 MB. Make room there, or choose a folder on another drive.",
+                 ""},
+        HintCase{"a full drive read as an unknown one", kArchive, "D:\\maps", 0,
+                 "Drive D: has 0 MB free; Quarnel needs 600 MB. Make room there, or choose a folder on another drive.",
+                 ""},
+        HintCase{"a failed free-space query read as a drive with 0 MB", kArchive, "D:\\maps", -1, kSpaceUnknown, ""},
+        HintCase{"a network folder given a drive", kArchive, "\\\\server\\share\\maps", kEnough, kSpaceUnknown,
+                 ""}));
+
+// The run's modes are no check: they leave no hint behind.
+TEST(Readiness, RunModesShowNoHint) {
+    for (const std::int32_t mode : {StatusArchiveError, StatusExtracting, StatusDone}) {
+        QuerySpy spy;
+        const StatusDecision d = DecideStatus(mode, "", "", kLocked, spy);
+        EXPECT_EQ(d.mapsHint + d.archiveHint, "") << "mode " << mode;
+    }
+}
+
 TEST(Readiness, UnknownModeActsAsTheCheck) {
     for (std::int32_t mode : {7, -1, 4}) {
         QuerySpy spy;
@@ -302,12 +364,22 @@ TEST(Readiness, EveryStatusLineSpeaksTheWindowsLanguageAndKeepsTheDrive) {
             std::string english;
         } checks[] = {{"C:\\nowhere", kAwaiting}, {"D:\\maps", kReady}, {"\\\\server\\share\\maps", NoSpace("\\")}};
         for (const auto& check : checks) {
-            const std::string text = DecideStatus(StatusCheck, kArchive, check.maps, kLocked, spy, language).statusText;
-            EXPECT_NE(text, check.english) << catalog.code;
+            const StatusDecision d = DecideStatus(StatusCheck, kArchive, check.maps, kLocked, spy, language);
+            const StatusDecision english = DecideStatus(StatusCheck, kArchive, check.maps, kLocked, spy);
+            EXPECT_NE(d.statusText, check.english) << catalog.code;
+            EXPECT_EQ(d.mapsHint.empty(), english.mapsHint.empty()) << catalog.code;
+            if (!english.mapsHint.empty()) {
+                EXPECT_NE(d.mapsHint, english.mapsHint) << catalog.code;
+            }
             if (check.maps.starts_with("\\\\")) {
-                EXPECT_NE(text.find('\\'), std::string::npos) << catalog.code << ": " << text;
+                EXPECT_NE(d.statusText.find('\\'), std::string::npos) << catalog.code << ": " << d.statusText;
             }
         }
+        // The drive and the megabytes free stay in the translated hint.
+        spy.SetFreeBytes("D:\\", 123 * kMiB);
+        const std::string hint = DecideStatus(StatusCheck, kArchive, "D:\\maps", kLocked, spy, language).mapsHint;
+        EXPECT_NE(hint.find("D:"), std::string::npos) << catalog.code << ": " << hint;
+        EXPECT_NE(hint.find("123"), std::string::npos) << catalog.code << ": " << hint;
     }
 }
 

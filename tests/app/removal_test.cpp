@@ -206,6 +206,42 @@ TEST_F(RemovalTest, WhatIsNotWhatTheRunWroteStays) {
     EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_mine\\mine.map"), "the player's own map");
 }
 
+// A stream that stops short of what it declares leaves a file that ends in
+// zeros no buffer held: they are compared as zeros, a piece at a time, and a
+// file whose zeros changed stays.
+TEST(RemovalOfZeros, TheZerosAStreamDidNotProduceAreComparedWithoutBeingHeld) {
+    const std::string map = "C:\\Maps\\MAP_MP_COOP_big\\huge.map";
+    test::Bytes edited = ToBytes(test::kAbracadabra);
+    edited.resize(100000);
+    edited.back() = 1;
+    const struct {
+        const char* what;
+        test::Bytes stream;
+        test::Bytes planted;  // put over the run's file, when not empty
+        State found;
+    } cases[] = {
+        {"4 GiB declared by seven bytes", {0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}, {}, State::Removable},
+        {"its last zero made one", AbracadabraStream(100000), edited, State::Differs},
+        {"a zero more", AbracadabraStream(99999), [&] { test::Bytes b = edited; b.back() = 0; return b; }(),
+         State::Differs},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform scene;
+        scene.AddFile(kArchive, WriteBig4({{"data\\maps\\official\\camp_big\\huge.map", c.stream}}));
+        scene.AddFolder(kMaps);
+        RecordingHost host(scene, kArchive, kMaps);
+        ASSERT_EQ(ExtractionRun(scene, host).Run(), RunOutcome::Done) << c.what;
+        if (!c.planted.empty()) scene.AddFile(map, c.planted);
+
+        Removal removal(scene, kArchive, kMaps);
+        ASSERT_EQ(removal.Items().front().path, map) << c.what;
+        EXPECT_EQ(removal.Items().front().state, c.found) << c.what;
+        removal.CarryOut();
+        EXPECT_EQ(scene.HasFile(map), c.found != State::Removable) << c.what;
+        EXPECT_LT(scene.PeakPagesInUse(), 64u << 10) << c.what;
+    }
+}
+
 // Every item that stays says why in a state of its own, found when the files
 // are compared or when the deletion is refused; the rest goes.
 TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
@@ -481,6 +517,20 @@ TEST_F(RemovalTest, TheLastEntryThatWritesAPathDecides) {
     EXPECT_EQ(StateOf(Removal(platform, kArchive, kMaps), "C:\\Maps\\top.txt"), State::Removable);
     platform.AddFile("C:\\Maps\\top.txt", "right in the maps folder");
     EXPECT_EQ(StateOf(Removal(platform, kArchive, kMaps), "C:\\Maps\\top.txt"), State::Differs);
+}
+
+// The window and quarnel-extract read the one table: every state that keeps
+// an item has a reason of its own, and the states that let it go have none.
+TEST(KeptReason, EachStateThatKeepsAnItemHasAReasonOfItsOwn) {
+    std::vector<std::string> reasons;
+    for (const State state : {State::Differs, State::Link, State::NotAFile, State::InUse, State::Unreadable,
+                              State::HoldsOthers, State::DeleteFailed, State::Declined}) {
+        ASSERT_NE(KeptReason(state), nullptr) << static_cast<int>(state);
+        EXPECT_EQ(std::count(reasons.begin(), reasons.end(), KeptReason(state)), 0) << KeptReason(state);
+        reasons.emplace_back(KeptReason(state));
+    }
+    EXPECT_EQ(KeptReason(State::Removable), nullptr);
+    EXPECT_EQ(KeptReason(State::Removed), nullptr);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(Remove, AnEditedMapIsKeptWithItsFolderAndListed) {
 
     const RunResult removed = Run({"--remove"});
     EXPECT_EQ(removed.exitCode, 0) << removed.err;
-    EXPECT_NE(removed.out.find("kept          " + edited.string() + "  (not what a run writes)\n"),
+    EXPECT_NE(removed.out.find("kept          " + edited.string() + "  (differs from what Quarnel writes)\n"),
               std::string::npos)
         << removed.out;
     std::set<std::string> expected = before_;
@@ -160,10 +160,10 @@ TEST_F(Remove, NoLinkIsFollowed) {
 
     const RunResult removed = Run({"--remove"});
     EXPECT_EQ(removed.exitCode, 0) << removed.err;
-    EXPECT_NE(removed.out.find("kept          " + map.string() + "  (a link or behind one, not followed)\n"),
+    EXPECT_NE(removed.out.find("kept          " + map.string() + "  (a link, or reached through one; not followed)\n"),
               std::string::npos)
         << removed.out;
-    EXPECT_NE(removed.out.find("kept          " + folder.string() + "/  (a link or behind one, not followed)\n"),
+    EXPECT_NE(removed.out.find("kept          " + folder.string() + "/  (a link, or reached through one; not followed)\n"),
               std::string::npos)
         << removed.out;
     EXPECT_TRUE(fs::is_symlink(map));
@@ -205,7 +205,7 @@ TEST_F(Remove, AFileInUseIsKeptAndSaysSo) {
     const RunResult removed = Run({"--remove"});
     ::close(holder);
     EXPECT_EQ(removed.exitCode, 0) << removed.err;
-    EXPECT_NE(removed.out.find("kept          " + map.string() + "  (in use)\n"), std::string::npos) << removed.out;
+    EXPECT_NE(removed.out.find("kept          " + map.string() + "  (in use by another program)\n"), std::string::npos) << removed.out;
     EXPECT_NE(removed.out.find("kept          " + map.parent_path().string() + "/  (could not be deleted)\n"),
               std::string::npos)
         << removed.out;

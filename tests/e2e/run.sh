@@ -34,6 +34,13 @@ done
 for t in wine wineserver Xvfb import; do
   command -v "$t" >/dev/null || { echo "missing $t (install wine, xvfb, imagemagick)" >&2; exit 1; }
 done
+# Wine's own Tahoma and Marlett, which Debian's Wine does not find by itself:
+# without them the window is measured in a CJK fallback and the frame's
+# buttons are drawn as letters.
+wine_fonts=/usr/share/wine/fonts
+for f in tahoma.ttf tahomabd.ttf marlett.ttf; do
+  [ -f "$wine_fonts/$f" ] || { echo "missing $wine_fonts/$f (install fonts-wine)" >&2; exit 1; }
+done
 
 scenario_seconds=${E2E_SCENARIO_SECONDS:-240}
 # The unprivileged account that user=ordinary scenarios run as.
@@ -141,6 +148,8 @@ template_of() {
       cat "$work/wineboot-$who.log" >&2
       return 1
     fi
+    as "$who" cp "$wine_fonts/tahoma.ttf" "$wine_fonts/tahomabd.ttf" "$wine_fonts/marlett.ttf" \
+      "$t/drive_c/windows/Fonts/" || { echo "cannot copy Wine's fonts into $t" >&2; return 1; }
     # A Wine desktop of its own draws the window frames, which Xvfb without a
     # window manager would leave out of the screenshots.
     as "$who" env WINEPREFIX="$t" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1

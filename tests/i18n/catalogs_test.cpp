@@ -116,13 +116,14 @@ TEST(EmbeddedCatalogs, HoldEveryMarkedTextWithTheEnglishPlaceholders) { ExpectEv
 
 TEST(EmbeddedCatalogs, TakeThePluralFormOfEachCountFromTheLanguagesRule) { ExpectPluralRules(EmbeddedCatalogs()); }
 
-// A PO file added without a Windows language that leads to it would never show.
-TEST(EmbeddedCatalogs, EachIsTheChoiceOfSomeWindowsLanguage) {
-    std::set<std::string_view> chosen;
-    for (std::uint32_t langId = 0; langId <= 0xFFFF; ++langId) {
-        chosen.insert(ChooseLanguage(static_cast<std::uint16_t>(langId)).Code());
+// A PO file that no language tag leads to would never show: its own code,
+// written as a tag, must.
+TEST(EmbeddedCatalogs, EachIsTheChoiceOfItsOwnLanguageTag) {
+    for (const Catalog& catalog : EmbeddedCatalogs()) {
+        std::string tag(catalog.code);
+        std::replace(tag.begin(), tag.end(), '_', '-');
+        EXPECT_EQ(ChooseLanguage(std::vector<std::string>{tag}).Code(), catalog.code) << tag;
     }
-    for (const Catalog& catalog : EmbeddedCatalogs()) EXPECT_EQ(chosen.count(catalog.code), 1u) << catalog.code;
 }
 
 TEST(FixtureCatalogs, HoldEveryMarkedTextWithTheEnglishPlaceholders) { ExpectEveryTextWhole(test::FixtureCatalogs()); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,53 +23,64 @@ std::vector<Catalog> CatalogsOf(std::vector<std::string_view> codes) {
     return catalogs;
 }
 
-// LANGIDs: https://learn.microsoft.com/windows/win32/intl/language-identifier-constants-and-strings
-TEST(ChooseLanguage, TheExactLanguageFirstThenTheLanguageAloneThenEnglish) {
-    const std::vector<Catalog> all = CatalogsOf(
-        {"zh_CN", "zh_TW", "ru", "pl", "de", "fr", "es", "it", "cs", "hu", "pt_BR", "ko", "ja"});
+const std::vector<Catalog> kAll =
+    CatalogsOf({"zh_CN", "zh_TW", "ru", "pl", "de", "fr", "es", "it", "cs", "hu", "pt_BR", "ko", "ja"});
+
+// Tags as GetUserPreferredUILanguages gives them, the first preferred first.
+// https://learn.microsoft.com/windows/win32/intl/user-interface-language-management
+TEST(ChooseLanguage, TakesTheFirstPreferredLanguageThatQuarnelHas) {
     const struct {
-        std::uint16_t langId;
-        const char* name;
+        std::vector<std::string> preferred;
         std::string_view code;
     } cases[] = {
-        {0x0404, "zh-TW", "zh_TW"},
-        {0x0C04, "zh-HK", "zh_TW"},
-        {0x1404, "zh-MO", "zh_TW"},
-        {0x7C04, "zh-Hant", "zh_TW"},
-        {0x0804, "zh-CN", "zh_CN"},
-        {0x1004, "zh-SG", "zh_CN"},
-        {0x0004, "zh-Hans", "zh_CN"},
-        {0x0419, "ru-RU", "ru"},
-        {0x0415, "pl-PL", "pl"},
-        {0x0407, "de-DE", "de"},
-        {0x0C07, "de-AT", "de"},
-        {0x0807, "de-CH", "de"},
-        {0x0007, "de, no region", "de"},
-        {0x040C, "fr-FR", "fr"},
-        {0x0C0C, "fr-CA", "fr"},
-        {0x0C0A, "es-ES", "es"},
-        {0x080A, "es-MX", "es"},
-        {0x0410, "it-IT", "it"},
-        {0x0405, "cs-CZ", "cs"},
-        {0x040E, "hu-HU", "hu"},
-        {0x0416, "pt-BR", "pt_BR"},
-        {0x0816, "pt-PT", "pt_BR"},
-        {0x0412, "ko-KR", "ko"},
-        {0x0411, "ja-JP", "ja"},
-        {0x0409, "en-US", "en"},
-        {0x0809, "en-GB", "en"},
-        {0x041D, "sv-SE", "en"},
-        {0x0422, "uk-UA", "en"},
-        {0x0400, "the user's default, no language", "en"},
-        {0x0000, "neutral", "en"},
+        // The first one Quarnel has wins: what players with a language of
+        // their own and a neighbour's second got as English.
+        {{"uk-UA", "ru-RU"}, "ru"},
+        {{"kk-KZ", "ru-RU", "en-US"}, "ru"},
+        {{"be-BY", "ru-RU"}, "ru"},
+        {{"ca-ES", "es-ES"}, "es"},
+        {{"eu-ES", "es-ES"}, "es"},
+        {{"gl-ES", "es-ES", "en-GB"}, "es"},
+        {{"de-DE", "fr-FR"}, "de"},
+        // English is a language Quarnel has: it ends the walk.
+        {{"uk-UA", "en-US", "ru-RU"}, "en"},
+        {{"en-GB", "de-DE"}, "en"},
+        // The exact tag, then the language alone, before the next tag.
+        {{"de-AT", "fr-FR"}, "de"},
+        {{"fr-CA"}, "fr"},
+        {{"es-MX"}, "es"},
+        {{"pt-PT", "es-ES"}, "pt_BR"},
+        {{"pt-BR"}, "pt_BR"},
+        {{"ja-JP"}, "ja"},
+        {{"ko-KR"}, "ko"},
+        {{"PL-pl"}, "pl"},
+        // Traditional Chinese where it is written or named by its script.
+        {{"zh-TW"}, "zh_TW"},
+        {{"zh-HK"}, "zh_TW"},
+        {{"zh-MO"}, "zh_TW"},
+        {{"zh-Hant"}, "zh_TW"},
+        {{"zh-Hant-TW"}, "zh_TW"},
+        {{"zh-CN"}, "zh_CN"},
+        {{"zh-SG"}, "zh_CN"},
+        {{"zh-Hans-HK"}, "zh_CN"},
+        {{"zh"}, "zh_CN"},
+        // Nothing Quarnel has: English.
+        {{"uk-UA"}, "en"},
+        {{"sv-SE", "nb-NO"}, "en"},
+        {{}, "en"},
+        {{"", "-", "de-"}, "de"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ChooseLanguage(c.langId, all).Code(), c.code) << c.name;
+    for (const auto& c : cases) {
+        std::string list;
+        for (const std::string& tag : c.preferred) list += "\"" + tag + "\" ";
+        EXPECT_EQ(ChooseLanguage(c.preferred, kAll).Code(), c.code) << list;
+    }
 }
 
-TEST(ChooseLanguage, ALanguageWithoutItsCatalogIsEnglish) {
-    EXPECT_EQ(ChooseLanguage(0x0C07, CatalogsOf({"fr"})).Code(), "en");
-    EXPECT_EQ(ChooseLanguage(0x0C07, {}).Code(), "en");
-    EXPECT_TRUE(ChooseLanguage(0x0C07, {}).IsEnglish());
+TEST(ChooseLanguage, ALanguageWithoutItsCatalogIsPassedOver) {
+    const std::vector<std::string> preferred = {"de-AT", "fr-FR"};
+    EXPECT_EQ(ChooseLanguage(preferred, CatalogsOf({"fr"})).Code(), "fr");
+    EXPECT_TRUE(ChooseLanguage(preferred, CatalogsOf({"ru"})).IsEnglish());
 }
 
 }  // namespace

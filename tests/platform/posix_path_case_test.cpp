@@ -14,6 +14,7 @@
 #include "platform/posix_platform.h"
 #include "support/held_paths.h"
 #include "support/process.h"
+#include "support/whole_write.h"
 
 namespace quarnel {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(PathCaseTest, ThePlatformOpensCreatesAndTestsThroughTheRule) {
 
     // A name to create is taken as spelt: a file written whole finds the
     // spelling of its target in its folder's listing first.
-    test::WriteWholeFileAt(platform, maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.map", "new map", 7, ShareMode::None);
+    test::WriteWhole(platform, maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.map", "new map", 7, ShareMode::None);
     platform.Close(test::CreateNewAt(platform, maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.tga", ShareMode::None));
     EXPECT_TRUE(test::CreateFolderAt(platform, maps + "\\MAP_MP_COOP_a02"));
 

@@ -18,9 +18,9 @@
 #include "base/paths.h"
 #include "platform/file.h"
 #include "platform/memory_platform.h"
-#include "support/held_paths.h"
 #include "support/in_place.h"
 #include "support/io_code.h"
+#include "support/whole_write.h"
 
 namespace quarnel {
 namespace {
@@ -257,7 +257,7 @@ TEST_P(WholeFileStep, FailureLeavesTheTargetAsItWasAndNoTemporaryFile) {
         if (old) platform.AddFile(kTarget, *old);
         c.arrange(platform);
         try {
-            test::WriteWholeFileAt(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite);
+            test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite);
             ADD_FAILURE() << "the write succeeded";
         } catch (const Error& error) {
             EXPECT_EQ(error.IoCode(), c.code);
@@ -311,7 +311,7 @@ TEST(WholeFile, DeletesTheTemporaryFilesThatKilledRunsLeftForItsTargetAndNothing
     const FileHandle held = platform.OpenRead(inUse);
     platform.AddFolder(folderLikeOne);
 
-    test::WriteWholeFileAt(platform, kTarget, kNew.data(), kNew.size(), ShareMode::None);
+    test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::None);
 
     EXPECT_EQ(platform.FileText(kTarget), kNew);
     EXPECT_FALSE(platform.HasFile(killed));
@@ -337,7 +337,7 @@ TEST(WholeFile, ATakenTemporaryNameIsPassedOverForAnotherDraw) {
         draws.push_back(2);
         platform.SetNextRandomNumbers(draws);
         try {
-            test::WriteWholeFileAt(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite);
+            test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite);
             EXPECT_LT(taken, 8) << "the write succeeded";
             EXPECT_EQ(platform.FileText(kTarget), kNew);
         } catch (const Error& error) {
@@ -368,7 +368,7 @@ TEST(WholeFile, ATargetThatRefusesToBeReplacedFailsWithCreatesCode) {
         const int created =
             IoCodeOf([&] { platform.Close(test::CreateInPlace(platform, kTarget, ShareMode::ReadWrite)); });
         const int replaced = IoCodeOf(
-            [&] { test::WriteWholeFileAt(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite); });
+            [&] { test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite); });
         EXPECT_EQ(replaced, c.code) << c.what;
         EXPECT_EQ(replaced, created) << c.what;
         EXPECT_EQ(platform.FileText(kTarget), "old") << c.what;

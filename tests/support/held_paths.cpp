@@ -42,11 +42,4 @@ bool CreateFolderAt(Platform& platform, const std::string& path) {
     return folder.IsOpen() && platform.CreateFolderIn(folder.Handle(), NameOf(trimmed));
 }
 
-void WriteWholeFileAt(Platform& platform, const std::string& path, const void* data, std::size_t count,
-                      ShareMode share) {
-    const HeldFolder held = FolderOf(platform, path);
-    ListedFolder folder(platform, held.Handle(), FolderPart(path));
-    WriteWholeFile(platform, folder, NameOf(path), data, count, share);
-}
-
 }  // namespace quarnel::test

@@ -5,7 +5,6 @@
 // call. A folder that cannot be opened fails as a missing one does (3).
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "platform/platform.h"
@@ -15,8 +14,5 @@ namespace quarnel::test {
 FileHandle CreateNewAt(Platform& platform, const std::string& path, ShareMode share);
 void MoveIntoPlaceAt(Platform& platform, FileHandle file, const std::string& to, ShareMode share);
 bool CreateFolderAt(Platform& platform, const std::string& path);
-// A file written whole (whole_file.h), in its folder listed for the write.
-void WriteWholeFileAt(Platform& platform, const std::string& path, const void* data, std::size_t count,
-                      ShareMode share);
 
 }  // namespace quarnel::test

@@ -62,9 +62,12 @@ const KeyName kModifiers[] = {
     {"shift", VK_SHIFT}, {"ctrl", VK_CONTROL}, {"alt", VK_MENU},
 };
 
+// A letter or digit names its own key ("T").
 WORD KeyCode(const std::string& name, const KeyName* table, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (name == table[i].name) return table[i].vk;
+    if (table == kKeys && name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
+        return static_cast<WORD>(name[0]);
     return 0;
 }
 
@@ -424,6 +427,33 @@ void App::Settle(DWORD quietMs) {
                    std::chrono::milliseconds(quietMs);
         },
         quietMs * 20);
+}
+
+void App::SwitchAwayAndBack() {
+    const wchar_t* kClass = L"QuarnelE2EAnotherProgram";
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kClass;
+    RegisterClassW(&wc);  // refused, harmlessly, from the second time on
+    HWND other = CreateWindowExW(0, kClass, L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+    if (other == nullptr) throw Abort{"the driver could not make a window of its own"};
+    // The driver's own window needs its messages answered meanwhile.
+    const auto toFront = [&](HWND w, const char* what) {
+        SetForegroundWindow(w);
+        const bool front = WaitFor(
+            [&] {
+                MSG message;
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+                return GetForegroundWindow() == w;
+            },
+            5000);
+        if (!front) throw Abort{std::string(what) + " did not come to the front"};
+    };
+    toFront(other, "the driver's window");
+    toFront(main_, "Quarnel.exe's window");
+    DestroyWindow(other);
 }
 
 void App::Screenshot(const std::string& name) {

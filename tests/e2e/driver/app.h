@@ -120,9 +120,16 @@ public:
     // goes to the focused control of the foreground window like a user's
     // typing; the program's window must be in the foreground. keys are
     // separated by spaces, each a key name with optional modifiers:
-    // "Tab", "shift+Tab", "Return", "space", "Escape", "Up", "alt+space".
+    // "Tab", "shift+Tab", "Return", "space", "Escape", "Up", "alt+space", and
+    // a letter or digit ("T").
     // The keys are only queued: wait for their effect.
     void PressKeys(const std::string& keys);
+
+    // Brings a window of the driver's own to the front, as a player switches
+    // to another program, and then the program's main window again, which
+    // Wine then sends WM_ACTIVATE. Aborts when either does not come to the
+    // front.
+    void SwitchAwayAndBack();
 
     // The ANSI code page that Quarnel.exe runs under: GetACP called in the
     // program itself, on a thread of its own.

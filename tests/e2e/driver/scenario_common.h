@@ -27,11 +27,15 @@ constexpr int kLblMaps = 110;
 constexpr int kLblBig = 111;
 constexpr int kLblAuthor = 112;
 constexpr int kLblStatus = 113;
+constexpr int kLblMapsHint = 114;
+constexpr int kLblBigHint = 115;
 
 inline const std::string kReady = "Status: Ready to go!";
 inline const std::string kAwaiting = "Status: Awaiting proper pathes...";
 inline const std::string kExtracting = "Status: Extracting Maps...";
 inline const std::string kDone = "Status: All Done!";
+inline constexpr const char* kNoMapsFolderHint =
+    "This folder does not exist yet. Start Red Alert 3 once to create it, or choose another folder with Browse.";
 inline const std::string kArchiveError =
     "Status: Archive processing error! Check output debug strings for more detailed information.";
 

@@ -25,15 +25,31 @@ struct LanguageCase {
     const char* locale;
     unsigned codePage;
     bool run;  // a whole run too, or only the start
+    // At 144 dpi, the take-back's reasons with real map names, and the
+    // screenshots of the hint and of the take-back.
+    bool takeBack = false;
 };
 
 const LanguageCase kLanguages[] = {
-    {"ru", "ru_RU.UTF-8", 1251, true},     {"zh_CN", "zh_CN.UTF-8", 936, true}, {"de", "de_DE.UTF-8", 1252, true},
-    {"zh_TW", "zh_TW.UTF-8", 950, false},  {"ja", "ja_JP.UTF-8", 932, false},  {"ko", "ko_KR.UTF-8", 949, false},
-    {"pl", "pl_PL.UTF-8", 1250, false},    {"cs", "cs_CZ.UTF-8", 1250, false},  {"hu", "hu_HU.UTF-8", 1250, false},
-    {"fr", "fr_FR.UTF-8", 1252, false},    {"es", "es_ES.UTF-8", 1252, false},  {"it", "it_IT.UTF-8", 1252, false},
+    {"ru", "ru_RU.UTF-8", 1251, true, true},     {"zh_CN", "zh_CN.UTF-8", 936, true, true},
+    {"de", "de_DE.UTF-8", 1252, true},           {"zh_TW", "zh_TW.UTF-8", 950, false},
+    {"ja", "ja_JP.UTF-8", 932, false, true},     {"ko", "ko_KR.UTF-8", 949, false},
+    {"pl", "pl_PL.UTF-8", 1250, false},          {"cs", "cs_CZ.UTF-8", 1250, false},
+    {"hu", "hu_HU.UTF-8", 1250, false},          {"fr", "fr_FR.UTF-8", 1252, false},
+    {"es", "es_ES.UTF-8", 1252, false},          {"it", "it_IT.UTF-8", 1252, false},
     {"pt_BR", "pt_BR.UTF-8", 1252, false},
 };
+
+// The hints below the fields (src/app/readiness.cpp).
+const char* const kHints[] = {
+    "Choose MapsCampaign.big in the game's Data folder with Browse.",
+    "No MapsCampaign.big here. Choose the file in the game's Data folder.",
+    "Choose the custom maps folder with Browse.",
+    kNoMapsFolderHint,
+    "The free space here cannot be read. Choose a folder on a drive of this computer.",
+};
+const char* const kSpaceHint =
+    "Drive %s has %d MB free; Quarnel needs 600 MB. Make room there, or choose a folder on another drive.";
 
 bool EastAsian(std::string_view code) {
     return code.starts_with("zh") || code.starts_with("ja") || code.starts_with("ko");
@@ -155,8 +171,8 @@ void ExpectEveryTextWhole(App& app, Checks& c, const quarnel::i18n::Language& la
         c.Check(at.left >= 0 && at.right <= client.right && at.bottom <= client.bottom,
                 std::string(s.name) + " at " + Describe(at) + " lies inside the client area " + Describe(client));
     }
-    const int ids[] = {kExtractBtn, kLblMaps, kMapsPath, kMapsBrowseBtn, kBigBrowseBtn, kLblBig,
-                       kBigPath,    kBigProgress, kLblAuthor, kLblStatus};
+    const int ids[] = {kExtractBtn, kLblMaps,     kMapsPath,  kMapsBrowseBtn, kBigBrowseBtn, kLblBig,
+                       kBigPath,    kBigProgress, kLblAuthor, kLblStatus,     kLblMapsHint,  kLblBigHint};
     for (size_t i = 0; i < std::size(ids); ++i) {
         for (size_t j = i + 1; j < std::size(ids); ++j) {
             const RECT a = PlaceIn(app, ids[i]);
@@ -167,11 +183,13 @@ void ExpectEveryTextWhole(App& app, Checks& c, const quarnel::i18n::Language& la
                                                                " do not overlap");
         }
     }
+    // The hints start where the status line does.
     const RECT status = PlaceIn(app, kLblStatus);
     for (const std::string& line : statusLines) {
         const SIZE needed = font.Measure(line);
+        c.Check(font.HasGlyphs(line), "\"" + line + "\": " + font.Face() + " draws every character");
         c.Check(status.left + needed.cx <= client.right,
-                "the status line \"" + line + "\" (" + std::to_string(needed.cx) + " px from " +
+                "the line \"" + line + "\" (" + std::to_string(needed.cx) + " px from " +
                     std::to_string(status.left) + ") fits the client area's " + std::to_string(client.right));
     }
     RECT outer{};
@@ -238,6 +256,85 @@ void ExpectDialogTexts(App& app, Checks& c, const quarnel::i18n::Language& langu
     }
 }
 
+// The longest hint shown, below the maps folder's field, whole, and the
+// window as it was once the field is right again.
+void ExpectHint(App& app, Checks& c, const quarnel::i18n::Language& language, int dpi, std::vector<Shown> shown,
+                const std::vector<std::string>& lines, const LanguageCase& lc) {
+    HWND field = app.Control(kMapsPath);
+    const std::string maps = app.Text(field);
+    app.SetText(field, "C:\\nowhere");
+    app.WaitStatus(Translated(language, "Status: Awaiting proper pathes..."), 5000);
+    shown.back().text = Translated(language, "Status: Awaiting proper pathes...");
+    shown.push_back({kLblMapsHint, "lblMapsHint", Translated(language, kNoMapsFolderHint), false});
+    ExpectEveryTextWhole(app, c, language, dpi, shown, lines);
+    if (lc.takeBack) app.Screenshot(std::string("language-") + lc.code + "-hint");
+    app.SetText(field, maps);
+    app.WaitStatus(Translated(language, "Status: Ready to go!"), 5000);
+    c.ExpectEq("the hint once the field is right", app.Text(app.Control(kLblMapsHint)), "");
+}
+
+// The take-back's list with real map names, each kept for its reason on a
+// line of its own: every line whole inside the list, measured in the
+// dialog's font at the dpi, without scrolling sideways.
+void ExpectReasonsWhole(App& app, Checks& c, const quarnel::i18n::Language& language, int dpi,
+                        const LanguageCase& lc) {
+    std::vector<Entry> entries;
+    for (const char* map : {"s01_leningradcanals_tulm", "j01_russianvillage_quorp"}) {
+        for (const char* file : {".map", "_art.tga"}) {
+            Entry e;
+            e.name = std::string("data\\maps\\official\\camp_") + map + "\\camp_" + map + file;
+            e.stored = e.expected = BytesOf(e.name);
+            e.out = std::string("<M>MAP_MP_COOP_") + map + "\\MAP_MP_COOP_" + map + file;
+            entries.push_back(e);
+        }
+    }
+    WriteFileBytes(kArchive, BuildBig4(entries));
+    const std::string maps = app.Text(app.Control(kMapsPath));
+    for (const Entry& e : entries) {
+        const std::string path = OutputPath(e, maps);
+        MakeDirs(path.substr(0, path.rfind('\\')));
+        WriteFileBytes(path, BytesOf("edited by the player"));
+    }
+    PostMessageW(app.Main(), WM_SYSCOMMAND, 0x0010, 0);
+    const std::string caption = Translated(language, "Take the maps back out");
+    HWND dialog = nullptr;
+    if (!app.WaitFor([&] { return (dialog = app.OtherWindow()) != nullptr && app.Text(dialog) == caption; }, 10000))
+        throw Abort{"no take-back dialog"};
+    app.Settle();
+    HWND list = GetDlgItem(dialog, 102);
+    if (list == nullptr) throw Abort{"the take-back dialog has no list"};
+    const std::string reason = language.Format("    (%s)", {Translated(language, "differs from what Quarnel writes")});
+    const std::string text = app.Text(list);
+    c.Check(text.find(reason) != std::string::npos, "the list gives the reason \"" + reason + "\"");
+    RECT inside{};
+    GetClientRect(list, &inside);
+    const auto margins = static_cast<DWORD>(SendMessageW(list, EM_GETMARGINS, 0, 0));
+    const int room = inside.right - LOWORD(margins) - HIWORD(margins);
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             L"MS Shell Dlg 2");
+    HGDIOBJ old = SelectObject(dc, font);
+    int lines = 0;
+    for (size_t start = 0; start < text.size(); ++lines) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::wstring line = Widen(text.substr(start, end - start));
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc, line.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+        c.Check(r.right <= room, "the list's line \"" + Narrow(line) + "\" (" + std::to_string(r.right) +
+                                     " px) fits the list's " + std::to_string(room) + " px");
+        start = end + 2;
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    c.ExpectEq("the list's lines: each kept file and folder, and its reason", lines, 12);
+    app.Screenshot(std::string("language-") + lc.code + "-take-back");
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (!app.WaitFor([&] { return !IsWindow(dialog); }, 10000)) throw Abort{"the take-back dialog stayed open"};
+}
+
 void InLanguage(Checks& c, const Env& env, const LanguageCase& lc) {
     const quarnel::i18n::Language language = LanguageOf(lc.code);
     const int dpi = env.conditions.dpi != 0 ? env.conditions.dpi : 96;
@@ -254,6 +351,8 @@ void InLanguage(Checks& c, const Env& env, const LanguageCase& lc) {
                            "Status: Extracting Maps...", "Status: All Done!"})
         statusLines.push_back(Translated(language, id));
     statusLines.push_back(language.Format("Status: Not enough free space on the %s partition! (600mb required)", {"W"}));
+    for (const char* hint : kHints) statusLines.push_back(Translated(language, hint));
+    statusLines.push_back(language.Format(kSpaceHint, {"W:", "599"}));
 
     std::vector<Entry> entries = MixedEntries();
     InstallGame(BuildBig4(entries));
@@ -274,8 +373,10 @@ void InLanguage(Checks& c, const Env& env, const LanguageCase& lc) {
     };
     ExpectEveryTextWhole(app, c, language, dpi, shown, statusLines);
     const std::string shot = std::string("language-") + lc.code + "-dpi-" + std::to_string(dpi);
+    if (dpi == 144) ExpectHint(app, c, language, dpi, shown, statusLines, lc);
     if (!lc.run) {
         app.Screenshot(shot);
+        if (dpi == 144 && lc.takeBack) ExpectReasonsWhole(app, c, language, dpi, lc);
         app.Close();
         return;
     }
@@ -310,14 +411,25 @@ void InLanguage(Checks& c, const Env& env, const LanguageCase& lc) {
         c.ExpectEq("the error box's title", app.Text(box), "Quarnel");
         app.Screenshot(std::string("language-") + lc.code + "-error-box");
         app.PressOk(box);
+        if (lc.takeBack) ExpectReasonsWhole(app, c, language, dpi, lc);
     }
     app.Close();
 }
 
 }  // namespace
 
+// The preferred list as the program reads it: under Wine the locale's alone.
 std::string InDisplayLanguage(const std::string& english) {
-    return std::string(quarnel::i18n::ChooseLanguage(GetUserDefaultUILanguage()).Text(english));
+    ULONG count = 0, size = 0;
+    std::vector<std::string> tags;
+    if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) && size > 0) {
+        std::wstring names(size, L'\0');
+        if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size)) {
+            for (const wchar_t* name = names.c_str(); *name != L'\0'; name += wcslen(name) + 1)
+                tags.push_back(Narrow(name));
+        }
+    }
+    return std::string(quarnel::i18n::ChooseLanguage(tags).Text(english));
 }
 
 void AddLanguageScenarios(std::vector<Scenario>& v) {

@@ -4,6 +4,7 @@
 #include "scenario_common.h"
 
 #include <cstdio>
+#include <functional>
 #include <set>
 
 namespace e2e {
@@ -19,6 +20,7 @@ constexpr int kDialogLabel = 101;
 constexpr int kDialogList = 102;
 
 const std::string kTakeBackCaption = "Take the maps back out";
+const std::string kDeleteHead = "Quarnel will delete the files it wrote that nobody has changed since:";
 const std::string kEdited = "edited by the player\r\n";
 
 // A shown window of the program with this caption, other than the main one.
@@ -42,6 +44,13 @@ HWND WaitWindow(App& app, const std::string& caption, DWORD ms = 10000) {
 // Posted: the command opens a modal dialog, which a sent message would wait for.
 void SystemCommand(App& app, WPARAM command) { PostMessageW(app.Main(), WM_SYSCOMMAND, command, 0); }
 
+// The system menu from the keyboard, and one of its entries by its access key.
+void OpenByAccessKey(App& app, const char* key) {
+    app.PressKeys("alt+space");
+    if (!app.WaitFor([&] { return app.OtherWindow() != nullptr; }, 5000)) throw Abort{"Alt+Space opened no menu"};
+    app.PressKeys(key);
+}
+
 void Press(App& app, HWND dialog, int id) {
     HWND button = GetDlgItem(dialog, id);
     if (button == nullptr) throw Abort{"the dialog has no button " + std::to_string(id)};
@@ -64,15 +73,28 @@ struct Dialog {
     std::string text;
     std::string label;
     std::vector<std::string> list;
+    bool listed = false;  // a list and its label are there
 };
 
+// A dialog without kept items has no list and no label over it.
 Dialog Read(App& app, HWND dialog) {
-    const auto item = [&](int id) {
-        HWND w = GetDlgItem(dialog, id);
-        if (w == nullptr) throw Abort{"the dialog has no control " + std::to_string(id)};
-        return app.Text(w);
-    };
-    return {item(kDialogText), item(kDialogLabel), Lines(item(kDialogList))};
+    HWND text = GetDlgItem(dialog, kDialogText);
+    if (text == nullptr) throw Abort{"the dialog has no text"};
+    HWND label = GetDlgItem(dialog, kDialogLabel);
+    HWND list = GetDlgItem(dialog, kDialogList);
+    if ((label == nullptr) != (list == nullptr)) throw Abort{"the dialog has a list without its label, or a label alone"};
+    if (list == nullptr) return {app.Text(text), "", {}, false};
+    return {app.Text(text), app.Text(label), Lines(app.Text(list)), true};
+}
+
+// A kept item's lines in the list: its name, and below it why.
+std::vector<std::string> KeptLines(const std::vector<std::pair<std::string, std::string>>& items) {
+    std::vector<std::string> lines;
+    for (const auto& [name, why] : items) {
+        lines.push_back(name);
+        lines.push_back("    (" + why + ")");
+    }
+    return lines;
 }
 
 // What the entries put under the maps folder: the files, and the folders
@@ -123,11 +145,11 @@ void TakeBackConfirmed(Checks& c, const Env& env) {
     HWND question = WaitWindow(app, kTakeBackCaption);
     const Dialog asked = Read(app, question);
     c.ExpectEq("confirmation text", asked.text,
-               "Quarnel will delete what its runs wrote and nobody changed:\n" + MapFiles(written.files.size() - 1) +
-                   "\n" + Folders(written.folders.size() - 1) + "\n    the title list mod.str");
+               kDeleteHead + "\n" + MapFiles(written.files.size() - 1) + "\n" + Folders(written.folders.size() - 1) +
+                   "\n    the title list mod.str");
     // Named from the maps folder.
-    const std::vector<std::string> kept = {edited.substr(maps.size()) + "  (changed since a run wrote it)",
-                                           editedFolder.substr(maps.size()) + "\\  (holds what is kept)"};
+    const std::vector<std::string> kept = KeptLines({{edited.substr(maps.size()), "differs from what Quarnel writes"},
+                                                     {editedFolder.substr(maps.size()) + "\\", "holds files that stay"}});
     c.ExpectEq("confirmation list label", asked.label, "2 items are kept:");
     c.ExpectLines("confirmation list", asked.list, kept);
     for (const std::string& file : written.files) c.Check(FileExists(file), "nothing deleted before the yes: " + file);
@@ -163,7 +185,7 @@ void TakeBackConfirmed(Checks& c, const Env& env) {
     SystemCommand(app, kTakeBackCommand);
     HWND nothing = WaitWindow(app, kTakeBackCaption);
     const Dialog again = Read(app, nothing);
-    c.ExpectEq("second removal's text", again.text, "Nothing that a run wrote is left to delete.");
+    c.ExpectEq("second removal's text", again.text, "Nothing that Quarnel wrote is left to delete.");
     c.ExpectLines("second removal's list", again.list, kept);
     c.Check(GetDlgItem(nothing, IDYES) == nullptr, "no Delete button when nothing goes");
     Press(app, nothing, IDOK);
@@ -238,7 +260,9 @@ void TakeBackDuringRun(Checks& c, const Env& env) {
 }
 
 // An archive cut short: the removal raises what the run raises, in the same
-// box, and deletes nothing; a file that is not BIG4 gets the run's status.
+// box, and deletes nothing. No archive, or a file that is not BIG4: a box of
+// the removal's own says so and names the path; the status line is the
+// check's, not the run's archive error.
 void TakeBackUnreadableArchive(Checks& c, const Env& env) {
     std::vector<Entry> entries = MixedEntries();
     Bytes archive = BuildBig4(entries);
@@ -265,12 +289,32 @@ void TakeBackUnreadableArchive(Checks& c, const Env& env) {
     c.Check(!runText.empty(), "the run shows an error");
     c.ExpectEq("the removal's error box", removalText, runText);
 
-    // Not a BIG4 file: the status line says so, as after a run, and no dialog opens.
-    WriteFileBytes(kArchive, BytesOf("BIGF and no more"));
-    SystemCommand(app, kTakeBackCommand);
-    app.WaitStatus(kArchiveError, 10000);
-    c.Check(app.OtherWindow() == nullptr, "no dialog for a file that is not BIG4");
-    ExpectFiles(c, entries, maps);
+    const std::string advice =
+        "\n\nQuarnel reads MapsCampaign.big to know which files it wrote. Choose it in the game's Data folder, then try "
+        "again.";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string text;
+        const std::string& status;
+    } rows[] = {
+        {"not BIG4", [] { WriteFileBytes(kArchive, BytesOf("BIGF and no more")); },
+         "This file is not a BIG4 archive:\n" + kArchive + advice, kReady},
+        {"no archive", [] { DeleteFileW(Widen(kArchive).c_str()); }, "No archive was found at:\n" + kArchive + advice,
+         kAwaiting},
+    };
+    for (const auto& row : rows) {
+        row.make();
+        SystemCommand(app, kTakeBackCommand);
+        HWND said = WaitWindow(app, kTakeBackCaption);
+        HWND text = GetDlgItem(said, 0xFFFF);
+        if (text == nullptr) throw Abort{std::string(row.what) + ": the box has no text"};
+        c.ExpectEq(std::string(row.what) + ": the box", app.Text(text), row.text);
+        if (std::string(row.what) == "no archive") app.Screenshot("take-back-no-archive");
+        app.PressOk(said);
+        app.WaitStatus(row.status, 5000);
+        ExpectFiles(c, entries, maps);
+    }
     app.Close();
 }
 
@@ -305,12 +349,13 @@ struct Translated {
     const char* locale;
     const char* caption;
     const char* head;  // the text's first line
+    const char* key;   // the entry's access key, beside the system's entries in that language
 };
 
 const Translated kTranslated[] = {
     {"de_DE.UTF-8", "Karten wieder entfernen",
-     "Quarnel löscht, was seine Durchläufe geschrieben haben und seitdem unverändert ist:"},
-    {"ja_JP.UTF-8", "展開したマップを削除", "Quarnel は、実行で書き込まれ、その後変更されていないものを削除します:"},
+     "Quarnel löscht die Dateien, die es geschrieben hat und die seitdem niemand geändert hat:", "K"},
+    {"ja_JP.UTF-8", "展開したマップを削除", "Quarnel が書き込み、その後だれも変更していないファイルを削除します:", "T"},
 };
 
 void TakeBackTranslated(Checks& c, const Env& env) {
@@ -333,11 +378,11 @@ void TakeBackTranslated(Checks& c, const Env& env) {
 
     App app(c, env);
     app.Launch(kWorkDir);
-    SystemCommand(app, kTakeBackCommand);
+    OpenByAccessKey(app, language->key);
     HWND question = WaitWindow(app, language->caption);
     const Dialog asked = Read(app, question);
     c.ExpectEq("the text's first line", asked.text.substr(0, asked.text.find('\n')), language->head);
-    c.ExpectEq("kept items", static_cast<long long>(asked.list.size()), 2);
+    c.ExpectEq("kept items' lines, each with its reason", static_cast<long long>(asked.list.size()), 4);
     app.Screenshot(std::string("take-back-") + std::string(language->locale).substr(0, 2));
     Press(app, question, IDCANCEL);
     ExpectFiles(c, std::vector<Entry>(entries.begin() + 1, entries.end()), maps);
@@ -378,17 +423,15 @@ void TakeBackProtectedModStr(Checks& c, const Env& env) {
         HWND question = WaitWindow(app, kTakeBackCaption);
         const Dialog asked = Read(app, question);
         const std::string going = MapFiles(written.files.size()) + "\n" + Folders(written.folders.size());
-        c.ExpectEq(which + "confirmation text", asked.text,
-                   "Quarnel will delete what its runs wrote and nobody changed:\n" + going +
-                       "\n    the title list mod.str");
-        c.ExpectLines(which + "confirmation list", asked.list, {});
+        c.ExpectEq(which + "confirmation text", asked.text, kDeleteHead + "\n" + going + "\n    the title list mod.str");
+        c.Check(!asked.listed, which + "no list, and no \"0 items\" heading, when nothing is kept");
         Press(app, question, IDYES);
 
         HWND summary = WaitWindow(app, kTakeBackCaption);
         const Dialog told = Read(app, summary);
         c.ExpectEq(which + "summary text", told.text, "Deleted:\n" + going);
         c.ExpectEq(which + "summary list label", told.label, "1 item is kept:");
-        c.ExpectLines(which + "summary list", told.list, {kModStr + "  (could not be deleted)"});
+        c.ExpectLines(which + "summary list", told.list, KeptLines({{kModStr, "could not be deleted"}}));
         if (notElevated) app.Screenshot("take-back-protected-mod-str");
         Press(app, summary, IDOK);
 
@@ -422,7 +465,9 @@ void AboutBox(Checks& c, const Env& env) {
     App app(c, env);
     app.Launch(kWorkDir);
     app.WaitStatus(kReady, 5000);
-    SystemCommand(app, kAboutCommand);
+    // Wine's system menu has "&About Wine" of its own: A is taken, and the
+    // entry takes the Q of "About &Quarnel".
+    OpenByAccessKey(app, "Q");
     HWND box = WaitWindow(app, "About Quarnel");
     HWND text = GetDlgItem(box, 0xFFFF);
     if (text == nullptr) throw Abort{"the About box has no text"};

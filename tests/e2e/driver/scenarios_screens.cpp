@@ -21,23 +21,25 @@ struct LayoutRect {
 };
 
 const LayoutRect kLayout[] = {
-    {kExtractBtn, "extractBtn", 200, 148, 209, 25},
+    {kExtractBtn, "extractBtn", 200, 180, 209, 25},
     {kMapsPath, "mapsPath", 24, 35, 481, 21},
     {kMapsBrowseBtn, "mapsBrowseBtn", 511, 33, 75, 25},
-    {kBigBrowseBtn, "bigBrowseBtn", 511, 81, 75, 25},
-    {kBigPath, "bigPath", 24, 83, 481, 21},
-    {kBigProgress, "bigProgress", 24, 126, 562, 11},
+    {kBigBrowseBtn, "bigBrowseBtn", 511, 97, 75, 25},
+    {kBigPath, "bigPath", 24, 99, 481, 21},
+    {kBigProgress, "bigProgress", 24, 158, 562, 11},
 };
 constexpr int kOuterWidth = 617;
-constexpr int kOuterHeight = 215;
+constexpr int kOuterHeight = 247;  // with a line for a hint below each field
 
 // The labels' places. Each takes the size of its text, whose line does not
 // grow in step with the dpi (Wine's Tahoma: 12 pixels at 96 dpi, 17 at 144).
 const LayoutRect kLabels[] = {
     {kLblMaps, "lblMaps", 24, 16, 0, 0},
-    {kLblBig, "lblBig", 24, 64, 0, 0},
-    {kLblAuthor, "lblAuthor", 24, 160, 0, 0},
-    {kLblStatus, "lblStatus", 24, 110, 0, 0},
+    {kLblBig, "lblBig", 24, 80, 0, 0},
+    {kLblAuthor, "lblAuthor", 24, 192, 0, 0},
+    {kLblStatus, "lblStatus", 24, 142, 0, 0},
+    {kLblMapsHint, "lblMapsHint", 24, 59, 0, 0},
+    {kLblBigHint, "lblBigHint", 24, 123, 0, 0},
 };
 
 // Within one pixel of the exact scaled value, for rounding.
@@ -159,6 +161,14 @@ void StartupAtDpi(Checks& c, const Env& env) {
     ShowArchiveError(app);
     ExpectLayoutAt(app, c, dpi);
     app.Screenshot("archive-error-dpi-" + std::to_string(dpi));
+    // The longest hint, below the maps folder's field, with the archive back.
+    std::vector<Entry> entries;
+    WriteFileBytes(kArchive, BuildBig4(entries));
+    app.SetText(app.Control(kMapsPath), "C:\\nowhere");
+    app.WaitStatus(kAwaiting, 5000);
+    c.ExpectEq("the maps folder's hint", app.Text(app.Control(kLblMapsHint)), kNoMapsFolderHint);
+    ExpectLayoutAt(app, c, dpi);
+    app.Screenshot("hint-dpi-" + std::to_string(dpi));
     app.Close();
 }
 
