@@ -62,7 +62,7 @@ OutputWalk::OutputWalk(Platform& platform, const std::string& archivePath)
     : platform_(platform), archivePath_(archivePath), reader_(platform) {}
 
 RunOutcome OutputWalk::Open() {
-    if (!platform_.FileExists(archivePath_)) {
+    if (platform_.KindOf(archivePath_) != EntryKind::File) {
         platform_.Trace(trace::ArchiveNotFound());
         return RunOutcome::ArchiveNotFound;
     }

@@ -69,7 +69,7 @@ int Extract(const Request& request, const std::string& archiveArg, const std::st
     PosixPlatform platform;
     TraceTo(platform, request);
     // The window refuses to start without a usable maps folder; so does the tool.
-    if (!platform.FolderExists(mapsPath)) {
+    if (platform.KindOf(mapsPath) != EntryKind::Folder) {
         return Fail("maps folder not found: " + mapsArg +
                     "\nStart the game once, which makes it, or give the folder the game reads its maps from.");
     }

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,19 +34,6 @@ inline constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
 inline constexpr std::size_t kMaxPathLength = 259;
 // Page buffers come in whole pages of this size.
 inline constexpr std::uint64_t kPageSize = 4096;
-
-// A registry value as the program reads it.
-struct MachineValue {
-    enum class Type {
-        Missing,  // no such value, or one that cannot be read
-        Text,     // REG_SZ or REG_EXPAND_SZ
-        Number,   // REG_DWORD
-        Other,    // any other type
-    };
-    Type type = Type::Missing;
-    std::string text;          // for Text
-    std::uint32_t number = 0;  // for Number
-};
 
 // A folder held open, so that what is done in it cannot be redirected by
 // renaming or relinking the folders above it.
@@ -188,12 +174,11 @@ public:
     virtual std::string AnsiToUtf8(std::string_view ansi) = 0;
 
     // --- File system queries ---------------------------------------------
-    // The time-stamp query: true when the path names an existing file (not a
-    // folder) that has a time stamp.
-    virtual bool FileExists(const std::string& path) = 0;
-    // True when the path names an existing folder; a trailing separator makes
-    // no difference.
-    virtual bool FolderExists(const std::string& path) = 0;
+    // What the path names, links on the way and at its end followed (a
+    // junctioned maps folder is a folder): Folder, whatever a trailing
+    // separator; File for a file with a time stamp, the test that a file
+    // exists; else Missing, for "" too. Never Link.
+    virtual EntryKind KindOf(const std::string& path) = 0;
     // Bytes free for the current user on the drive whose root is given
     // ("C:\"), or -1 when the query fails.
     virtual std::int64_t FreeBytes(const std::string& driveRoot) = 0;
@@ -212,13 +197,6 @@ public:
     // elevated token on Windows, the effective user id 0 on POSIX.
     virtual bool IsElevated() = 0;
 
-    // --- Start-up defaults -----------------------------------------------
-    // The user's roaming application-data folder, or "" when there is none.
-    virtual std::string AppDataFolder() = 0;
-    // A value of a key under HKEY_LOCAL_MACHINE (the 32-bit view, where the
-    // game's installer writes) with its type; nothing when the key cannot be
-    // opened. Raises nothing.
-    virtual std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) = 0;
 };
 
 // The platform of the machine the program was built for (Win32 or POSIX).

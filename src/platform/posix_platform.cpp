@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -427,13 +426,10 @@ void PosixPlatform::Trace(const std::string& line) {
 
 std::string PosixPlatform::AnsiToUtf8(std::string_view ansi) { return Windows1252ToUtf8(ansi); }
 
-bool PosixPlatform::FileExists(const std::string& path) {
+EntryKind PosixPlatform::KindOf(const std::string& path) {
     struct stat st {};
-    return !path.empty() && ::stat(OnDisk(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool PosixPlatform::FolderExists(const std::string& path) {
-    return !path.empty() && IsFolder(OnDisk(path));
+    if (path.empty() || ::stat(OnDisk(path).c_str(), &st) != 0) return EntryKind::Missing;
+    return S_ISDIR(st.st_mode) ? EntryKind::Folder : S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Missing;
 }
 
 std::int64_t PosixPlatform::FreeBytes(const std::string& driveRoot) {
@@ -499,20 +495,6 @@ bool PosixPlatform::MayCreateFilesIn(const std::string& folder) {
 }
 
 bool PosixPlatform::IsElevated() { return ::geteuid() == 0; }
-
-std::string PosixPlatform::AppDataFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && *config != '\0' && IsFolder(config)) return config;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0' && IsFolder(std::string(home) + "/.config")) {
-        return std::string(home) + "/.config";
-    }
-    return "";
-}
-
-std::optional<MachineValue> PosixPlatform::ReadMachineValue(const std::string&, const std::string&) {
-    return std::nullopt;
-}
 
 std::unique_ptr<Platform> MakeNativePlatform() { return std::make_unique<PosixPlatform>(); }
 

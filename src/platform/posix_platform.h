@@ -92,8 +92,8 @@ public:
     // code page of the game's western editions, and written as UTF-8.
     std::string AnsiToUtf8(std::string_view ansi) override;
 
-    bool FileExists(const std::string& path) override;
-    bool FolderExists(const std::string& path) override;
+    // Folder for a folder, File for a regular file: stat(), links followed.
+    EntryKind KindOf(const std::string& path) override;
     // POSIX has no drive roots: any existing folder is accepted, and the space
     // of the file system that holds it is reported (so callers pass the maps
     // folder itself).
@@ -109,10 +109,6 @@ public:
     bool MayCreateFilesIn(const std::string& folder) override;
     // The effective user id is 0.
     bool IsElevated() override;
-    // $XDG_CONFIG_HOME, else $HOME/.config, when the folder exists; else "".
-    std::string AppDataFolder() override;
-    // There is no registry: nothing.
-    std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:
     int Descriptor(FileHandle file) const;  // raises 103 for a file that is not open

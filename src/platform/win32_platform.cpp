@@ -10,15 +10,11 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#include <shlobj.h>
 #include <winioctl.h>
 #include <bcrypt.h>
 
 #include <algorithm>
-#include <cstring>
-#include <cwchar>
 #include <limits>
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -37,7 +33,6 @@ namespace {
 
 // ReadFile and WriteFile count in DWORDs; 1 GiB chunks stay far inside that.
 constexpr std::size_t kChunk = std::size_t{1} << 30;
-constexpr int kCsidlAppData = 26;  // CSIDL_APPDATA: the roaming application-data folder
 
 [[noreturn]] void RaiseLastError() { throw IoFailure(static_cast<int>(::GetLastError())); }
 
@@ -283,23 +278,19 @@ public:
         return Narrow(wide);
     }
 
-    // The file must have a time stamp that converts to a local DOS date and
-    // time, as the runtime's file-age query asks; a folder does not count.
-    bool FileExists(const std::string& path) override {
+    // A file must have a time stamp that converts to a local DOS date and
+    // time, as the runtime's file-age query asks.
+    EntryKind KindOf(const std::string& path) override {
         WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (path.empty() || !::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return false;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+        if (path.empty() || !::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data))
+            return EntryKind::Missing;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::Folder;
         FILETIME local{};
         WORD date = 0;
         WORD time = 0;
-        return ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) &&
-               ::FileTimeToDosDateTime(&local, &date, &time);
-    }
-
-    bool FolderExists(const std::string& path) override {
-        if (path.empty()) return false;
-        const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToDosDateTime(&local, &date, &time)
+                   ? EntryKind::File
+                   : EntryKind::Missing;
     }
 
     // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-getdiskfreespaceexw
@@ -360,66 +351,6 @@ public:
     }
 
     bool IsElevated() override { return isElevated_(); }
-
-    std::string AppDataFolder() override {
-        LPITEMIDLIST list = nullptr;
-        if (::SHGetSpecialFolderLocation(nullptr, kCsidlAppData, &list) != S_OK || list == nullptr) return "";
-        wchar_t path[MAX_PATH] = {};
-        const BOOL found = ::SHGetPathFromIDListW(list, path);
-        ::CoTaskMemFree(list);
-        return found ? Narrow(path) : std::string();
-    }
-
-    // The game's installer is a 32-bit program, so its key sits in the 32-bit
-    // view of the registry; KEY_WOW64_32KEY reaches it from a 64-bit build.
-    std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override {
-        HKEY hkey = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(key).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &hkey) !=
-            ERROR_SUCCESS) {
-            return std::nullopt;
-        }
-        struct KeyCloser {
-            HKEY h;
-            ~KeyCloser() { ::RegCloseKey(h); }
-        } closer{hkey};
-
-        const std::wstring wideName = Widen(name);
-        std::vector<BYTE> data(512);
-        DWORD type = REG_NONE;
-        LONG status;
-        for (;;) {
-            DWORD size = static_cast<DWORD>(data.size());
-            status = ::RegQueryValueExW(hkey, wideName.c_str(), nullptr, &type, data.data(), &size);
-            if (status == ERROR_MORE_DATA) {
-                data.resize(std::max<std::size_t>(size, data.size() * 2));
-                continue;
-            }
-            data.resize(size);
-            break;
-        }
-        if (status != ERROR_SUCCESS) return MachineValue{};
-        switch (type) {
-        case REG_SZ:
-        case REG_EXPAND_SZ: {
-            // The size is in bytes; an odd last byte is half a unit and is
-            // dropped. The stored text need not end in a NUL; when it does,
-            // it ends there.
-            std::wstring text(data.size() / sizeof(wchar_t), L'\0');
-            std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
-            text.resize(std::wcslen(text.c_str()));
-            return MachineValue{.type = MachineValue::Type::Text, .text = Narrow(text), .number = 0};
-        }
-        case REG_DWORD:
-            if (data.size() == sizeof(DWORD)) {
-                DWORD number = 0;
-                std::memcpy(&number, data.data(), sizeof number);
-                return MachineValue{.type = MachineValue::Type::Number, .text = {}, .number = number};
-            }
-            break;
-        default: break;
-        }
-        return MachineValue{.type = MachineValue::Type::Other, .text = {}, .number = 0};
-    }
 
     // --- Through a held folder (win32_nt.h) ------------------------------
     // As the path forms, with `name` one component in `folder`, never a
@@ -679,17 +610,12 @@ public:
     void Trace(const std::string& line) override { inner_.Trace(line); }
     std::string AnsiToUtf8(std::string_view ansi) override { return inner_.AnsiToUtf8(ansi); }
 
-    bool FileExists(const std::string&) override { return false; }
-    bool FolderExists(const std::string&) override { return false; }
+    EntryKind KindOf(const std::string&) override { return EntryKind::Missing; }
     std::int64_t FreeBytes(const std::string&) override { return -1; }
     std::string AbsolutePath(const std::string& path) override { return inner_.AbsolutePath(path); }
     std::string SystemErrorText(int code) override { return inner_.SystemErrorText(code); }
     bool MayCreateFilesIn(const std::string&) override { return false; }
     bool IsElevated() override { return inner_.IsElevated(); }
-    std::string AppDataFolder() override { return {}; }
-    std::optional<MachineValue> ReadMachineValue(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
 
 private:
     std::string Inside(const std::string& path) const {

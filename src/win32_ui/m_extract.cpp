@@ -25,6 +25,7 @@
 #include "win32_ui/control_ids.h"
 #include "win32_ui/res/resource.h"
 #include "win32_ui/run_elevated.h"
+#include "win32_ui/start_up_defaults.h"
 #include "win32_ui/take_back.h"
 #include "win32_ui/window_language.h"
 
@@ -196,20 +197,20 @@ void TMainForm::CreateControls() {
 // UseLocalUserMaps holds, which the window only reports.
 void TMainForm::FormCreate() {
     // Nothing when the game's key cannot be opened.
-    const auto read = [this](std::string_view name) { return platform_.ReadMachineValue(kGameKey, std::string(name)); };
+    const auto read = [this](std::string_view name) { return ReadMachineValue(kGameKey, std::string(name)); };
     const auto gameValue = [&](std::string_view name) { return read(name).value_or(quarnel::MachineValue{}); };
     const quarnel::UserDataFolder userData =
         quarnel::ChooseUserDataFolder(gameValue(quarnel::kUserDataLeafNameValue));
     platform_.Trace(kTraceStart + quarnel::UserDataFolderLine(userData));
     platform_.Trace(kTraceStart + quarnel::UseLocalUserMapsLine(gameValue(quarnel::kUseLocalUserMapsValue),
                                                                 gameValue(quarnel::kUseLocalUserMapTypo)));
-    const std::string appData = platform_.AppDataFolder();
-    if (!appData.empty() && platform_.FolderExists(appData)) {
+    const std::string appData = AppDataFolder();
+    if (!appData.empty() && platform_.KindOf(appData) == quarnel::EntryKind::Folder) {
         mapsPath.SetText(appData + "\\" + userData.name + "\\" + std::string(quarnel::kMapsInUserData) + "\\");
     }
     if (const auto installDir = quarnel::InstallDirFolder(read(quarnel::kInstallDirValue))) {
         bigPath.SetText(quarnel::ArchivePathInInstallDir(*installDir));
-        if (!platform_.FileExists(bigPath.Text())) bigPath.SetText("");
+        if (platform_.KindOf(bigPath.Text()) != quarnel::EntryKind::File) bigPath.SetText("");
         // The dialog starts in the folder as the value names it.
         bigOpenDialog.initialDir = *installDir;
     }
