@@ -19,7 +19,6 @@
 #include "forms/application.h"
 #include "game/game_facts.h"
 #include "game/user_maps.h"
-#include "maplist/mod_strings.h"
 #include "platform/win32_wide.h"
 #include "win32_ui/about.h"
 #include "win32_ui/control_ids.h"
@@ -170,9 +169,6 @@ void TMainForm::CreateControls() {
     lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64 + kHintRow, .text = Translated(N_("\"MapsCampaign.big\"  File Path:"))});
     bigPath.Create(*this, {.id = ids::kBigPath});
     bigProgress.Create(*this, {.id = ids::kBigProgress});
-    modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143 + 2 * kHintRow, 113, 34}, .visible = false});
-    modStrings.SetLines(std::vector<std::string>(quarnel::modStrings.begin(),
-                                                 quarnel::modStrings.end()));
     lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160 + 2 * kHintRow, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
     lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110 + 2 * kHintRow, .text = ""});
     // Three pixels below each field; the archive's lies 48 + kHintRow below the maps folder's.
