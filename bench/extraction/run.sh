@@ -16,11 +16,13 @@
 #    place, as it always does. Targets: extraction at most 1.10 x (I/O
 #    baseline + fast decoder) and at most 0.75 x (I/O baseline + simple
 #    decoder).
-# 2. Memory: the peak resident set of one extraction of an archive holding one
-#    64 MiB entry among small ones, and of one holding a 64 MiB entry stored
-#    plain followed by a 64 MiB compressed one (where buffers kept for reuse
-#    could add up). Target: at most the largest entry's stored plus unpacked
-#    size plus 4096 bytes, plus 16 MiB.
+# 2. Memory: the peak resident set of one extraction, and of one
+#    --remove --dry-run after it, of an archive holding one 64 MiB entry among
+#    small ones, of one holding a 64 MiB entry stored plain followed by a
+#    64 MiB compressed one (where buffers kept for reuse could add up), and of
+#    the 72-byte archive whose one entry declares 4 GiB and stops at once.
+#    Target: at most the largest entry's stored size plus the bytes its stream
+#    really produces plus 4096 bytes, plus 16 MiB.
 # --strace adds the system calls of one extraction of the sample, per entry.
 #
 # Environment: BUILD (build folder, default build/native), RUNS (default 5),
@@ -184,23 +186,37 @@ if [[ ! -f $MIXED ]]; then
   rm -rf "$parts"
 fi
 
+# 72 bytes: one entry whose stored bytes 90 FB FF FF FF FF FC declare 4 GiB
+# and stop at once.
+HOSTILE=$DATA/declares-4gib.big
+if [[ ! -f $HOSTILE ]]; then
+  printf '\x90\xfb\xff\xff\xff\xff\xfc' >"$DATA/declares-4gib.part"
+  "$MKBIG" pack "$HOSTILE.tmp" "data\\maps\\official\\camp_x01_big\\huge.map=$DATA/declares-4gib.part" >/dev/null
+  mv "$HOSTILE.tmp" "$HOSTILE"
+  rm -f "$DATA/declares-4gib.part"
+fi
+
 OUT_MEM=$DATA/out-memory
-for archive in "$BIGENTRY" "$MIXED"; do
+for archive in "$BIGENTRY" "$MIXED" "$HOSTILE"; do
   mem_line=$("$LAUNCH" 1 --quiet --fresh "$OUT_MEM" -- "$EXTRACT" "$archive" "$OUT_MEM")
+  remove_line=$("$LAUNCH" 1 --quiet -- "$EXTRACT" --remove --dry-run "$archive" "$OUT_MEM")
   big_line=$("$DECODE" "$archive" 1)
   [[ $(field compressed "$big_line") -ge 1 ]] || { echo "no compressed entry in $archive" >&2; exit 1; }
-  peak=$(field peak_rss "$mem_line")
   largest=$(field largest "$big_line")
   bound=$((largest + 4096 + 16 * 1048576))
-  echo "== Peak memory of one extraction: $archive"
-  echo "   largest entry stored + unpacked  $(mib "$largest")"
-  echo "   peak resident set                $(mib "$peak")"
+  echo "== Peak memory: $archive ($(stat -c %s "$archive") bytes)"
+  echo "   largest entry stored + produced  $(mib "$largest")"
   echo "   bound (largest + 4096 + 16 MiB)  $(mib "$bound")"
-  if ((peak > bound)); then
-    echo "TARGET MISSED: peak memory $(mib "$peak") above the bound $(mib "$bound")"
-  else
-    echo "   within the bound, $(mib $((bound - peak))) to spare"
-  fi
+  for run in "extraction:$mem_line" "--remove --dry-run:$remove_line"; do
+    peak=$(field peak_rss "${run#*:}")
+    printf '   %-31s  %s' "peak of ${run%%:*}" "$(mib "$peak")"
+    if ((peak > bound)); then
+      echo
+      echo "TARGET MISSED: peak memory of ${run%%:*} $(mib "$peak") above the bound $(mib "$bound")"
+    else
+      echo ", $(mib $((bound - peak))) to spare"
+    fi
+  done
 done
 
 # --- System calls --------------------------------------------------------------

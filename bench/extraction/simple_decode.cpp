@@ -10,7 +10,8 @@
 //
 // It also prints what the other measurements need to know of the archive:
 // `output` (the bytes an extraction writes) and `largest` (the largest entry's
-// stored plus unpacked size, which bounds the extraction's buffers).
+// stored size plus the bytes its stream really produces, which bounds the
+// extraction's buffers: a stream that declares more holds no more).
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,7 @@ constexpr std::size_t kDecoderSpare = 4096;
 struct Stream {
     std::vector<std::uint8_t> stored;
     std::uint32_t unpacked = 0;
+    std::size_t room = 0;  // as the extraction sizes it: what the stream can produce, at most
 };
 
 int Main(int argc, char** argv) {
@@ -53,22 +55,30 @@ int Main(int argc, char** argv) {
     std::uint64_t outputBytes = 0;
     std::uint64_t unpackedBytes = 0;
     std::uint64_t largest = 0;
-    std::size_t largestUnpacked = 0;
+    std::size_t largestRoom = 0;
     for (const quarnel::bench::Entry& entry : entries) {
         const std::uint8_t* stored = archive.data() + entry.addr;
         const std::uint32_t unpacked = quarnel::RefPackUnpackedSize(stored, entry.size);
         outputBytes += unpacked != 0 ? unpacked : entry.size;
-        largest = std::max<std::uint64_t>(largest, std::uint64_t{entry.size} + unpacked);
-        if (unpacked == 0) continue;
+        if (unpacked == 0) {
+            largest = std::max<std::uint64_t>(largest, entry.size);
+            continue;
+        }
         unpackedBytes += unpacked;
-        largestUnpacked = std::max<std::size_t>(largestUnpacked, unpacked);
-        streams.push_back({{stored, stored + entry.size}, unpacked});
+        const auto room =
+            static_cast<std::size_t>(std::min<std::uint64_t>(unpacked, quarnel::RefPackMostOutput(entry.size)));
+        largestRoom = std::max(largestRoom, room);
+        streams.push_back({{stored, stored + entry.size}, unpacked, room});
     }
 
     // One destination for all, touched now: the pass then measures decoding,
     // not the kernel handing out zeroed pages.
-    std::vector<std::uint8_t> dst(largestUnpacked + kDecoderSpare, 0);
+    std::vector<std::uint8_t> dst(largestRoom + kDecoderSpare, 0);
     auto decode = fast ? &quarnel::RefPackDecompress : &quarnel::RefPackDecompressSimple;
+    for (const Stream& s : streams) {
+        const std::size_t produced = decode(dst.data(), s.room + kDecoderSpare, s.stored.data(), s.stored.size());
+        largest = std::max<std::uint64_t>(largest, s.stored.size() + produced);
+    }
 
     double best = 0;
     std::size_t shortStreams = 0;
@@ -79,8 +89,7 @@ int Main(int argc, char** argv) {
             // The count is looked at, so the calls cannot be dropped, and a
             // stream that does not decode whole is reported: its figure
             // would flatter the decoder.
-            const std::size_t count =
-                decode(dst.data(), std::size_t{s.unpacked} + kDecoderSpare, s.stored.data(), s.stored.size());
+            const std::size_t count = decode(dst.data(), s.room + kDecoderSpare, s.stored.data(), s.stored.size());
             if (count != s.unpacked) ++shortStreams;
         }
         const double seconds = quarnel::bench::SecondsSince(start);

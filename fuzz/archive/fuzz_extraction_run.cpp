@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/removal.h"
@@ -121,15 +122,16 @@ public:
     }
 };
 
-// Every file with its bytes and every folder, by the platform's keys.
+// Every file with its bytes (those held, and the zeros behind them) and
+// every folder, by the platform's keys.
 struct Scene {
-    std::map<std::string, std::vector<std::uint8_t>> files;
+    std::map<std::string, std::pair<std::vector<std::uint8_t>, std::uint64_t>> files;
     std::set<std::string> folders;
 };
 
 Scene Snapshot(quarnel::MemoryPlatform& platform) {
     Scene scene;
-    for (const auto& [key, file] : platform.Files().files) scene.files[key] = file.bytes;
+    for (const auto& [key, file] : platform.Files().files) scene.files[key] = {file.bytes, file.zeros};
     for (const auto& [key, folder] : platform.Files().folders) scene.folders.insert(key);
     return scene;
 }
@@ -212,13 +214,14 @@ void CheckRemoval(quarnel::MemoryPlatform& platform, const Scene& before, const 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     WatchedPlatform platform;
     // Enough for every entry of the seeds and whatever the mutations make of
-    // them below 1 MiB; an entry that declares more ends in the refusal of
-    // its buffer, a path the run must leave as cleanly as any other. A larger
-    // limit adds no rule to check (sizes are 64-bit all the way), only time:
-    // inputs that declare tens of MiB would each clear that much memory.
+    // them below 1 MiB; an entry whose stream could produce more ends in the
+    // refusal of its buffer, a path the run must leave as cleanly as any
+    // other. A larger limit adds no rule to check (sizes are 64-bit all the
+    // way), only time.
     platform.SetPageLimit(1u << 20);
-    // Bounds what the written files may hold, so a run of many large entries
-    // ends with a disk-full error instead of exhausting the fuzzer's memory.
+    // Bounds what the written files may hold, their zeros included, so that a
+    // run of many large entries, or of one that declares gigabytes, ends with
+    // a disk-full error instead of comparing gigabytes of zeros.
     platform.SetDiskCapacity(128u << 20);
     // "data" in the current folder would let relative names create one level
     // below it: a run must write there no more than anywhere else.

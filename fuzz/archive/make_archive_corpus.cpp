@@ -63,5 +63,10 @@ int main(int argc, char** argv) {
                  {"data\\maps\\official\\camp_s02\\x.txt", PlainBytes(4, 10)},
                  {".bashrc", PlainBytes(4, 11)},
                  {"data\\maps\\official\\camp_s01\\NUL.map", PlainBytes(4, 12)}});
+    // Streams that stop short of what they declare: the file ends in zeros
+    // no buffer holds, 4 GiB of them for seven bytes.
+    ok &= Write(folder, "declares_more_than_it_produces.big",
+                {{"data\\maps\\official\\camp_z01\\short.map", quarnel::test::AbracadabraStream(100000)},
+                 {"data\\maps\\official\\camp_z01\\huge.map", {0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}}});
     return ok ? 0 : 1;
 }

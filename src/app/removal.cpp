@@ -115,7 +115,7 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
             if (parts.empty()) continue;
             const std::size_t depth = parts.size() - 1;
             AddFile(Kind::OutputFile, output.path, Descend(root, parts, depth), TextOf(root, parts, depth),
-                    parts.back(), entry.Bytes(), entry.ByteCount());
+                    parts.back(), entry.Bytes(), entry.ByteCount(), entry.FileSize());
             // The one folder level the run creates: FolderPart's, which a "/"
             // in a name does not end.
             const std::string runFolder = FolderPart(output.path);
@@ -139,7 +139,7 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
     const bool fromAbove = !name.empty() && name != "." && name != "..";
     const Reached archiveFolder = fromAbove ? Descend(parent, data, 1) : Descend(folder, data, 0);
     AddFile(Kind::TitleList, ModStringsPath(archivePath), archiveFolder, fromAbove ? TextOf(parent, data, 1) : folder,
-            std::string(kModStringsName), reinterpret_cast<const std::uint8_t*>(list.data()), list.size());
+            std::string(kModStringsName), reinterpret_cast<const std::uint8_t*>(list.data()), list.size(), list.size());
     AddLeftovers(outputs);
     AddFolders(folders);
 }
@@ -166,7 +166,7 @@ Removal::Reached Removal::Descend(const std::string& root, const std::vector<std
 // Where entries lead to one file, the last one's comparison decides, as a
 // run leaves its bytes there.
 void Removal::AddFile(Kind kind, const std::string& path, const Reached& folder, const std::string& folderText,
-                      const std::string& name, const std::uint8_t* data, std::size_t size) {
+                      const std::string& name, const std::uint8_t* data, std::size_t count, std::uint64_t size) {
     State state = State::Link;
     std::optional<FileIdentity> identity;
     if (!folder.link) {
@@ -177,7 +177,8 @@ void Removal::AddFile(Kind kind, const std::string& path, const Reached& folder,
         case EntryKind::Folder: state = State::NotAFile; break;
         case EntryKind::File: {
             FileIdentity compared;
-            const FileComparison comparison = CompareFileIn(platform_, folder.folder, name, data, size, compared);
+            const FileComparison comparison =
+                CompareFileIn(platform_, folder.folder, name, data, count, size, compared);
             state = StateOf(comparison);
             if (comparison == FileComparison::Same || comparison == FileComparison::Differs) identity = compared;
             break;

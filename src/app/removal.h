@@ -103,7 +103,7 @@ private:
     Reached Descend(const std::string& root, const std::vector<std::string>& parts, std::size_t count);
     Reached ArchiveFolder(const std::string& archivePath);
     void AddFile(RemovalItem::Kind kind, const std::string& path, const Reached& folder, const std::string& folderText,
-                 const std::string& name, const std::uint8_t* data, std::size_t size);
+                 const std::string& name, const std::uint8_t* data, std::size_t count, std::uint64_t size);
     void AddLeftovers(const std::set<std::string>& outputs);
     void AddFolders(const std::map<std::string, std::pair<std::string, std::vector<std::string>>>& folders);
     bool Empties(const Place& folder, const std::vector<bool>& goes);

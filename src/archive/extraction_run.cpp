@@ -23,8 +23,12 @@ void Save(Platform& platform, const std::string& outputPath, const WalkedEntry& 
     const std::string folder = FolderPart(outputPath);
     if (!folder.empty()) platform.CreateFolder(folder);
     platform.Trace(trace::SavingFile());
-    // In one write, to a file that appears whole or not at all.
-    WriteWholeFile(platform, outputPath, entry.Bytes(), entry.ByteCount(), ShareMode::ReadWrite, written);
+    // In one write, to a file that appears whole or not at all; the zeros of
+    // a stream that stops short are set, not written.
+    WholeFile file = WholeFile::Create(platform, outputPath, ShareMode::ReadWrite, written);
+    file.Write(entry.Bytes(), entry.ByteCount());
+    if (entry.FileSize() != entry.ByteCount()) file.SetSize(entry.FileSize());
+    file.MoveIntoPlace();
 }
 
 }  // namespace

@@ -34,9 +34,11 @@ Error PathTooLongError(const std::string& name, const std::string& outputPath) {
     return error;
 }
 
-const std::uint8_t* WalkedEntry::Bytes() const { return OutputBytes(record_, stored_, unpacked_); }
+const std::uint8_t* WalkedEntry::Bytes() const { return record_.USize != 0 ? unpacked_.pages.data() : stored_.data(); }
 
-std::size_t WalkedEntry::ByteCount() const { return static_cast<std::size_t>(OutputSize(record_)); }
+std::size_t WalkedEntry::ByteCount() const { return record_.USize != 0 ? unpacked_.count : record_.Size; }
+
+std::uint64_t WalkedEntry::FileSize() const { return OutputSize(record_); }
 
 EntryOutput WalkedEntry::OutputFor(const std::string& mapsPath) const {
     EntryOutput output;
@@ -53,7 +55,7 @@ EntryOutput WalkedEntry::OutputFor(const std::string& mapsPath) const {
 
 void WalkedEntry::Release() {
     stored_.Release();
-    unpacked_.Release();
+    unpacked_.pages.Release();
 }
 
 OutputWalk::OutputWalk(Platform& platform, Big4Reader& reader, std::uint32_t count)

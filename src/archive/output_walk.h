@@ -11,7 +11,9 @@
 
 #include "archive/big4_reader.h"
 #include "archive/page_buffer.h"
+#include "archive/unpack.h"
 #include "base/error.h"
+#include "platform/page_allocator.h"
 #include "platform/platform.h"
 
 namespace quarnel {
@@ -41,6 +43,9 @@ public:
     // The bytes a run writes: the unpacked ones, or those stored plain.
     const std::uint8_t* Bytes() const;
     std::size_t ByteCount() const;
+    // The size of the file a run writes: ByteCount(), and zeros behind them
+    // up to the USize of a stream that stops short.
+    std::uint64_t FileSize() const;
     // Where a run writes the entry for this maps folder (its text as the
     // player gave it), or why it does not.
     EntryOutput OutputFor(const std::string& mapsPath) const;
@@ -52,7 +57,7 @@ private:
     ArchivedFile record_;
     std::string name_;
     PageBuffer stored_;
-    PageBuffer unpacked_;
+    Unpacked unpacked_;
 };
 
 class OutputWalk {
@@ -61,7 +66,7 @@ public:
     // in table order. The pages kept from one entry for the next go back to
     // the system when the walk goes away, whether it ended or failed.
     OutputWalk(Platform& platform, Big4Reader& reader, std::uint32_t count);
-    ~OutputWalk() { platform_.ReleaseKeptPages(); }
+    ~OutputWalk() { platform_.Pages().ReleaseKept(); }
     OutputWalk(const OutputWalk&) = delete;
     OutputWalk& operator=(const OutputWalk&) = delete;
 

@@ -5,6 +5,8 @@
 // with.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "archive/big4_reader.h"
@@ -13,22 +15,22 @@
 
 namespace quarnel {
 
-// The unpacked bytes of an entry whose USize is not 0; an empty buffer for
-// one stored plain. The buffer holds USize bytes that count, followed by
-// room for the decoder, all of them written: a stream that stops short ends
-// in zeros. A stream that produces fewer or more bytes than it declares is
-// traced as a warning, not an error. Raises an Error naming the entry when
-// no buffer can be had for its declared size.
-PageBuffer Unpack(Platform& platform, const ArchivedFile& record, const std::string& name, const PageBuffer& stored);
+// A stream unpacked: its file begins with `count` bytes of `pages`, the
+// decoder's output up to USize, and holds USize bytes, the rest zeros.
+struct Unpacked {
+    PageBuffer pages;
+    std::size_t count = 0;
+};
 
-// The bytes a run writes for the entry: USize bytes of `unpacked`, or the
-// Size stored bytes.
-inline const std::uint8_t* OutputBytes(const ArchivedFile& record, const PageBuffer& stored,
-                                       const PageBuffer& unpacked) {
-    return record.USize != 0 ? unpacked.data() : stored.data();
-}
-inline std::uint64_t OutputSize(const ArchivedFile& record) {
-    return record.USize != 0 ? record.USize : record.Size;
-}
+// The unpacked bytes of an entry whose USize is not 0; nothing for one stored
+// plain. The pages are sized by what the stream can produce, not by what it
+// declares (RefPackMostOutput), with room for the decoder behind. A stream
+// that produces fewer or more bytes than it declares is traced as a warning,
+// not an error. Raises an Error naming the entry when no buffer can be had.
+Unpacked Unpack(Platform& platform, const ArchivedFile& record, const std::string& name, const PageBuffer& stored);
+
+// The size of the file a run writes for the entry: USize, or the Size stored
+// bytes.
+inline std::uint64_t OutputSize(const ArchivedFile& record) { return record.USize != 0 ? record.USize : record.Size; }
 
 }  // namespace quarnel

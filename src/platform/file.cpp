@@ -12,19 +12,24 @@ namespace quarnel {
 
 namespace {
 
-// `open` gives the file; its failures are the comparison's answer too.
+// `open` gives the file; its failures are the comparison's answer too. What
+// lies beyond `count` must be zeros.
 template <class Open>
-FileComparison Compare(Open open, const void* data, std::size_t size) {
+FileComparison Compare(Open open, const void* data, std::size_t count, std::uint64_t size) {
     const auto* expected = static_cast<const std::uint8_t*>(data);
     try {
         File file = open();
         if (file.Size() != size) return FileComparison::Differs;
         constexpr std::size_t kPiece = std::size_t{1} << 20;
-        std::vector<std::uint8_t> piece(std::min(size, kPiece));
-        for (std::size_t at = 0; at < size; at += piece.size()) {
-            const std::size_t count = std::min(piece.size(), size - at);
-            file.Read(piece.data(), count);
-            if (std::memcmp(piece.data(), expected + at, count) != 0) return FileComparison::Differs;
+        std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::uint64_t>(size, kPiece)));
+        const std::vector<std::uint8_t> zeros(size > count ? piece.size() : 0);
+        for (std::uint64_t at = 0; at < size; at += piece.size()) {
+            const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - at));
+            const std::size_t given = at < count ? std::min<std::size_t>(length, count - at) : 0;
+            file.Read(piece.data(), length);
+            if ((given != 0 && std::memcmp(piece.data(), expected + at, given) != 0) ||
+                (given != length && std::memcmp(piece.data() + given, zeros.data(), length - given) != 0))
+                return FileComparison::Differs;
         }
         file.Close();
         return FileComparison::Same;
@@ -36,12 +41,12 @@ FileComparison Compare(Open open, const void* data, std::size_t size) {
 }  // namespace
 
 FileComparison CompareFile(Platform& platform, const std::string& path, const void* data, std::size_t size) {
-    return Compare([&] { return File::OpenRead(platform, path); }, data, size);
+    return Compare([&] { return File::OpenRead(platform, path); }, data, size, size);
 }
 
 FileComparison CompareFileIn(Platform& platform, FolderHandle folder, const std::string& name, const void* data,
-                             std::size_t size, FileIdentity& identity) {
-    return Compare([&] { return File(platform, platform.OpenReadIn(folder, name, identity)); }, data, size);
+                             std::size_t count, std::uint64_t size, FileIdentity& identity) {
+    return Compare([&] { return File(platform, platform.OpenReadIn(folder, name, identity)); }, data, count, size);
 }
 
 }  // namespace quarnel

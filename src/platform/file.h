@@ -108,9 +108,10 @@ enum class FileComparison {
 // The file at `path` against these `size` bytes. It is read a piece at a
 // time, so a large file costs no second buffer of its size.
 FileComparison CompareFile(Platform& platform, const std::string& path, const void* data, std::size_t size);
-// The same for the file `name` in a held folder (OpenReadIn), which also
+// The file `name` in a held folder (OpenReadIn) against `count` bytes and
+// zeros behind them up to `size` bytes in all, read the same way. It also
 // tells which file was compared when it could be opened.
 FileComparison CompareFileIn(Platform& platform, FolderHandle folder, const std::string& name, const void* data,
-                             std::size_t size, FileIdentity& identity);
+                             std::size_t count, std::uint64_t size, FileIdentity& identity);
 
 }  // namespace quarnel

@@ -13,7 +13,7 @@ namespace quarnel {
 // The call a fault strikes. CreateNew and Move (MoveIntoPlace's move, after
 // its close, which is Close) raise; Remove (RemoveFileIn and
 // RemoveEmptyFolderIn) and the queries answer as for a failure; AllocatePages
-// gives nothing.
+// (a request for fresh pages, not one a kept block serves) gives nothing.
 enum class Op {
     OpenRead, CreateNew, Read, Write, Size, Seek, Close, Move, Remove,
     AllocatePages, CreateFolder, FileExists, FolderExists, FreeBytes,

@@ -26,7 +26,7 @@ MemoryFiles::Handle& MemoryFiles::HandleOf(FileHandle file) {
 
 std::uint64_t MemoryFiles::BytesOnDisk() const {
     std::uint64_t total = 0;
-    for (const auto& [key, file] : files) total += file.bytes.size();
+    for (const auto& [key, file] : files) total += file.Size();
     return total;
 }
 

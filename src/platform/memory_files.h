@@ -22,6 +22,8 @@ struct MemoryFiles {
         std::vector<std::uint8_t> bytes;
         bool readOnly = false;
         std::uint64_t id = 0;  // its identity, kept when it is moved (NewFileId)
+        std::uint64_t zeros = 0;  // behind `bytes`, counted but not held (SetSize)
+        std::uint64_t Size() const { return bytes.size() + zeros; }
     };
     struct Handle {
         std::string key;

@@ -25,27 +25,35 @@ using memory::ParentOf;
 
 namespace {
 
-// What the bytes that a caller of AllocatePages fills itself hold before it
-// does: anything but zero.
+// What a fresh page buffer holds before its user writes it: anything but
+// zero, so that a read of what was never written shows.
 constexpr std::uint8_t kUnfilled = 0xA5;
 
 // Page buffers from the heap, under a limit, by the reuse rule of every
-// platform. A block that shrinks keeps its heap memory; only the count
-// changes.
+// platform; an injected fault refuses fresh pages. A block that shrinks keeps
+// its heap memory; only the count changes.
 class FakePages final : public PageAllocator {
 public:
+    explicit FakePages(FaultTable& faults) : faults_(faults) {}
     ~FakePages() override { UnmapAll(); }
 
     std::uint64_t limit = 64ull << 20;
+    std::uint64_t peak = 0;  // the most held at one time, in use and kept
 
 protected:
     void* Map(std::uint64_t length) override {
         const std::uint64_t held = BytesInUse() + BytesKept();
-        if (length > limit || held > limit - length) return nullptr;
-        return std::calloc(static_cast<std::size_t>(length), 1);
+        if (faults_.Fires(Op::AllocatePages, "") != nullptr || length > limit || held > limit - length) return nullptr;
+        void* block = std::malloc(static_cast<std::size_t>(length));
+        if (block == nullptr) return nullptr;
+        peak = std::max(peak, held + length);
+        return std::memset(block, kUnfilled, static_cast<std::size_t>(length));
     }
     void Shrink(void*, std::uint64_t, std::uint64_t) override {}
     void Unmap(void* base, std::uint64_t) override { std::free(base); }
+
+private:
+    FaultTable& faults_;
 };
 
 }  // namespace
@@ -55,8 +63,7 @@ struct MemoryPlatform::Impl {
     FaultTable faults;
     std::string currentFolder = "C:\\work";
     std::map<std::string, std::int64_t> freeBytes;  // drive root key -> bytes
-    FakePages pages;
-    std::uint64_t peakPagesInUse = 0;
+    FakePages pages{faults};
     bool elevated = false;
     std::string appData;
     std::map<std::string, std::map<std::string, MachineValue>> machine;  // upper-case keys and names
@@ -161,6 +168,7 @@ void MemoryPlatform::AddFile(const std::string& path, std::vector<std::uint8_t> 
     const auto [it, added] = files.files.try_emplace(KeyOf(canonical), MemoryFiles::File{canonical, {}});
     if (added) it->second.id = files.NewFileId();
     it->second.bytes = std::move(bytes);
+    it->second.zeros = 0;
 }
 
 void MemoryPlatform::AddFile(const std::string& path, const std::string& text) {
@@ -242,8 +250,13 @@ bool MemoryPlatform::HasLink(const std::string& path) const {
 std::size_t MemoryPlatform::HeldFolderCount() const { return impl_->held.size(); }
 
 std::vector<std::uint8_t> MemoryPlatform::FileBytes(const std::string& path) const {
-    return impl_->FileAt(Canonical(path)).bytes;
+    const MemoryFiles::File& file = impl_->FileAt(Canonical(path));
+    std::vector<std::uint8_t> bytes = file.bytes;
+    bytes.resize(static_cast<std::size_t>(file.Size()));
+    return bytes;
 }
+
+std::uint64_t MemoryPlatform::FileSize(const std::string& path) const { return impl_->FileAt(Canonical(path)).Size(); }
 
 std::string MemoryPlatform::FileText(const std::string& path) const {
     const std::vector<std::uint8_t> bytes = FileBytes(path);
@@ -261,7 +274,7 @@ void MemoryPlatform::ClearTrace() { impl_->trace.clear(); }
 std::size_t MemoryPlatform::OpenFileCount() const { return impl_->files.handles.size(); }
 std::uint64_t MemoryPlatform::PagesInUse() const { return impl_->pages.BytesInUse(); }
 std::uint64_t MemoryPlatform::PagesKept() const { return impl_->pages.BytesKept(); }
-std::uint64_t MemoryPlatform::PeakPagesInUse() const { return impl_->peakPagesInUse; }
+std::uint64_t MemoryPlatform::PeakPagesInUse() const { return impl_->pages.peak; }
 const std::vector<std::string>& MemoryPlatform::CreatedPaths() const { return impl_->created; }
 const std::vector<std::string>& MemoryPlatform::ReplacedPaths() const { return impl_->files.moved; }
 
@@ -279,16 +292,20 @@ FileHandle MemoryPlatform::OpenRead(const std::string& path) {
 
 void MemoryPlatform::Read(FileHandle file, void* buffer, std::size_t count) {
     MemoryFiles::Handle& handle = impl_->files.HandleOf(file);
-    const std::vector<std::uint8_t>& bytes = impl_->files.files[handle.key].bytes;
+    const MemoryFiles::File& read = impl_->files.files[handle.key];
 
     std::size_t wanted = count;
     const Fault* fault = impl_->faults.Fires(Op::Read, handle.path);
     if (fault != nullptr && !fault->partial) throw IoFailure(fault->code);
     if (fault != nullptr) wanted = std::min(count, *fault->partial);
 
-    const std::uint64_t available = handle.position < bytes.size() ? bytes.size() - handle.position : 0;
+    const std::uint64_t available = handle.position < read.Size() ? read.Size() - handle.position : 0;
     const std::size_t moved = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, available));
-    if (moved > 0) std::memcpy(buffer, bytes.data() + handle.position, moved);
+    const std::size_t held = handle.position < read.bytes.size()
+                                 ? std::min(moved, static_cast<std::size_t>(read.bytes.size() - handle.position))
+                                 : 0;
+    if (held > 0) std::memcpy(buffer, read.bytes.data() + handle.position, held);
+    std::memset(static_cast<std::uint8_t*>(buffer) + held, 0, moved - held);
     handle.position += moved;
 
     if (fault != nullptr && fault->useCode) throw IoFailure(fault->code);
@@ -298,7 +315,8 @@ void MemoryPlatform::Read(FileHandle file, void* buffer, std::size_t count) {
 void MemoryPlatform::Write(FileHandle file, const void* buffer, std::size_t count) {
     MemoryFiles::Handle& handle = impl_->files.HandleOf(file);
     if (!handle.writable) throw IoFailure(kAccessDenied);  // a handle opened for reading only
-    std::vector<std::uint8_t>& bytes = impl_->files.files[handle.key].bytes;
+    MemoryFiles::File& written = impl_->files.files[handle.key];
+    std::vector<std::uint8_t>& bytes = written.bytes;
 
     std::size_t wanted = count;
     const Fault* fault = impl_->faults.Fires(Op::Write, handle.path);
@@ -308,14 +326,17 @@ void MemoryPlatform::Write(FileHandle file, const void* buffer, std::size_t coun
     // The furthest this file may reach with every other file's bytes kept.
     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
     if (const auto capacity = impl_->files.diskCapacity) {
-        const std::uint64_t others = impl_->files.BytesOnDisk() - bytes.size();
+        const std::uint64_t others = impl_->files.BytesOnDisk() - written.Size();
         limit = *capacity > others ? *capacity - others : 0;
     }
     const std::uint64_t room = handle.position < limit ? limit - handle.position : 0;
     const std::size_t moved = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, room));
     if (moved > 0) {
         const std::uint64_t end = handle.position + moved;
-        if (end > bytes.size()) bytes.resize(static_cast<std::size_t>(end));  // a gap reads as zeros
+        if (end > bytes.size()) {
+            written.zeros = written.Size() > end ? written.Size() - end : 0;
+            bytes.resize(static_cast<std::size_t>(end));  // a gap reads as zeros
+        }
         std::memcpy(bytes.data() + handle.position, buffer, moved);
         handle.position = end;
     }
@@ -327,7 +348,18 @@ void MemoryPlatform::Write(FileHandle file, const void* buffer, std::size_t coun
 std::uint64_t MemoryPlatform::Size(FileHandle file) {
     const MemoryFiles::Handle& handle = impl_->files.HandleOf(file);
     if (const Fault* fault = impl_->faults.Fires(Op::Size, handle.path)) throw IoFailure(fault->code);
-    return impl_->files.files[handle.key].bytes.size();
+    return impl_->files.files[handle.key].Size();
+}
+
+void MemoryPlatform::SetSize(FileHandle file, std::uint64_t size) {
+    MemoryFiles& files = impl_->files;
+    const MemoryFiles::Handle& handle = files.HandleOf(file);
+    if (!handle.writable) throw IoFailure(kAccessDenied);
+    MemoryFiles::File& sized = files.files[handle.key];
+    if (files.diskCapacity && size > sized.Size() && files.BytesOnDisk() - sized.Size() + size > *files.diskCapacity)
+        throw IoFailure(kNoSpaceOnDisk);
+    if (size < sized.bytes.size()) sized.bytes.resize(static_cast<std::size_t>(size));
+    sized.zeros = size - sized.bytes.size();
 }
 
 void MemoryPlatform::Seek(FileHandle file, std::uint32_t position) {
@@ -472,18 +504,7 @@ std::uint64_t MemoryPlatform::RandomNumber() {
 
 // --- Page buffers ----------------------------------------------------------
 
-void* MemoryPlatform::AllocatePages(std::uint64_t bytes, std::uint64_t filled) {
-    if (impl_->faults.Fires(Op::AllocatePages, "") != nullptr) return nullptr;
-    void* block = impl_->pages.Allocate(bytes, filled);
-    if (block == nullptr) return nullptr;
-    std::memset(block, kUnfilled, static_cast<std::size_t>(std::min(filled, bytes)));
-    impl_->peakPagesInUse = std::max(impl_->peakPagesInUse, impl_->pages.BytesInUse() + impl_->pages.BytesKept());
-    return block;
-}
-
-void MemoryPlatform::ReleasePages(void* pages) { impl_->pages.Release(pages); }
-
-void MemoryPlatform::ReleaseKeptPages() { impl_->pages.ReleaseKept(); }
+PageAllocator& MemoryPlatform::Pages() { return impl_->pages; }
 
 void MemoryPlatform::Trace(const std::string& line) { impl_->trace.push_back(line); }
 

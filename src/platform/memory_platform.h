@@ -6,8 +6,8 @@
 // It records the trace, caps page buffers at `pageLimit` (64 MiB by default),
 // and can inject a failure into any operation.
 //
-// Stricter than the real platforms where that catches faults: bytes that
-// AllocatePages leaves to its caller hold 0xA5. Links (AddLink) are followed
+// Stricter than the real platforms where that catches faults: fresh page
+// buffers hold 0xA5. Links (AddLink) are followed
 // by the path calls where POSIX follows them, never by the held-folder calls.
 // A test that misuses it gets std::logic_error.
 #pragma once
@@ -80,6 +80,7 @@ public:
     bool HasLink(const std::string& path) const;
     std::size_t HeldFolderCount() const;
     std::vector<std::uint8_t> FileBytes(const std::string& path) const;  // throws if missing
+    std::uint64_t FileSize(const std::string& path) const;               // the same, without holding its zeros
     std::string FileText(const std::string& path) const;
     std::vector<std::string> FilePaths() const;  // every file, in its canonical form
     const std::vector<std::string>& TraceLines() const;
@@ -107,6 +108,9 @@ public:
     void Read(FileHandle file, void* buffer, std::size_t count) override;
     void Write(FileHandle file, const void* buffer, std::size_t count) override;
     std::uint64_t Size(FileHandle file) override;
+    // A file system without sparse files: the zeros count on the disk (too
+    // many fail with 112), though they are never held in memory.
+    void SetSize(FileHandle file, std::uint64_t size) override;
     void Seek(FileHandle file, std::uint32_t position) override;
     void Close(FileHandle file) override;
     // The move is as MoveFileEx's with MOVEFILE_REPLACE_EXISTING, with the
@@ -132,9 +136,7 @@ public:
     bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override;
     std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override;
     std::uint64_t RandomNumber() override;
-    void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override;
-    void ReleasePages(void* pages) override;
-    void ReleaseKeptPages() override;
+    PageAllocator& Pages() override;
     void Trace(const std::string& line) override;
     // Windows-1252, as a western Windows has it.
     std::string AnsiToUtf8(std::string_view ansi) override;

@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "platform/platform.h"
 
 namespace quarnel {
 
-void* PageAllocator::Allocate(std::uint64_t bytes, std::uint64_t filled) {
+void* PageAllocator::Allocate(std::uint64_t bytes) {
     if (bytes == 0 || bytes > std::numeric_limits<std::uint64_t>::max() - (kPageSize - 1)) return nullptr;
     const std::uint64_t length = (bytes + kPageSize - 1) / kPageSize * kPageSize;
     if (length > std::numeric_limits<std::size_t>::max()) return nullptr;
-    filled = std::min(filled, bytes);
 
     auto best = keptBlocks_.end();
     for (auto it = keptBlocks_.begin(); it != keptBlocks_.end(); ++it) {
@@ -29,10 +27,6 @@ void* PageAllocator::Allocate(std::uint64_t bytes, std::uint64_t filled) {
         held = best->length;
         keptBlocks_.erase(best);
         kept_ -= held;
-        // Only what the new user will not overwrite is cleared: for a read
-        // into the buffer that is the tail of its last page. What lies beyond
-        // the request is not the user's, and is cleared by whoever asks for it.
-        std::memset(static_cast<std::uint8_t*>(base) + filled, 0, static_cast<std::size_t>(length - filled));
         asked_ += length;
         mostAsked_ = std::max(mostAsked_, asked_);
     } else {
@@ -65,7 +59,7 @@ void PageAllocator::Release(void* pages) {
     if (pages == nullptr) return;
     const auto it = handedOut_.find(pages);
     if (it == handedOut_.end()) {
-        std::fputs("ReleasePages of a block that AllocatePages did not return\n", stderr);
+        std::fputs("Release of a page block that Allocate did not return\n", stderr);
         std::abort();
     }
     keptBlocks_.push_back({it->first, it->second.length});

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The rule by which every platform keeps page buffers for reuse: fresh pages
-// cost a clear and a fault each, so a block that comes back is handed out
-// again, and only what its next user will not overwrite is cleared.
+// Page buffers (Platform::Pages), by the rule every platform keeps them for
+// reuse: fresh pages cost the system a clear and a fault each, so a block
+// that comes back is handed out again as it is.
 //
 // What is held, kept and in use, never exceeds the most that was asked for at
 // one time: a request takes the smallest kept block that holds it; when none
@@ -23,10 +23,12 @@ public:
     PageAllocator(const PageAllocator&) = delete;
     PageAllocator& operator=(const PageAllocator&) = delete;
 
-    // Platform::AllocatePages: `bytes` rounded up to whole pages, every byte
-    // zero except the first `filled`. nullptr for 0 bytes, for a size that
-    // cannot be rounded up, and when Map fails.
-    void* Allocate(std::uint64_t bytes, std::uint64_t filled);
+    // Committed, readable and writable memory: `bytes` rounded up to whole
+    // pages of kPageSize. Its bytes are the caller's to write before it reads
+    // them: a kept block still holds what its last user left. nullptr for 0
+    // bytes, for a size that cannot be rounded up, and when Map fails; it
+    // never throws.
+    void* Allocate(std::uint64_t bytes);
     // Keeps a block that Allocate handed out. nullptr is refused quietly, as
     // VirtualFree refuses it; any other pointer is a bug in the caller, and
     // ends the program with a message, in every build: memory that a caller
@@ -40,7 +42,7 @@ public:
     std::uint64_t BytesKept() const { return kept_; }    // held by blocks kept for reuse
 
 protected:
-    // Fresh pages from the system, zero-filled; nullptr when there are none.
+    // Fresh pages from the system; nullptr when there are none.
     virtual void* Map(std::uint64_t length) = 0;
     // Returns the block's pages from `keep` to `length` to the system; the
     // block goes on with its first `keep` bytes. Both are whole pages.

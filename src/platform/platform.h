@@ -20,6 +20,8 @@
 
 namespace quarnel {
 
+class PageAllocator;
+
 // An open file. Operations go through the Platform that opened it.
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
@@ -95,6 +97,10 @@ public:
     virtual void Write(FileHandle file, const void* buffer, std::size_t count) = 0;
     // The file's size in bytes.
     virtual std::uint64_t Size(FileHandle file) = 0;
+    // Sets the size of a file opened for writing: what lies beyond the bytes
+    // written reads as zeros, and takes no room on the disk where the file
+    // system keeps sparse files. The position stays where it was.
+    virtual void SetSize(FileHandle file, std::uint64_t size) = 0;
     // Moves to an absolute position. kFirstUnreachablePosition and above
     // cannot be reached: they raise the I/O failure 131 on every backend.
     virtual void Seek(FileHandle file, std::uint32_t position) = 0;
@@ -163,22 +169,8 @@ public:
     virtual std::uint64_t RandomNumber() = 0;
 
     // --- Page buffers ----------------------------------------------------
-    // Committed, readable and writable memory in whole pages of kPageSize
-    // bytes. Every byte reads as zero except the first `filled` ones: the
-    // caller overwrites those before it reads them, so they may still hold
-    // what an earlier user of the pages left. Returns nullptr when the
-    // request cannot be met (never throws). A request of 0 bytes returns
-    // nullptr.
-    virtual void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) = 0;
-    // Takes pages back. The platform may keep them for the next request
-    // instead of returning them to the system, but what it holds, kept and
-    // in use, never exceeds the most that its callers asked for at one time
-    // (see page_allocator.h). nullptr is refused quietly; any other pointer
-    // that AllocatePages did not hand out ends the program on every platform,
-    // as the bug in the caller that it is.
-    virtual void ReleasePages(void* pages) = 0;
-    // Returns every page that ReleasePages kept to the system.
-    virtual void ReleaseKeptPages() = 0;
+    // The system's pages, kept for reuse by the rule of page_allocator.h.
+    virtual PageAllocator& Pages() = 0;
 
     // --- Debug trace -----------------------------------------------------
     // One call per line, no line terminator.

@@ -12,10 +12,12 @@ namespace {
 
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 
-// Anonymous mappings come zero-filled, like VirtualAlloc's committed pages.
-// A buffer of a huge page or more starts on a huge-page boundary, so that the
-// kernel can back all of it with huge pages: far fewer faults for the large
-// unpacked buffers. The unused head and tail of the reservation go back.
+// A buffer of a huge page or more starts on a huge-page boundary and asks for
+// huge pages (a hint), so that the kernel can back all of it with them: one
+// fault per huge page instead of one per page for the large unpacked buffers.
+// The unused head and tail of the reservation go back. Nothing is touched
+// ahead of its user: the pages of a buffer that a stream never reaches cost
+// nothing.
 void* MapAligned(std::size_t length) {
     const bool huge = length >= kHugePage;
     if (huge && length > std::numeric_limits<std::size_t>::max() - kHugePage) return nullptr;
@@ -29,24 +31,10 @@ void* MapAligned(std::size_t length) {
     const std::size_t tail = reserved - head - length;
     if (head != 0) ::munmap(block, head);
     if (tail != 0) ::munmap(reinterpret_cast<void*>(aligned + length), tail);
-    return reinterpret_cast<void*>(aligned);
-}
-
-// Every new buffer is populated for writing at once: the decoder looks at
-// bytes just ahead of its output before writing them, and on a page not
-// touched yet that read maps the shared zero page, so the write after it
-// would fault a second time. Both advices are hints; without them pages fault
-// on demand.
-void PrepareForWriting(void* block, std::size_t length) {
 #ifdef MADV_HUGEPAGE
-    if (length >= kHugePage) ::madvise(block, length, MADV_HUGEPAGE);
+    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
 #endif
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(block, length, MADV_POPULATE_WRITE);
-#else
-    (void)block;
-    (void)length;
-#endif
+    return reinterpret_cast<void*>(aligned);
 }
 
 class PosixPages final : public PageAllocator {
@@ -54,11 +42,7 @@ public:
     ~PosixPages() override { UnmapAll(); }
 
 protected:
-    void* Map(std::uint64_t length) override {
-        void* block = MapAligned(static_cast<std::size_t>(length));
-        if (block != nullptr) PrepareForWriting(block, static_cast<std::size_t>(length));
-        return block;
-    }
+    void* Map(std::uint64_t length) override { return MapAligned(static_cast<std::size_t>(length)); }
     void Shrink(void* base, std::uint64_t length, std::uint64_t keep) override {
         ::munmap(static_cast<std::uint8_t*>(base) + keep, static_cast<std::size_t>(length - keep));
     }

@@ -185,6 +185,11 @@ std::uint64_t PosixPlatform::Size(FileHandle file) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+void PosixPlatform::SetSize(FileHandle file, std::uint64_t size) {
+    const int fd = Descriptor(file);
+    if (Retrying([&] { return ::ftruncate(fd, static_cast<off_t>(size)); }) != 0) RaiseErrno(errno);
+}
+
 void PosixPlatform::Seek(FileHandle file, std::uint32_t position) {
     const int fd = Descriptor(file);
     if (position >= kFirstUnreachablePosition) throw IoFailure(kIoNegativeSeek);
@@ -385,14 +390,6 @@ std::uint64_t PosixPlatform::RandomNumber() {
 }
 
 PosixPlatform::PosixPlatform() : pages_(MakePosixPages()) {}
-
-void* PosixPlatform::AllocatePages(std::uint64_t bytes, std::uint64_t filled) {
-    return pages_->Allocate(bytes, filled);
-}
-
-void PosixPlatform::ReleasePages(void* pages) { pages_->Release(pages); }
-
-void PosixPlatform::ReleaseKeptPages() { pages_->ReleaseKept(); }
 
 void PosixPlatform::Trace(const std::string& line) {
     if (traceSink_) traceSink_(line);

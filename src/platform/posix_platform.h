@@ -51,6 +51,8 @@ public:
     void Read(FileHandle file, void* buffer, std::size_t count) override;
     void Write(FileHandle file, const void* buffer, std::size_t count) override;
     std::uint64_t Size(FileHandle file) override;
+    // ftruncate(): a sparse file wherever the file system keeps them.
+    void SetSize(FileHandle file, std::uint64_t size) override;
     void Seek(FileHandle file, std::uint32_t position) override;
     void Close(FileHandle file) override;
     // open() with O_CREAT | O_EXCL | O_NOFOLLOW, which refuses any name that
@@ -81,12 +83,8 @@ public:
     // getrandom(), or /dev/urandom where the kernel lacks it.
     std::uint64_t RandomNumber() override;
 
-    // Anonymous mappings, kept for reuse by the rule of page_allocator.h.
-    void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override;
-    void ReleasePages(void* pages) override;
-    void ReleaseKeptPages() override;
-    // What the page buffers hold now: in use plus kept for reuse.
-    std::uint64_t PageBytesHeld() const { return pages_->BytesInUse() + pages_->BytesKept(); }
+    // Anonymous mappings (posix_pages.h).
+    PageAllocator& Pages() override { return *pages_; }
     void Trace(const std::string& line) override;
     // There is no ANSI code page: archive names are read as Windows-1252, the
     // code page of the game's western editions, and written as UTF-8.

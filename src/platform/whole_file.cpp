@@ -134,11 +134,4 @@ void WholeFile::Discard() noexcept {
     if (handle_ != kNoFile) platform_->Discard(std::exchange(handle_, kNoFile));
 }
 
-void WriteWholeFile(Platform& platform, const std::string& target, const void* data, std::size_t count,
-                    ShareMode share, const std::set<std::string>& spared) {
-    WholeFile file = WholeFile::Create(platform, target, share, spared);
-    file.Write(data, count);
-    file.MoveIntoPlace();
-}
-
 }  // namespace quarnel

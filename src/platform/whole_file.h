@@ -67,6 +67,8 @@ public:
     WholeFile& operator=(const WholeFile&) = delete;
 
     void Write(const void* data, std::size_t count) { platform_->Write(handle_, data, count); }
+    // Zeros behind what was written, up to `size` bytes, without holding them.
+    void SetSize(std::uint64_t size) { platform_->SetSize(handle_, size); }
     // Closes the temporary file and moves it over the target. Raises the
     // failure of either step (the temporary file is gone then): where the
     // target refuses to be replaced, the code that creating it would have
@@ -81,10 +83,5 @@ private:
     ShareMode share_ = ShareMode::ReadWrite;
     FileHandle handle_ = kNoFile;  // the temporary file, until it is in place or deleted
 };
-
-// The whole write in one call: create, write `count` bytes, move into place.
-// Each step raises its own failure.
-void WriteWholeFile(Platform& platform, const std::string& target, const void* data, std::size_t count,
-                    ShareMode share, const std::set<std::string>& spared = {});
 
 }  // namespace quarnel

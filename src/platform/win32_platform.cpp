@@ -11,6 +11,7 @@
 #endif
 #include <windows.h>
 #include <shlobj.h>
+#include <winioctl.h>
 #include <bcrypt.h>
 
 #include <algorithm>
@@ -140,8 +141,8 @@ std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(
 std::string NameOf(const std::string& path) { return path.substr(NameStart(path)); }
 
 // https://learn.microsoft.com/windows/win32/api/memoryapi/nf-memoryapi-virtualalloc
-// Committed pages read as zero. A kept block shrinks by decommitting its
-// tail; its reservation goes with the block.
+// A kept block shrinks by decommitting its tail; its reservation goes with
+// the block.
 class Win32Pages final : public PageAllocator {
 public:
     ~Win32Pages() override { UnmapAll(); }
@@ -198,6 +199,18 @@ public:
         LARGE_INTEGER size{};
         if (!::GetFileSizeEx(Handle(file), &size)) RaiseLastError();
         return static_cast<std::uint64_t>(size.QuadPart);
+    }
+
+    // https://learn.microsoft.com/windows/win32/api/winioctl/ni-winioctl-fsctl_set_sparse
+    // NTFS allocates the zeros of a file it has not been told is sparse; a
+    // file system without sparse files refuses the mark and allocates them.
+    void SetSize(FileHandle file, std::uint64_t size) override {
+        const HANDLE h = Handle(file);
+        DWORD returned = 0;
+        ::DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+        if (!::SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end)) RaiseLastError();
     }
 
     // A position at or above 2^31 is a negative LONG: SetFilePointer itself
@@ -282,11 +295,7 @@ public:
         return number;
     }
 
-    void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override { return pages_.Allocate(bytes, filled); }
-
-    void ReleasePages(void* pages) override { pages_.Release(pages); }
-
-    void ReleaseKeptPages() override { pages_.ReleaseKept(); }
+    PageAllocator& Pages() override { return pages_; }
 
     // An ASCII line goes out byte for byte, as every line always has. Other
     // text goes out as UTF-16; a debugger that does not ask for UTF-16 gets it
@@ -655,6 +664,7 @@ public:
     void Read(FileHandle file, void* buffer, std::size_t count) override { inner_.Read(file, buffer, count); }
     void Write(FileHandle file, const void* buffer, std::size_t count) override { inner_.Write(file, buffer, count); }
     std::uint64_t Size(FileHandle file) override { return inner_.Size(file); }
+    void SetSize(FileHandle file, std::uint64_t size) override { inner_.SetSize(file, size); }
     void Seek(FileHandle file, std::uint32_t position) override { inner_.Seek(file, position); }
     void Close(FileHandle file) override { inner_.Close(file); }
 
@@ -697,11 +707,7 @@ public:
     }
     std::uint64_t RandomNumber() override { return inner_.RandomNumber(); }
 
-    void* AllocatePages(std::uint64_t bytes, std::uint64_t filled) override {
-        return inner_.AllocatePages(bytes, filled);
-    }
-    void ReleasePages(void* pages) override { inner_.ReleasePages(pages); }
-    void ReleaseKeptPages() override { inner_.ReleaseKeptPages(); }
+    PageAllocator& Pages() override { return inner_.Pages(); }
     void Trace(const std::string& line) override { inner_.Trace(line); }
     std::string AnsiToUtf8(std::string_view ansi) override { return inner_.AnsiToUtf8(ansi); }
 

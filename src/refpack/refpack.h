@@ -28,6 +28,11 @@ namespace quarnel {
 // header its signature announces. Reads at most min(srcLen, 6) bytes.
 std::uint32_t RefPackUnpackedSize(const std::uint8_t* src, std::size_t srcLen);
 
+// The most a stream of srcLen bytes can unpack to, whatever its header
+// declares: a command that consumes n stream bytes, its literals included,
+// writes at most 257 n (a long command's 4 bytes repeat up to 1,028).
+constexpr std::uint64_t RefPackMostOutput(std::size_t srcLen) { return std::uint64_t{srcLen} * 257; }
+
 // Decodes a whole stream (header included) into dst. See the contract above.
 // Uses the fast path where it is safe, and gives exactly the bytes and the
 // count of RefPackDecompressSimple on every input.

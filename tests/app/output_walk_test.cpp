@@ -43,6 +43,7 @@ struct WalkCase {
     std::string path;  // as the trace shows it
     Bytes written;     // for Written
     std::string maps = kMaps;
+    std::size_t zeros = 0;  // behind `written` in the file
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.label; }
@@ -58,6 +59,10 @@ std::vector<WalkCase> Cases() {
         {"Compressed", "data\\maps\\official\\camp_x\\camp_x.map", AbracadabraStream(), Verdict::Written,
          "C:\\Maps\\MAP_MP_COOP_x\\MAP_MP_COOP_x.map", ToBytes(test::kAbracadabra)},
         {"Plain", "DATA\\Maps\\Official\\notes.txt", plain, Verdict::Written, "C:\\Maps\\notes.txt", plain},
+        // Declares 100,000 bytes, more than its 27 can produce: what it
+        // produced is held, the rest of the file is zeros.
+        {"DeclaresMoreThanItCanProduce", "data\\maps\\official\\short.map", AbracadabraStream(100000), Verdict::Written,
+         "C:\\Maps\\short.map", ToBytes(test::kAbracadabra), kMaps, 100000 - 31},
         {"AtTheLimit", "data\\maps\\official\\" + std::string(17, 'n'), plain, Verdict::Written,
          kLongMaps + std::string(17, 'n'), plain, kLongMaps},
         {"OverTheLimit", "data\\maps\\official\\" + std::string(18, 'n'), plain, Verdict::PathTooLong,
@@ -104,6 +109,7 @@ protected:
         const EntryOutput output = entry.OutputFor(GetParam().maps);
         if (output.verdict == Verdict::Written) {
             EXPECT_EQ(Bytes(entry.Bytes(), entry.Bytes() + entry.ByteCount()), GetParam().written);
+            EXPECT_EQ(entry.FileSize(), GetParam().written.size() + GetParam().zeros);
         }
         reader.CloseArchive();
         return output;
@@ -158,7 +164,9 @@ TEST_P(SharedWalk, TheRunWritesAndTheRemovalTakesBackWhatTheWalkSays) {
     }
     ASSERT_EQ(error, "");
     if (c.verdict == Verdict::Written) {
-        EXPECT_EQ(platform.FileBytes(c.path), c.written);
+        Bytes file = c.written;
+        file.resize(file.size() + c.zeros);
+        EXPECT_EQ(platform.FileBytes(c.path), file);
     }
 
     Removal removal(platform, kArchive, c.maps);

@@ -163,6 +163,42 @@ TEST_F(RemovalTest, WhatIsNotWhatTheRunWroteStays) {
     EXPECT_EQ(platform.FileText("C:\\Maps\\MAP_MP_mine\\mine.map"), "the player's own map");
 }
 
+// A stream that stops short of what it declares leaves a file that ends in
+// zeros no buffer held: they are compared as zeros, a piece at a time, and a
+// file whose zeros changed stays.
+TEST(RemovalOfZeros, TheZerosAStreamDidNotProduceAreComparedWithoutBeingHeld) {
+    const std::string map = "C:\\Maps\\MAP_MP_COOP_big\\huge.map";
+    test::Bytes edited = ToBytes(test::kAbracadabra);
+    edited.resize(100000);
+    edited.back() = 1;
+    const struct {
+        const char* what;
+        test::Bytes stream;
+        test::Bytes planted;  // put over the run's file, when not empty
+        State found;
+    } cases[] = {
+        {"4 GiB declared by seven bytes", {0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}, {}, State::Removable},
+        {"its last zero made one", AbracadabraStream(100000), edited, State::Differs},
+        {"a zero more", AbracadabraStream(99999), [&] { test::Bytes b = edited; b.back() = 0; return b; }(),
+         State::Differs},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform scene;
+        scene.AddFile(kArchive, WriteBig4({{"data\\maps\\official\\camp_big\\huge.map", c.stream}}));
+        scene.AddFolder(kMaps);
+        RecordingHost host(scene, kArchive, kMaps);
+        ASSERT_EQ(ExtractionRun(scene, host).Run(), RunOutcome::Done) << c.what;
+        if (!c.planted.empty()) scene.AddFile(map, c.planted);
+
+        Removal removal(scene, kArchive, kMaps);
+        ASSERT_EQ(removal.Items().front().path, map) << c.what;
+        EXPECT_EQ(removal.Items().front().state, c.found) << c.what;
+        removal.CarryOut();
+        EXPECT_EQ(scene.HasFile(map), c.found != State::Removable) << c.what;
+        EXPECT_LT(scene.PeakPagesInUse(), 64u << 10) << c.what;
+    }
+}
+
 // Every item that stays says why in a state of its own, found when the files
 // are compared or when the deletion is refused; the rest goes.
 TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {

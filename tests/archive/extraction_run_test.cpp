@@ -166,14 +166,43 @@ TEST_F(RunTest, ShortDecoderOutputIsAWarningAndTheFileKeepsTheDeclaredSize) {
     EXPECT_EQ(platform.FileText("C:\\Maps\\short.bin"), kAbracadabra + std::string(9, '\0'));
 }
 
-TEST_F(RunTest, DeclaredSizeWithoutMemoryIsAnErrorNamingTheEntry) {
-    // 90 FB: a 4-byte size of 0xFFFFFFFF. With the spare room that is more
-    // than 32 bits can hold; a wrapped sum would ask for a tiny buffer.
+// Seven stored bytes can produce no more than 257 times seven: the file still
+// gets the 4 GiB its header declares, as zeros that no buffer holds.
+TEST_F(RunTest, DeclaredSizeBeyondWhatTheStreamCanProduceIsWrittenAsZerosNeverHeld) {
+    // 90 FB: a 4-byte size of 0xFFFFFFFF, then the stop.
     PutArchive({{"data\\maps\\official\\huge.map", {0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}}});
+    EXPECT_EQ(Run(), RunOutcome::Done);
+    const auto& trace = platform.TraceLines();
+    const auto decompressing = std::find(trace.begin(), trace.end(), "BIG4 -> Decompressing archived file.");
+    ASSERT_NE(decompressing, trace.end());
+    EXPECT_EQ(*(decompressing - 1), "BIG4 -> ArchivedFile.USize = 0xFFFFFFFF");
+    EXPECT_EQ(*(decompressing + 1),
+              "BIG4 -> Warning: Decompressed data size (0) does not match expected header size (-1).");
+    EXPECT_EQ(platform.FileSize("C:\\Maps\\huge.map"), 0xFFFFFFFFu);
+    EXPECT_LT(platform.PeakPagesInUse(), 64u << 10);
+}
+
+// Where the disk allocates zeros (no sparse files) and has no room for them,
+// the extension fails as a write would, and takes the temporary file with it.
+TEST_F(RunTest, ZerosWithoutRoomOnTheDiskFailAndLeaveNoTemporaryFile) {
+    PutArchive({{"data\\maps\\official\\huge.map", {0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}}});
+    platform.SetDiskCapacity(1u << 20);
+    EXPECT_EQ(RunForError(), "I/O error 112");
+    EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Saving file.");
+    EXPECT_FALSE(platform.HasFile("C:\\Maps\\huge.map"));
+    EXPECT_EQ(platform.FilePaths(), std::vector<std::string>{platform.Canonical(kArchive)});
+}
+
+// A buffer for what 1,000 stored bytes could produce (257,000 and the room
+// behind) is more than this platform gives.
+TEST_F(RunTest, BufferForWhatTheStreamCanProduceWithoutMemoryIsAnErrorNamingTheEntry) {
+    Bytes stream = {0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC};
+    stream.resize(1000, 0xFC);
+    PutArchive({{"data\\maps\\official\\huge.map", stream}});
+    platform.SetPageLimit(256u << 10);
     EXPECT_EQ(RunForError(), "Not enough memory to unpack archived file \"data\\maps\\official\\huge.map\" "
-                             "(4294971391 bytes)");
+                             "(261096 bytes)");
     EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Decompressing archived file.");
-    EXPECT_LT(platform.PeakPagesInUse(), 1u << 20);
     EXPECT_EQ(platform.OpenFileCount(), 0u);
     EXPECT_EQ(platform.PagesInUse(), 0u);
 }

@@ -418,7 +418,33 @@ TEST(TruncatedArchive, EveryCutEndsWithReadBeyondEndAndWritesOnlyWholeEntries) {
 struct WrittenFile {
     std::string path;
     Bytes content;
+    std::uint64_t zeros = 0;  // behind the content, where a stream declares more than it produces
 };
+
+// Describe's answer for a file that ends in `zeros` zeros, read a piece at a
+// time through the platform, so that the test holds no copy of them either.
+std::string DescribeWithZeros(MemoryPlatform& platform, const WrittenFile& file) {
+    if (file.zeros == 0) return Describe(platform, file.path, file.content);
+    if (!platform.HasFile(file.path)) return "absent";
+    const std::uint64_t size = file.content.size() + file.zeros;
+    if (platform.FileSize(file.path) != size)
+        return "corrupt (" + std::to_string(platform.FileSize(file.path)) + " bytes)";
+    const Bytes zeros(1u << 20, 0);
+    const FileHandle handle = platform.OpenRead(file.path);
+    Bytes piece;
+    bool same = true;
+    for (std::uint64_t at = 0; at < size && same; at += piece.size()) {
+        piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size - at, zeros.size())));
+        platform.Read(handle, piece.data(), piece.size());
+        const auto given = static_cast<std::ptrdiff_t>(
+            at < file.content.size() ? std::min<std::uint64_t>(piece.size(), file.content.size() - at) : 0);
+        same = (given == 0 || std::equal(piece.begin(), piece.begin() + given,
+                                         file.content.begin() + static_cast<std::ptrdiff_t>(at))) &&
+               std::equal(piece.begin() + given, piece.end(), zeros.begin());
+    }
+    platform.Close(handle);
+    return same ? "complete" : "corrupt";
+}
 
 struct HostileCase {
     const char* label;
@@ -464,8 +490,7 @@ TEST_P(HostileArchive, EndsCleanlyWithoutHugeBuffers) {
     std::vector<std::string> expected;
     for (const auto& file : c.written) expected.push_back(scene.platform.Canonical(file.path));
     EXPECT_EQ(created, expected);
-    for (const auto& file : c.written)
-        EXPECT_EQ(Describe(scene.platform, file.path, file.content), "complete") << file.path;
+    for (const auto& file : c.written) EXPECT_EQ(DescribeWithZeros(scene.platform, file), "complete") << file.path;
 
     EXPECT_LE(scene.platform.PeakPagesInUse(), kSmallPeakBytes) << "a buffer was sized from a hostile field";
     EXPECT_EQ(scene.platform.PagesInUse(), 0u);
@@ -486,15 +511,17 @@ const std::uint32_t kOneDataAt = static_cast<std::uint32_t>(LayOutBig4({{.name =
 Bytes OneEntryAt(std::uint32_t addr, std::uint32_t size) { return OneEntry(addr, size, kOneName, kOneData); }
 
 // A compressed entry whose RefPack header declares `usize` bytes and whose
-// only command is the stop.
+// only command is the stop, followed by `padding` bytes it never reads.
 const std::string kHugeName = "data\\maps\\official\\camp_big\\huge.map";
-Bytes DeclaresUnpacked(std::uint32_t usize) {
-    const Bytes stream = {
+const std::string kHugeOutput = "C:\\Maps\\MAP_MP_COOP_big\\huge.map";
+Bytes DeclaresUnpacked(std::uint32_t usize, std::size_t padding = 0) {
+    Bytes stream = {
         0x90, 0xFB,  // RefPack signature with 4-byte sizes
         static_cast<std::uint8_t>(usize >> 24), static_cast<std::uint8_t>(usize >> 16),
         static_cast<std::uint8_t>(usize >> 8), static_cast<std::uint8_t>(usize),  // unpacked size
         0xFC,  // stop, no literals
     };
+    stream.resize(stream.size() + padding, 0xFC);
     return WriteBig4({{.name = kHugeName, .data = stream}});
 }
 
@@ -562,10 +589,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Lies inside the file, but more than the memory there is.
         HostileCase{"SizeAbovePageLimit", [] { return OneEntry(kOneDataAt, 10000, kOneName, PlainBytes(10000, 9)); },
                     kOneName, true, {}, kMapsFolder, 8192},
-        HostileCase{"USizeAllOnes", [] { return DeclaresUnpacked(0xFFFFFFFFu); }, kHugeName, true, {}},
+        // Seven stored bytes can produce no more than 257 times seven: the
+        // file gets what it declares all the same, zeros that are never held.
+        HostileCase{"USizeAllOnes", [] { return DeclaresUnpacked(0xFFFFFFFFu); }, "", false,
+                    {{kHugeOutput, {}, 0xFFFFFFFFu}}},
         // USize + 4096 is exactly 2^32, which wraps to 0 in 32 bits.
-        HostileCase{"USizePlusSpareWraps", [] { return DeclaresUnpacked(0xFFFFF000u); }, kHugeName, true, {}},
-        HostileCase{"USizeAbovePageLimit", [] { return DeclaresUnpacked(64u << 20); }, kHugeName, true, {}},
+        HostileCase{"USizePlusSpareWraps", [] { return DeclaresUnpacked(0xFFFFF000u); }, "", false,
+                    {{kHugeOutput, {}, 0xFFFFF000u}}},
+        HostileCase{"USizeAbovePageLimit", [] { return DeclaresUnpacked(64u << 20); }, "", false,
+                    {{kHugeOutput, {}, 64u << 20}}},
+        // What the stream can produce is more than the memory there is.
+        HostileCase{"ProducibleAbovePageLimit", [] { return DeclaresUnpacked(64u << 20, 300); }, kHugeName, true, {},
+                    kMapsFolder, 64 * 1024},
         HostileCase{"NameFillsField", NameFillsField, "", false,
                     {{"C:\\Maps\\" + std::string(237, 'n'), ToBytes("111")},
                      {"C:\\Maps\\two.txt", ToBytes("222")}}},

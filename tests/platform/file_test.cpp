@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "base/error.h"
 #include "platform/memory_platform.h"
 
@@ -62,6 +65,46 @@ TEST(File, MovedFileIsClosedOnceByItsNewOwner) {
     outer.Close();
     EXPECT_EQ(platform.OpenFileCount(), 0u);
     EXPECT_EQ(platform.FileText(kPath), "ab");
+}
+
+// What the removal compares with: `count` bytes and zeros behind them, read
+// in pieces of 1 MiB. A byte that differs is found on either side of where
+// the given bytes end, and of where a piece ends.
+TEST(File, CompareFileInFindsEveryByteThatIsNotTheGivenBytesOrZero) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    std::vector<std::uint8_t> given(kMiB + 10);
+    for (std::size_t i = 0; i < given.size(); ++i) given[i] = static_cast<std::uint8_t>(i % 251 + 1);
+    const struct {
+        const char* what;
+        std::size_t count;  // of `given`
+        std::uint64_t size;
+        std::size_t changed;  // the byte of the file set otherwise; SIZE_MAX for none
+        FileComparison expected;
+    } cases[] = {
+        {"the bytes, then zeros over three pieces", 3, 2 * kMiB + 7, SIZE_MAX, FileComparison::Same},
+        {"the first zero", 3, 2 * kMiB + 7, 3, FileComparison::Differs},
+        {"the last zero", 3, 2 * kMiB + 7, 2 * kMiB + 6, FileComparison::Differs},
+        {"the first zero of the second piece", 3, 2 * kMiB + 7, kMiB, FileComparison::Differs},
+        {"bytes into the second piece", kMiB + 10, 3 * kMiB, SIZE_MAX, FileComparison::Same},
+        {"their last byte", kMiB + 10, 3 * kMiB, kMiB + 9, FileComparison::Differs},
+        {"the zero behind them", kMiB + 10, 3 * kMiB, kMiB + 10, FileComparison::Differs},
+        {"no zeros", kMiB + 10, kMiB + 10, SIZE_MAX, FileComparison::Same},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform platform;
+        std::vector<std::uint8_t> file(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(c.count));
+        file.resize(static_cast<std::size_t>(c.size));
+        if (c.changed != SIZE_MAX) file[c.changed] ^= 0x80;
+        platform.AddFile(kPath, file);
+        const HeldFolder folder(platform, platform.OpenFolder("C:\\work"));
+        FileIdentity identity;
+        EXPECT_EQ(CompareFileIn(platform, folder.Handle(), "a.txt", given.data(), c.count, c.size, identity),
+                  c.expected)
+            << c.what;
+        EXPECT_EQ(CompareFileIn(platform, folder.Handle(), "a.txt", given.data(), c.count, c.size + 1, identity),
+                  FileComparison::Differs)
+            << c.what << ", one byte longer";
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "platform/page_allocator.h"
 #include "support/in_place.h"
 #include "support/io_code.h"
 
@@ -120,6 +122,21 @@ TEST(MemoryPlatformFiles, WriteBeyondDiskCapacityWritesWhatFitsThenFailsWith101)
     EXPECT_EQ(fs.FileText("new.map"), "abcdef");
 }
 
+// Zeros that a file is extended by are not held, but they count on the disk
+// as on a file system without sparse files: too many fail as Windows fails.
+TEST(MemoryPlatformFiles, SetSizeBeyondDiskCapacityFailsWith112AndKeepsTheSize) {
+    MemoryPlatform fs;
+    fs.AddFile("C:\\work\\other.map", "1234");
+    fs.SetDiskCapacity(10);
+    const FileHandle f = fs.CreateNew("new.map", ShareMode::ReadWrite);
+    fs.Write(f, "ab", 2);
+    fs.SetSize(f, 6);
+    EXPECT_EQ(IoCodeOf([&] { fs.SetSize(f, 7); }), 112);
+    EXPECT_EQ(fs.Size(f), 6u);
+    fs.Close(f);
+    EXPECT_EQ(fs.FileBytes("new.map"), (std::vector<std::uint8_t>{'a', 'b', 0, 0, 0, 0}));
+}
+
 TEST(MemoryPlatformFiles, WriteThroughAReadOnlyHandleIsRefused) {
     MemoryPlatform fs;
     fs.AddFile("C:\\a.bin", "abc");
@@ -196,51 +213,48 @@ TEST(MemoryPlatformFaults, QueriesThatFailReportAbsenceInsteadOfThrowing) {
     EXPECT_FALSE(fs.FolderExists("C:\\work"));
     EXPECT_FALSE(fs.CreateFolder("C:\\new"));
     EXPECT_EQ(fs.FreeBytes("C:\\"), -1);
-    EXPECT_EQ(fs.AllocatePages(4096, 0), nullptr);
+    EXPECT_EQ(fs.Pages().Allocate(4096), nullptr);
     // Each fault fires once; the second call succeeds.
     EXPECT_TRUE(fs.FileExists("C:\\a.big"));
     EXPECT_TRUE(fs.FolderExists("C:\\work"));
     EXPECT_TRUE(fs.CreateFolder("C:\\new"));
     EXPECT_EQ(fs.FreeBytes("C:\\"), 1000);
-    void* pages = fs.AllocatePages(4096, 0);
+    void* pages = fs.Pages().Allocate(4096);
     EXPECT_NE(pages, nullptr);
-    fs.ReleasePages(pages);
+    fs.Pages().Release(pages);
 }
 
 TEST(MemoryPlatformPages, AccountingInWholePagesUnderTheLimit) {
     MemoryPlatform fs;
     fs.SetPageLimit(3 * 4096);
-    EXPECT_EQ(fs.AllocatePages(0, 0), nullptr);
-    auto* a = static_cast<std::uint8_t*>(fs.AllocatePages(1, 0));
+    PageAllocator& pages = fs.Pages();
+    EXPECT_EQ(pages.Allocate(0), nullptr);
+    auto* a = static_cast<std::uint8_t*>(pages.Allocate(1));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(fs.PagesInUse(), 4096u);
-    auto* b = static_cast<std::uint8_t*>(fs.AllocatePages(4097, 0));  // two pages
+    auto* b = static_cast<std::uint8_t*>(pages.Allocate(4097));  // two pages
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(fs.PagesInUse(), 3 * 4096u);
-    EXPECT_EQ(fs.AllocatePages(1, 0), nullptr);  // the limit is reached
-    EXPECT_EQ(fs.AllocatePages(0xFFFFFFFFFFFFFFFFull, 0), nullptr);  // rounding up must not wrap
-    EXPECT_EQ(a[4095], 0);
-    EXPECT_EQ(b[0] | b[8191], 0);
+    EXPECT_EQ(pages.Allocate(1), nullptr);  // the limit is reached
+    EXPECT_EQ(pages.Allocate(0xFFFFFFFFFFFFFFFFull), nullptr);  // rounding up must not wrap
     b[8191] = 1;  // the whole last page is usable
-    fs.ReleasePages(a);
-    fs.ReleasePages(b);
+    pages.Release(a);
+    pages.Release(b);
     EXPECT_EQ(fs.PagesInUse(), 0u);
     EXPECT_EQ(fs.PagesKept(), 3 * 4096u);  // kept for reuse, still counted
     EXPECT_EQ(fs.PeakPagesInUse(), 3 * 4096u);
-    fs.ReleaseKeptPages();
+    pages.ReleaseKept();
     EXPECT_EQ(fs.PagesKept(), 0u);
 }
 
-// Stricter than the real platforms: what the caller said it fills is garbage
-// until it does, in fresh pages too; the rest is zero.
-TEST(MemoryPlatformPages, TheBytesLeftToTheCallerHoldGarbageTheRestZeros) {
+// Stricter than the real platforms: fresh pages hold garbage until their
+// user writes them, so a read of a byte never written shows.
+TEST(MemoryPlatformPages, FreshPagesHoldGarbage) {
     MemoryPlatform fs;
-    auto* block = static_cast<std::uint8_t*>(fs.AllocatePages(6000, 5000));
+    auto* block = static_cast<std::uint8_t*>(fs.Pages().Allocate(6000));
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block[0], 0xA5);
-    EXPECT_EQ(block[4999], 0xA5);
-    for (std::size_t i = 5000; i < 8192; ++i) ASSERT_EQ(block[i], 0) << i;
-    fs.ReleasePages(block);
+    EXPECT_EQ(std::count(block, block + 8192, 0xA5), 8192);
+    fs.Pages().Release(block);
 }
 
 // A game under Program Files: the user reads it, but creates and replaces

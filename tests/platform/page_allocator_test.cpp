@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -60,9 +59,8 @@ std::uint64_t Footprint(const EntrySizes& e) {
 
 // Random runs of entries, small and large, plain and compressed, in every
 // order: whatever the platform keeps, the memory mapped at any moment stays
-// within the largest entry's two buffers, and every byte a new user does not
-// fill reads zero although the last user scribbled over all of it.
-TEST(PageAllocator, MemoryStaysWithinTheLargestEntryAndUnfilledBytesReadZero) {
+// within the largest entry's two buffers.
+TEST(PageAllocator, MemoryStaysWithinTheLargestEntry) {
     std::mt19937_64 random(12);
     for (int run = 0; run < 200; ++run) {
         CountingPages pages;
@@ -75,22 +73,16 @@ TEST(PageAllocator, MemoryStaysWithinTheLargestEntryAndUnfilledBytesReadZero) {
             const EntrySizes entry{1 + size(), random() % 2 == 0 ? 0 : 1 + size()};
             largest = std::max(largest, Footprint(entry));
 
-            std::vector<std::pair<std::uint8_t*, std::uint64_t>> taken;
-            const auto take = [&](std::uint64_t bytes, std::uint64_t filled) {
-                auto* block = static_cast<std::uint8_t*>(pages.Allocate(bytes, filled));
+            std::vector<void*> taken;
+            const auto take = [&](std::uint64_t bytes) {
+                void* block = pages.Allocate(bytes);
                 ASSERT_NE(block, nullptr);
-                const std::uint64_t length = WholePages(bytes);
-                const auto* firstNonZero =
-                    std::find_if(block + filled, block + length, [](std::uint8_t b) { return b != 0; });
-                ASSERT_EQ(firstNonZero, block + length) << "byte " << (firstNonZero - block) << " of " << bytes
-                                                        << ", filled " << filled << ", run " << run;
                 ASSERT_LE(pages.mapped, largest) << "run " << run << ", entry " << i;
-                std::memset(block, 0xEE, length);  // the next user must not see this
-                taken.emplace_back(block, length);
+                taken.push_back(block);
             };
-            take(entry.stored, entry.stored);
-            if (entry.unpacked != 0) take(entry.unpacked + kPage, entry.unpacked + kPage);
-            for (const auto& [block, length] : taken) pages.Release(block);
+            take(entry.stored);
+            if (entry.unpacked != 0) take(entry.unpacked + kPage);
+            for (void* block : taken) pages.Release(block);
             ASSERT_EQ(pages.BytesInUse(), 0u);
             ASSERT_EQ(pages.mapped, pages.BytesKept());
         }
@@ -101,22 +93,22 @@ TEST(PageAllocator, MemoryStaysWithinTheLargestEntryAndUnfilledBytesReadZero) {
 
 TEST(PageAllocator, KeptBlocksServeWholeAndGiveBackTheirExcessOnlyToMakeRoom) {
     CountingPages pages;
-    void* large = pages.Allocate(10 * kPage, 0);
-    void* small = pages.Allocate(2 * kPage, 0);
+    void* large = pages.Allocate(10 * kPage);
+    void* small = pages.Allocate(2 * kPage);
     pages.Release(large);
     pages.Release(small);
     ASSERT_EQ(pages.maps, 2);
 
     // The smallest block that holds a request serves it, whole.
-    EXPECT_EQ(pages.Allocate(kPage + 1, kPage + 1), small);
-    EXPECT_EQ(pages.Allocate(3 * kPage, 0), large);
+    EXPECT_EQ(pages.Allocate(kPage + 1), small);
+    EXPECT_EQ(pages.Allocate(3 * kPage), large);
     EXPECT_EQ(pages.maps, 2);
     EXPECT_EQ(pages.mapped, 12 * kPage);
 
     // 11 pages fit nowhere: with 5 pages asked for in use, the most ever
     // asked for at one time is now 16, and the large block gives back what
     // its request of 3 does not need, so that 16 pages are held.
-    EXPECT_NE(pages.Allocate(11 * kPage, 0), nullptr);
+    EXPECT_NE(pages.Allocate(11 * kPage), nullptr);
     EXPECT_EQ(pages.maps, 3);
     EXPECT_EQ(pages.mapped, 16 * kPage);
 }
@@ -128,21 +120,12 @@ TEST(PageAllocatorDeathTest, ReleasingABlockItDidNotHandOutAborts) {
     pages.Release(nullptr);
     EXPECT_EQ(pages.BytesKept(), 0u);
     int notPages = 0;
-    EXPECT_DEATH(pages.Release(&notPages), "ReleasePages of a block that AllocatePages did not return");
+    EXPECT_DEATH(pages.Release(&notPages), "Release of a page block that Allocate did not return");
 }
 
 // --- The same rule on the platforms ------------------------------------------
 
-template <typename P>
-std::uint64_t Held(P& platform);
-template <>
-std::uint64_t Held(MemoryPlatform& platform) {
-    return platform.PagesInUse() + platform.PagesKept();
-}
-template <>
-std::uint64_t Held(PosixPlatform& platform) {
-    return platform.PageBytesHeld();
-}
+std::uint64_t Held(Platform& platform) { return platform.Pages().BytesInUse() + platform.Pages().BytesKept(); }
 
 template <typename P>
 class PlatformPages : public testing::Test {
@@ -152,30 +135,6 @@ protected:
 
 using Platforms = testing::Types<MemoryPlatform, PosixPlatform>;
 TYPED_TEST_SUITE(PlatformPages, Platforms);
-
-// A block that comes back reads zero beyond what its next user fills, though
-// the last user wrote every byte of it.
-TYPED_TEST(PlatformPages, AReusedBlockReadsZeroBeyondWhatTheNewUserFills) {
-    auto* first = static_cast<std::uint8_t*>(this->platform.AllocatePages(3 * kPage, 3 * kPage));
-    ASSERT_NE(first, nullptr);
-    std::memset(first, 0xEE, 3 * kPage);
-    this->platform.ReleasePages(first);
-
-    auto* second = static_cast<std::uint8_t*>(this->platform.AllocatePages(5000, 1000));
-    ASSERT_EQ(second, first) << "the kept block was not handed out again";
-    for (std::size_t i = 1000; i < 2 * kPage; ++i) ASSERT_EQ(second[i], 0) << i;
-    std::memset(second, 0xEE, 2 * kPage);
-    this->platform.ReleasePages(second);
-
-    // The whole block again: its third page, which the second user did not
-    // ask for, still holds the first user's bytes and must be cleared too.
-    auto* third = static_cast<std::uint8_t*>(this->platform.AllocatePages(3 * kPage, 0));
-    ASSERT_EQ(third, first);
-    for (std::size_t i = 0; i < 3 * kPage; ++i) ASSERT_EQ(third[i], 0) << i;
-    this->platform.ReleasePages(third);
-    this->platform.ReleaseKeptPages();
-    EXPECT_EQ(Held(this->platform), 0u);
-}
 
 // A large entry stored plain, then a large compressed one: the first entry's
 // block serves the second's stored bytes, and gives back what they do not
@@ -190,43 +149,43 @@ TYPED_TEST(PlatformPages, ALargePlainEntryThenALargeCompressedOneHoldOnlyTheLarg
     for (const EntrySizes& entry : entries) bound = std::max(bound, Footprint(entry));
     std::uint64_t most = 0;
     for (const EntrySizes& entry : entries) {
-        void* stored = this->platform.AllocatePages(entry.stored, entry.stored);
+        void* stored = this->platform.Pages().Allocate(entry.stored);
         ASSERT_NE(stored, nullptr);
         most = std::max(most, Held(this->platform));
         void* unpacked = nullptr;
         if (entry.unpacked != 0) {
-            unpacked = this->platform.AllocatePages(entry.unpacked + kPage, entry.unpacked + kPage);
+            unpacked = this->platform.Pages().Allocate(entry.unpacked + kPage);
             ASSERT_NE(unpacked, nullptr);
             most = std::max(most, Held(this->platform));
         }
-        this->platform.ReleasePages(stored);
-        this->platform.ReleasePages(unpacked);
+        this->platform.Pages().Release(stored);
+        this->platform.Pages().Release(unpacked);
     }
     EXPECT_LE(most, bound);
     EXPECT_EQ(most, bound) << "the largest entry's buffers are held at one time";
-    this->platform.ReleaseKeptPages();
+    this->platform.Pages().ReleaseKept();
     EXPECT_EQ(Held(this->platform), 0u);
 }
 
 // What the POSIX platform counts as given back is unmapped for real.
 TEST(PosixPlatformPages, ExcessAndKeptBlocksAreUnmappedWhenTheyGoBack) {
     PosixPlatform platform;
-    auto* block = static_cast<std::uint8_t*>(platform.AllocatePages(8 * kPage, 0));
+    auto* block = static_cast<std::uint8_t*>(platform.Pages().Allocate(8 * kPage));
     ASSERT_NE(block, nullptr);
-    platform.ReleasePages(block);
-    ASSERT_EQ(platform.AllocatePages(2 * kPage, 0), block);
+    platform.Pages().Release(block);
+    ASSERT_EQ(platform.Pages().Allocate(2 * kPage), block);
     // 7 more pages: 9 asked for at one time, so the first block keeps 2 of its 8.
-    void* other = platform.AllocatePages(7 * kPage, 0);
+    void* other = platform.Pages().Allocate(7 * kPage);
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(platform.PageBytesHeld(), 9 * kPage);
+    EXPECT_EQ(Held(platform), 9 * kPage);
     unsigned char resident[6];
     EXPECT_EQ(::mincore(block + 2 * kPage, 6 * kPage, resident), -1);
     EXPECT_EQ(errno, ENOMEM) << "the excess is still mapped";
     EXPECT_EQ(::mincore(block, 2 * kPage, resident), 0);
-    platform.ReleasePages(block);
-    platform.ReleasePages(other);
-    platform.ReleaseKeptPages();
-    EXPECT_EQ(platform.PageBytesHeld(), 0u);
+    platform.Pages().Release(block);
+    platform.Pages().Release(other);
+    platform.Pages().ReleaseKept();
+    EXPECT_EQ(Held(platform), 0u);
     EXPECT_EQ(::mincore(block, 2 * kPage, resident), -1);
     EXPECT_EQ(errno, ENOMEM) << "a kept block was not unmapped";
 }

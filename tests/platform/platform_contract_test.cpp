@@ -25,6 +25,7 @@
 #include "base/error.h"
 #include "platform/file.h"
 #include "platform/memory_platform.h"
+#include "platform/page_allocator.h"
 #include "platform/posix_platform.h"
 #include "support/io_code.h"
 #include "support/process.h"
@@ -314,6 +315,27 @@ TYPED_TEST(PlatformContract, PositionsAtOrBeyondTwoGigabytesFailWith131AndKeepTh
     this->fs.Close(f);
 }
 
+// Beyond the bytes written, up to a size no position reaches: zeros, and the
+// position stays behind what was written.
+TYPED_TEST(PlatformContract, SetSizeAddsZerosAndKeepsThePosition) {
+    const FileHandle f = this->fs.CreateNew(this->backend.At("a.map"), ShareMode::ReadWrite);
+    this->fs.Write(f, "abc", 3);
+    this->fs.SetSize(f, 0x100000000ull);
+    EXPECT_EQ(this->fs.Size(f), 0x100000000ull);
+    this->fs.Write(f, "d", 1);
+    this->fs.Seek(f, 0);
+    char head[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
+    this->fs.Read(f, head, sizeof head);
+    EXPECT_EQ(std::string(head, sizeof head), std::string("abcd\0\0", 6));
+    this->fs.Seek(f, 0x7FFFFFFFu);
+    this->fs.Read(f, head, 1);
+    EXPECT_EQ(head[0], 0);
+    this->fs.SetSize(f, 2);
+    EXPECT_EQ(this->fs.Size(f), 2u);
+    this->fs.Close(f);
+    EXPECT_EQ(this->backend.Text("a.map"), "ab");
+}
+
 TYPED_TEST(PlatformContract, NoSharingRefusesEveryOtherOpenUntilClosedAndARefusedMoveKeepsTheContent) {
     const std::string list = this->backend.At("mod.str");
     const FileHandle held = this->fs.CreateNew(list, ShareMode::None);
@@ -598,16 +620,17 @@ TYPED_TEST(PlatformContract, RemoveFileInDeletesOnlyTheFileThatWasLookedAt) {
     EXPECT_EQ(this->backend.Files(), std::set<std::string>{});
 }
 
-TYPED_TEST(PlatformContract, PagesAreWholeZeroFilledAndWritableAndRefusalsAreNull) {
-    EXPECT_EQ(this->fs.AllocatePages(0, 0), nullptr);
-    EXPECT_EQ(this->fs.AllocatePages(0xFFFFFFFFFFFFFFFFull, 0), nullptr);  // rounding up must not wrap
-    auto* block = static_cast<std::uint8_t*>(this->fs.AllocatePages(4097, 0));
+TYPED_TEST(PlatformContract, PagesAreWholeAndWritableAndRefusalsAreNull) {
+    PageAllocator& pages = this->fs.Pages();
+    EXPECT_EQ(pages.Allocate(0), nullptr);
+    EXPECT_EQ(pages.Allocate(0xFFFFFFFFFFFFFFFFull), nullptr);  // rounding up must not wrap
+    auto* block = static_cast<std::uint8_t*>(pages.Allocate(4097));
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block[0] | block[4096] | block[8191], 0);
+    block[0] = 0xAB;
     block[8191] = 0xAB;  // the second page is whole
-    this->fs.ReleasePages(block);
-    this->fs.ReleasePages(nullptr);
-    this->fs.ReleaseKeptPages();
+    pages.Release(block);
+    pages.Release(nullptr);
+    pages.ReleaseKept();
 }
 
 template <class Backend>
@@ -616,7 +639,7 @@ TYPED_TEST_SUITE(PlatformContractDeathTest, Backends, BackendNames);
 
 TYPED_TEST(PlatformContractDeathTest, ReleasingABlockItDidNotHandOutIsABug) {
     int notPages = 0;
-    EXPECT_DEATH(this->fs.ReleasePages(&notPages), "ReleasePages");
+    EXPECT_DEATH(this->fs.Pages().Release(&notPages), "Release of a page block");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/posix_platform.h"
 #include "platform/whole_file.h"
 #include "support/process.h"
+#include "support/whole_write.h"
 
 namespace quarnel {
 namespace {
@@ -98,7 +99,7 @@ TEST_F(PathCaseTest, ThePlatformOpensCreatesAndTestsThroughTheRule) {
     EXPECT_EQ(std::string(magic, 4), "BIG4");
 
     EXPECT_FALSE(platform.CreateFolder(maps + "\\MAP_MP_COOP_a01"));  // there already, in its own case
-    WriteWholeFile(platform, maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.map", "new map", 7, ShareMode::None);
+    test::WriteWhole(platform, maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.map", "new map", 7, ShareMode::None);
     FileHandle out = platform.CreateNew(maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.tga", ShareMode::None);
     platform.Close(out);
     EXPECT_TRUE(platform.CreateFolder(maps + "\\MAP_MP_COOP_a02"));

@@ -67,6 +67,19 @@ TEST_F(PosixPlatformTest, BackslashPathsReachTheFileSystem) {
     EXPECT_TRUE(fs_.FolderExists(dir_ + "/"));
 }
 
+// The zeros a file is extended by take no room on a file system that keeps
+// sparse files (the test folder's ext4 or tmpfs), so 4 GiB of them cost
+// neither memory nor disk.
+TEST_F(PosixPlatformTest, SetSizeLeavesTheZerosSparse) {
+    const FileHandle f = fs_.CreateNew(At("huge.map"), ShareMode::ReadWrite);
+    fs_.SetSize(f, 0xFFFFFFFFull);
+    fs_.Close(f);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ + "/huge.map").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0xFFFFFFFFll);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20);
+}
+
 // There are no drive roots: any folder stands for its file system.
 TEST_F(PosixPlatformTest, FreeBytesOfTheFileSystemThatHoldsAFolder) {
     EXPECT_GT(fs_.FreeBytes(dir_), 0);

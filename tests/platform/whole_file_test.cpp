@@ -20,6 +20,7 @@
 #include "platform/memory_platform.h"
 #include "support/in_place.h"
 #include "support/io_code.h"
+#include "support/whole_write.h"
 
 namespace quarnel {
 namespace {
@@ -208,7 +209,7 @@ TEST_P(WholeFileStep, FailureLeavesTheTargetAsItWasAndNoTemporaryFile) {
         if (old) platform.AddFile(kTarget, *old);
         c.arrange(platform);
         try {
-            WriteWholeFile(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite);
+            test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite);
             ADD_FAILURE() << "the write succeeded";
         } catch (const Error& error) {
             EXPECT_EQ(error.IoCode(), c.code);
@@ -262,7 +263,7 @@ TEST(WholeFile, DeletesTheTemporaryFilesThatKilledRunsLeftForItsTargetAndNothing
     const FileHandle held = platform.OpenRead(inUse);
     platform.AddFolder(folderLikeOne);
 
-    WriteWholeFile(platform, kTarget, kNew.data(), kNew.size(), ShareMode::None);
+    test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::None);
 
     EXPECT_EQ(platform.FileText(kTarget), kNew);
     EXPECT_FALSE(platform.HasFile(killed));
@@ -288,7 +289,7 @@ TEST(WholeFile, ATakenTemporaryNameIsPassedOverForAnotherDraw) {
         draws.push_back(2);
         platform.SetNextRandomNumbers(draws);
         try {
-            WriteWholeFile(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite);
+            test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite);
             EXPECT_LT(taken, 8) << "the write succeeded";
             EXPECT_EQ(platform.FileText(kTarget), kNew);
         } catch (const Error& error) {
@@ -308,7 +309,7 @@ TEST(WholeFile, ATargetWithoutANameFailsAsItsCreationInPlace) {
     platform.AddFolder(kFolder);
     const int inPlace = IoCodeOf([&] { platform.Close(test::CreateInPlace(platform, kFolder, ShareMode::ReadWrite)); });
     ASSERT_NE(inPlace, 0);
-    EXPECT_EQ(IoCodeOf([&] { WriteWholeFile(platform, kFolder, kNew.data(), kNew.size(), ShareMode::ReadWrite); }),
+    EXPECT_EQ(IoCodeOf([&] { test::WriteWhole(platform, kFolder, kNew.data(), kNew.size(), ShareMode::ReadWrite); }),
               inPlace);
     EXPECT_EQ(platform.FilePaths(), std::vector<std::string>{});
     for (const std::string& created : platform.CreatedPaths()) EXPECT_LE(created.size(), std::string(kFolder).size());
@@ -332,7 +333,7 @@ TEST(WholeFile, ATargetThatRefusesToBeReplacedFailsWithCreatesCode) {
         const int created =
             IoCodeOf([&] { platform.Close(test::CreateInPlace(platform, kTarget, ShareMode::ReadWrite)); });
         const int replaced =
-            IoCodeOf([&] { WriteWholeFile(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite); });
+            IoCodeOf([&] { test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite); });
         EXPECT_EQ(replaced, c.code) << c.what;
         EXPECT_EQ(replaced, created) << c.what;
         EXPECT_EQ(platform.FileText(kTarget), "old") << c.what;

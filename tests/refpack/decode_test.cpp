@@ -165,6 +165,21 @@ TEST_P(RefPackDecodeTest, StopCommandsCarryZeroToThreeLiteralsAndEndTheStream) {
     }
 }
 
+// The densest stream: one literal, then long commands of 4 bytes that repeat
+// it 1,028 times each. It decodes whole into what RefPackMostOutput allows
+// for its length; a bound of 256 per byte would cut it short.
+TEST_P(RefPackDecodeTest, DensestStreamFitsInWhatItsLengthCanProduce) {
+    constexpr std::size_t kCommands = 1000;
+    constexpr std::size_t kProduced = 1 + 1028 * (kCommands + 1);
+    Bytes stream = Header3(kProduced);
+    const Bytes first = {0xCD, 0x00, 0x00, 0xFF, 'x'};  // long: 1 literal, then 1,028 from 1 back
+    stream.insert(stream.end(), first.begin(), first.end());
+    for (std::size_t i = 0; i < kCommands; ++i) stream.insert(stream.end(), {0xCC, 0x00, 0x00, 0xFF});
+    stream.push_back(0xFC);
+    const auto capacity = static_cast<std::size_t>(RefPackMostOutput(stream.size()));
+    ExpectDecoded(RunDecoder(decode(), stream, capacity), Bytes(kProduced, 'x'), capacity);
+}
+
 TEST_P(RefPackDecodeTest, FirstCommandStopGivesNothing) {
     const Bytes stream = {0x10, 0xFB, 0x00, 0x00, 0x00, 0xFC};
     ExpectDecoded(RunDecoder(decode(), stream, 16), {}, 16);

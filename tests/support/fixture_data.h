@@ -34,10 +34,11 @@ inline Bytes RepetitiveBytes(std::size_t size) {
     return bytes;
 }
 
-// The worked RefPack stream: 3-byte sizes, declares 31 bytes and produces
-// kAbracadabra.
-inline Bytes AbracadabraStream() {
-    return {0x10, 0xFB, 0x00, 0x00, 0x1F,  // header, unpacked size 31
+// The worked RefPack stream: 3-byte sizes, declares 31 bytes (or
+// `declared`) and produces kAbracadabra.
+inline Bytes AbracadabraStream(std::uint32_t declared = 31) {
+    return {0x10, 0xFB, static_cast<std::uint8_t>(declared >> 16), static_cast<std::uint8_t>(declared >> 8),
+            static_cast<std::uint8_t>(declared),  // header, unpacked size 31
             0xE0, 'a',  'b',  'r',  'a',   // literal run of 4
             0x07, 0x06, 'c',  'a',  'd',   // short: 3 literals, copy 4 from 7 back
             0x87, 0x40, 0x0B, ' ',         // medium: 1 literal, copy 11 from 12 back

@@ -3,13 +3,12 @@
 // The Win32 platform layer itself, in the driver's own process: what the
 // unit tests check of the in-memory and POSIX platforms, on the real calls.
 // Moving a file over its target must fail exactly where creating the target
-// failed, with the same code; and kept page blocks must read zero where a new
-// user does not write, and give their excess back to the system.
+// failed, with the same code; and kept page blocks must give their excess
+// back to the system.
 #include "platform_layer.h"
 
 #include <windows.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "base/error.h"
 #include "fixture.h"
 #include "platform/file.h"
+#include "platform/page_allocator.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
 #include "platform/win32_platform.h"
@@ -27,6 +27,12 @@ namespace {
 
 const std::string kFolder = "C:\\layer";
 const std::string kTarget = kFolder + "\\target.map";
+
+void WriteWhole(quarnel::Platform& platform, const std::string& target, const char* text, quarnel::ShareMode share) {
+    quarnel::WholeFile file = quarnel::WholeFile::Create(platform, target, share);
+    file.Write(text, std::char_traits<char>::length(text));
+    file.MoveIntoPlace();
+}
 
 int CodeOf(const std::function<void()>& action) {
     try {
@@ -85,7 +91,7 @@ void ReplaceFailsAsCreateDid(Checks& c, quarnel::Platform& platform) {
             HANDLE holder = INVALID_HANDLE_VALUE;
             if (k.holderShare != kNoHolder)
                 holder = CreateFileA(kTarget.c_str(), GENERIC_READ, k.holderShare, nullptr, OPEN_EXISTING, 0, nullptr);
-            const int code = replacing ? CodeOf([&] { quarnel::WriteWholeFile(platform, kTarget, "new", 3, k.share); })
+            const int code = replacing ? CodeOf([&] { WriteWhole(platform, kTarget, "new", k.share); })
                                        : CreateInPlace(k.share);
             if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
             SetFileAttributesA(kTarget.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -174,26 +180,23 @@ void HeldFolderFollowsNoLink(Checks& c, const Env& env, quarnel::Platform& platf
             "the file of that name behind the new link stays");
 }
 
-void KeptPagesReadZeroAndShrink(Checks& c, quarnel::Platform& platform) {
+void KeptPagesShrink(Checks& c, quarnel::Platform& platform) {
     constexpr std::size_t kPage = 4096;
-    auto* first = static_cast<unsigned char*>(platform.AllocatePages(3 * kPage, 3 * kPage));
-    std::memset(first, 0xEE, 3 * kPage);
-    platform.ReleasePages(first);
-    auto* second = static_cast<unsigned char*>(platform.AllocatePages(5000, 1000));
+    quarnel::PageAllocator& pages = platform.Pages();
+    void* first = pages.Allocate(3 * kPage);
+    pages.Release(first);
+    auto* second = static_cast<unsigned char*>(pages.Allocate(5000));
     c.Check(second == first, "a kept block is handed out again");
-    bool zero = true;
-    for (std::size_t i = 1000; i < 2 * kPage; ++i) zero = zero && second[i] == 0;
-    c.Check(zero, "a kept block reads zero beyond what its new user fills");
 
     // A new block beside it makes the kept one give back what its request
     // does not need: 2 of its 3 pages stay committed.
-    void* other = platform.AllocatePages(4 * kPage, 0);
+    void* other = pages.Allocate(4 * kPage);
     MEMORY_BASIC_INFORMATION tail{};
     VirtualQuery(second + 2 * kPage, &tail, sizeof tail);
     c.Check(tail.State == MEM_RESERVE, "the excess of a block in use is decommitted");
-    platform.ReleasePages(second);
-    platform.ReleasePages(other);
-    platform.ReleaseKeptPages();
+    pages.Release(second);
+    pages.Release(other);
+    pages.ReleaseKept();
     MEMORY_BASIC_INFORMATION head{};
     VirtualQuery(first, &head, sizeof head);
     c.Check(head.State == MEM_FREE, "kept blocks are released to the system");
@@ -210,7 +213,7 @@ void PlatformLayer(Checks& c, const Env& env) {
     // A path typed with "/" is moved into place as one with "\\".
     MakeDirs("C:\\slashed");
     const auto writeWithSlashes = [&] {
-        quarnel::WriteWholeFile(*platform, "C:/slashed/x.map", "new", 3, quarnel::ShareMode::ReadWrite);
+        WriteWhole(*platform, "C:/slashed/x.map", "new", quarnel::ShareMode::ReadWrite);
     };
     c.ExpectEq("a path with /: code", CodeOf(writeWithSlashes), 0);
     Bytes slash;
@@ -219,7 +222,7 @@ void PlatformLayer(Checks& c, const Env& env) {
     const auto rooted = quarnel::MakeRootedWin32Platform(+[] { return false; }, kFolder, openError);
     c.Check(rooted != nullptr, "the folder is held, code " + std::to_string(openError));
     if (rooted != nullptr) ReplaceFailsAsCreateDid(c, *rooted);
-    KeptPagesReadZeroAndShrink(c, *platform);
+    KeptPagesShrink(c, *platform);
 }
 
 }  // namespace e2e

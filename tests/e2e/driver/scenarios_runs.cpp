@@ -3,6 +3,8 @@
 // Runs that end well: the files, the title list, the trace, the controls.
 #include "scenario_common.h"
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -167,6 +169,69 @@ void UnsafeNames(Checks& c, const Env& env) {
     app.Close();
 }
 
+// Seven stored bytes that declare 4 GiB and stop at once: the file gets its
+// 4 GiB as zeros, which neither the program's memory holds nor, where the
+// file system keeps sparse files, the disk; the entry after it is written.
+void DeclaresFourGiB(Checks& c, const Env& env) {
+    std::vector<Entry> entries(2);
+    Entry& huge = entries[0];
+    huge.name = "data\\maps\\official\\camp_s01_huge\\huge.map";
+    huge.stored = {0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC};  // 4-byte sizes, 0xFFFFFFFF; stop
+    huge.out = "<M>MAP_MP_COOP_s01_huge\\huge.map";
+    huge.usize = 0xFFFFFFFFu;
+    huge.decoded = 0;
+    Entry& after = entries[1];
+    after.name = "data\\maps\\official\\camp_s01_huge\\after.txt";
+    after.stored = after.expected = BytesOf("written after it");
+    after.out = "<M>MAP_MP_COOP_s01_huge\\after.txt";
+    Bytes archive = BuildBig4(entries);
+    InstallGame(archive);
+    const std::string maps = MapsFolder();
+
+    App app(c, env);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
+    app.WaitStatus(kDone, kRunMs);
+    app.Settle();
+    c.ExpectLines("trace", app.Trace(), ExpectedRunTrace(kArchive, archive.size(), entries, maps));
+    ExpectFiles(c, {after}, maps);
+
+    const std::wstring path = Widen(OutputPath(huge, maps));
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    c.Check(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0, "the file is there");
+    c.ExpectEq("its size", (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, 0xFFFFFFFFll);
+    // The room it takes: Windows tells it for a sparse file by the compressed
+    // size, Wine (whose compressed size is the file's size) by the allocation.
+    DWORD high = 0;
+    const DWORD low = GetCompressedFileSizeW(path.c_str(), &high);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILE_STANDARD_INFO standard{};
+    GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard);
+    const long long room = std::min((static_cast<long long>(high) << 32) | low, standard.AllocationSize.QuadPart);
+    c.Check(room < (1 << 20), "its zeros take no room on the disk: " + std::to_string(room) + " bytes");
+    unsigned char last = 0xEE;
+    DWORD got = 0;
+    LARGE_INTEGER at{};
+    at.QuadPart = 0xFFFFFFFEll;
+    c.Check(file != INVALID_HANDLE_VALUE && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+                ReadFile(file, &last, 1, &got, nullptr) && got == 1 && last == 0,
+            "its last byte reads zero");
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+
+    // Wine reads the counters of another process from its /proc status.
+    PROCESS_MEMORY_COUNTERS memory{};
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, app.Debuggee().ProcessId());
+    c.Check(process != nullptr && GetProcessMemoryInfo(process, &memory, sizeof memory) != 0,
+            "the program's memory counters");
+    if (process != nullptr) CloseHandle(process);
+    const auto peakMiB = static_cast<long long>(memory.PeakWorkingSetSize >> 20);
+    c.Check(memory.PeakWorkingSetSize > 0 && peakMiB < 256,
+            "the program's peak working set stays small: " + std::to_string(peakMiB) + " MiB");
+    ExpectNoErrorBox(app, c);
+    app.Close();
+}
+
 // The fixture maker's sample: real-sized compressed maps next to plain files.
 void SampleArchive(Checks& c, const Env& env) {
     if (env.sampleDir.empty()) throw Abort{"no sample archive given (mkbig sample, --sample DIR)"};
@@ -211,6 +276,7 @@ void AddRunScenarios(std::vector<Scenario>& v) {
     v.push_back({"edit-during-run", EditDuringRun});
     v.push_back({"unsafe-names", UnsafeNames});
     v.push_back({"sample-archive", SampleArchive});
+    v.push_back({"declares-4gib", DeclaresFourGiB});
     Conditions ordinary;
     ordinary.ordinaryUser = true;
     v.push_back({"full-run-ordinary-user", FullRun, ordinary});
