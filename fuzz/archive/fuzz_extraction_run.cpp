@@ -109,16 +109,20 @@ void CheckWrittenPath(const std::string& path) {
         Violation("created outside the maps folder", path);
 }
 
-// Looks at every path as the run hands it over, before the platform resolves it.
+// Looks at every path the run creates or moves a file to, as the held folder
+// it goes through leads to it.
 class WatchedPlatform : public quarnel::MemoryPlatform {
 public:
-    quarnel::FileHandle CreateNew(const std::string& path, quarnel::ShareMode share) override {
-        CheckWrittenPath(path);
-        return MemoryPlatform::CreateNew(path, share);
+    quarnel::FileHandle CreateNewIn(quarnel::FolderHandle folder, const std::string& name,
+                                    quarnel::ShareMode share) override {
+        const quarnel::FileHandle file = MemoryPlatform::CreateNewIn(folder, name, share);
+        CheckWrittenPath(CreatedPaths().back());
+        return file;
     }
-    void MoveIntoPlace(quarnel::FileHandle file, const std::string& to, quarnel::ShareMode share) override {
-        CheckWrittenPath(to);
-        MemoryPlatform::MoveIntoPlace(file, to, share);
+    void MoveIntoPlaceIn(quarnel::FileHandle file, quarnel::FolderHandle folder, const std::string& name,
+                         quarnel::ShareMode share) override {
+        MemoryPlatform::MoveIntoPlaceIn(file, folder, name, share);
+        CheckWrittenPath(ReplacedPaths().back());
     }
 };
 

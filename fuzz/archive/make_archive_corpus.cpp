@@ -68,5 +68,10 @@ int main(int argc, char** argv) {
     ok &= Write(folder, "declares_more_than_it_produces.big",
                 {{"data\\maps\\official\\camp_z01\\short.map", quarnel::test::AbracadabraStream(100000)},
                  {"data\\maps\\official\\camp_z01\\huge.map", {0x90, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFC}}});
+    // One folder named in two cases: a run writes both entries into it, and
+    // the removal must take it back as one folder.
+    ok &= Write(folder, "folder_named_in_two_cases.big",
+                {{"data\\maps\\official\\camp_s00\\a.map", PlainBytes(4, 13)},
+                 {"data\\maps\\official\\camp_S00\\b.map", PlainBytes(4, 14)}});
     return ok ? 0 : 1;
 }

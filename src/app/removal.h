@@ -5,25 +5,24 @@
 // file holding exactly those bytes; a folder only when it is then empty.
 // Everything is compared before anything is deleted.
 //
-// Links above the maps folder and above the archive's folder are the player's
-// setup and followed; below them none is. Each file is compared and deleted
-// through the folder held for it, and only while its name still leads to the
-// file compared. Entries that reach one file compare the last of them.
-// docs/linux.md has the whole story.
+// The maps folder and the archive's folder are reached by their paths, as a
+// run reaches them, links and all: the player's setup. Below them no link is
+// followed. Each file is compared and deleted through the folder held for it,
+// and only while its name still leads to the file compared. Entries that
+// reach one file compare the last of them. docs/linux.md has the whole story.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "archive/extraction_run.h"
-#include "platform/file.h"
+#include "archive/output_folders.h"
+#include "archive/output_walk.h"
 #include "platform/platform.h"
+#include "platform/whole_file.h"
 
 namespace quarnel {
 
@@ -83,40 +82,34 @@ public:
     void CarryOut(ElevatedStarter* elevated = nullptr);
 
 private:
-    // A folder below a held one, as reached from it: held, missing (or a
-    // file), or a link somewhere on the way.
-    struct Reached {
-        FolderHandle folder = kNoFolder;
-        bool link = false;
-    };
-    // Where an item is: a name in a held folder (kNoFolder behind a link),
-    // and for a file that was compared, which file that was.
+    // Where an item is: a name as its held folder lists it (no folder behind
+    // a link), and for a file that was compared, which file that was. The
+    // held folder tells one folder from another: each is held once, whatever
+    // spelling led to it (output_folders.h).
     struct Place {
-        FolderHandle folder = kNoFolder;
-        std::string folderText;  // the held folder's path, as the run spells it
+        const ListedFolder* folder = nullptr;
         std::string name;
         std::optional<FileIdentity> identity;
     };
+    // Whether each name in a held folder goes, as far as the items know.
+    using Goes = std::map<const ListedFolder*, std::map<std::string, bool>>;
 
     void Find(const std::string& archivePath, const std::string& mapsPath);
-    Reached Hold(const std::string& path, FolderHandle handle);
-    Reached Descend(const std::string& root, const std::vector<std::string>& parts, std::size_t count);
-    Reached ArchiveFolder(const std::string& archivePath);
-    void AddFile(RemovalItem::Kind kind, const std::string& path, const Reached& folder, const std::string& folderText,
+    void AddFile(RemovalItem::Kind kind, const std::string& path, const OutputFolders::Reached& folder,
                  const std::string& name, const std::uint8_t* data, std::size_t count, std::uint64_t size);
-    void AddLeftovers(const std::set<std::string>& outputs);
-    void AddFolders(const std::map<std::string, std::pair<std::string, std::vector<std::string>>>& folders);
-    bool Empties(const Place& folder, const std::vector<bool>& goes);
+    void AddLeftovers(const std::vector<EntryOutput>& outputs);
+    void AddFolders(const std::vector<EntryOutput>& outputs);
+    void Add(const RemovalItem& item, const Place& place);
     RemovalItem::State AfterRefusal(const Place& place, RemovalItem::State otherwise);
     RemovalItem::State RemovedElevated(const Place& place, ElevatedStarter& elevated);
 
     Platform& platform_;
+    OutputFolders folders_;
     RunOutcome outcome_ = RunOutcome::Done;
     std::vector<RemovalItem> items_;
-    std::vector<Place> places_;                      // one for each item
+    std::vector<Place> places_;                     // one for each item
     std::map<std::string, std::size_t> fileIndex_;  // the file items by the file they reach
-    std::vector<HeldFolder> held_;
-    std::map<std::string, Reached> reached_;  // by the folder's path as the run spells it
+    Goes goes_;
 };
 
 }  // namespace quarnel

@@ -106,8 +106,9 @@ bool Holds(Platform& platform, FileHandle handle, const std::string& expected) {
 }
 
 int RemoveFromHeld(Platform& platform, FolderHandle folder, const std::string& target) {
-    for (const std::string& name : LeftoversFor(platform, folder, target)) platform.RemoveFileIn(folder, name, nullptr);
     const std::string name(kModStringsName);
+    for (const std::string& leftover : ListedFolder(platform, folder, FolderPart(target)).LeftoversOf(name))
+        platform.RemoveFileIn(folder, leftover, nullptr);
     switch (platform.KindIn(folder, name)) {
     case EntryKind::Missing: return kTitleListRemoved;
     case EntryKind::Folder:

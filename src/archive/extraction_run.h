@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One whole extraction: test and open the archive, read its header, and for
 // every entry read, unpack, name, create the folder, write, release; then the
-// title list. Everything the window would answer is asked of the host.
+// title list. Everything the window would answer is asked of the host. The
+// folders it writes into are held as the removal holds them
+// (output_folders.h).
 #pragma once
 
 #include <cstdint>
@@ -10,19 +12,12 @@
 #include <string>
 
 #include "archive/extraction_host.h"
+#include "archive/output_walk.h"
 #include "platform/platform.h"
 
 namespace quarnel {
 
-class OutputWalk;
-
-// How a run ended without raising. The window says nothing for the two quiet
-// endings; the command-line tool reports them.
-enum class RunOutcome {
-    Done,             // every entry written and the title list saved
-    ArchiveNotFound,  // the archive test failed; RunStatus::ArchiveNotFound was shown
-    NotBig4,          // the file's magic is not "BIG4"; nothing else happened
-};
+class OutputFolders;
 
 class ExtractionRun {
 public:
@@ -39,7 +34,7 @@ public:
     std::size_t MapFoldersWritten() const { return mapFolders_.size(); }
 
 private:
-    void ExtractEntry(OutputWalk& walk, const std::string& archivePath, std::uint32_t index);
+    void ExtractEntry(OutputWalk& walk, OutputFolders& folders, std::uint32_t index);
 
     Platform& platform_;
     ExtractionHost& host_;

@@ -56,8 +56,11 @@ std::string MakeOutputName(const std::string& name, const std::string& mapsPath)
     // of 0x5C is a backslash and nothing else (in code page 932 it may be the
     // second half of a character, as in "表").
     if (!path.empty() && path.back() != '\\') path += '\\';
-    path.append(name, kOfficialMapsFolder.size());
-    return ReplaceAllIgnoringCase(path, "\\camp_", "\\MAP_MP_COOP_");
+    // From the backslash that ends the prefix on, so that the first folder
+    // is renamed too; the maps folder is the player's and keeps its name.
+    const std::string_view rest = std::string_view(name).substr(kOfficialMapsFolder.size() - 1);
+    const std::string renamed = ReplaceAllIgnoringCase(rest, "\\camp_", "\\MAP_MP_COOP_");
+    return path.append(renamed, 1);
 }
 
 bool IsWrittenIntoMapsFolder(std::string_view name) {

@@ -15,11 +15,11 @@ inline constexpr std::string_view kOfficialMapsFolder = "data\\maps\\official\\"
 
 // The output path of an entry's name. A name that begins with
 // kOfficialMapsFolder becomes the maps folder (with a backslash added when it
-// lacks one) plus the rest of the name; any other name stays as it is, and is
-// only traced. Then every "\camp_" of that whole path, the maps folder's own
-// text included, becomes "\MAP_MP_COOP_". Patterns are matched without regard
-// to case, left to right, without overlaps. The name, the folder and the
-// result are UTF-8.
+// lacks one) plus the rest of the name, in which every "\camp_" becomes
+// "\MAP_MP_COOP_", the backslash that ends the prefix counted; the maps
+// folder's own text stays as it is. Any other name is only traced, with every
+// "\camp_" of it replaced. Patterns are matched without regard to case, left
+// to right, without overlaps. The name, the folder and the result are UTF-8.
 std::string MakeOutputName(const std::string& name, const std::string& mapsPath);
 
 // Whether a run writes the entry of this name: it begins with

@@ -5,6 +5,7 @@
 #include "archive/output_name.h"
 #include "archive/trace.h"
 #include "archive/unpack.h"
+#include "base/paths.h"
 #include "base/translatable.h"
 #include "base/unicode.h"
 #include "refpack/refpack.h"
@@ -25,6 +26,18 @@ void TraceRecord(Platform& platform, const ArchivedFile& record, const std::stri
     platform.Trace(trace::Decompressing());
 }
 
+// The parts of a relative path, at either separator.
+std::vector<std::string> Parts(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= path.size(); ++at) {
+        if (at < path.size() && !IsSeparator(path[at])) continue;
+        if (at > start) parts.emplace_back(path.substr(start, at - start));
+        start = at + 1;
+    }
+    return parts;
+}
+
 }  // namespace
 
 Error PathTooLongError(const std::string& name, const std::string& outputPath) {
@@ -40,36 +53,61 @@ std::size_t WalkedEntry::ByteCount() const { return record_.USize != 0 ? unpacke
 
 std::uint64_t WalkedEntry::FileSize() const { return OutputSize(record_); }
 
-EntryOutput WalkedEntry::OutputFor(const std::string& mapsPath) const {
-    EntryOutput output;
-    output.path = MakeOutputName(name_, mapsPath);
-    if (!IsWrittenIntoMapsFolder(name_)) {
-        output.verdict = EntryOutput::Verdict::Skipped;
-    } else if (Utf16Length(output.path) > kMaxPathLength) {
-        output.verdict = EntryOutput::Verdict::PathTooLong;
-    } else {
-        output.verdict = EntryOutput::Verdict::Written;
-    }
-    return output;
-}
-
 void WalkedEntry::Release() {
     stored_.Release();
     unpacked_.pages.Release();
 }
 
-OutputWalk::OutputWalk(Platform& platform, Big4Reader& reader, std::uint32_t count)
-    : platform_(platform), reader_(reader), count_(count) {}
+OutputWalk::OutputWalk(Platform& platform, const std::string& archivePath)
+    : platform_(platform), archivePath_(archivePath), reader_(platform) {}
+
+RunOutcome OutputWalk::Open() {
+    if (!platform_.FileExists(archivePath_)) {
+        platform_.Trace(trace::ArchiveNotFound());
+        return RunOutcome::ArchiveNotFound;
+    }
+    if (!Concerning(archivePath_, [&] { return reader_.OpenArchive(archivePath_); })) {
+        reader_.CloseArchive();
+        return RunOutcome::NotBig4;
+    }
+    count_ = Concerning(archivePath_, [&] { return reader_.ReadArchiveHeader().FileCount; });
+    return RunOutcome::Done;
+}
 
 WalkedEntry OutputWalk::Next() {
-    WalkedEntry entry;
-    entry.stored_ = reader_.ReadArchivedFile(entry.record_);
-    ++next_;
-    entry.record_.USize = RefPackUnpackedSize(entry.stored_.data(), entry.record_.Size);
-    entry.name_ = reader_.EntryName();
-    TraceRecord(platform_, entry.record_, entry.name_);
-    entry.unpacked_ = Unpack(platform_, entry.record_, entry.name_, entry.stored_);
-    return entry;
+    return Concerning(archivePath_, [&] {
+        WalkedEntry entry;
+        entry.stored_ = reader_.ReadArchivedFile(entry.record_);
+        ++next_;
+        entry.record_.USize = RefPackUnpackedSize(entry.stored_.data(), entry.record_.Size);
+        entry.name_ = reader_.EntryName();
+        TraceRecord(platform_, entry.record_, entry.name_);
+        entry.unpacked_ = Unpack(platform_, entry.record_, entry.name_, entry.stored_);
+        return entry;
+    });
+}
+
+EntryOutput OutputWalk::OutputFor(const WalkedEntry& entry, const std::string& mapsPath) {
+    EntryOutput output;
+    output.path = MakeOutputName(entry.Name(), mapsPath);
+    platform_.Trace(trace::OutputFileName(output.path));
+    if (!IsWrittenIntoMapsFolder(entry.Name())) return output;
+    if (Utf16Length(output.path) > kMaxPathLength) throw PathTooLongError(entry.Name(), output.path);
+    output.written = true;
+    output.maps = mapsPath;
+    if (!output.maps.empty() && output.maps.back() != '\\') output.maps += '\\';
+    // The renaming keeps the maps folder's text, so the entry's part follows it.
+    const std::string_view rest = std::string_view(output.path).substr(output.maps.size());
+    output.folders = Parts(rest);
+    output.name = output.folders.back();
+    output.folders.pop_back();
+    const std::size_t lastBackslash = rest.rfind('\\');
+    output.created = lastBackslash == std::string_view::npos ? 0 : Parts(rest.substr(0, lastBackslash)).size();
+    return output;
+}
+
+void OutputWalk::Close() {
+    Concerning(archivePath_, [&] { reader_.CloseArchive(); });
 }
 
 }  // namespace quarnel

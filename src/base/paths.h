@@ -61,19 +61,16 @@ inline std::string PathKey(std::string_view path) {
     return key;
 }
 
-// The folder part of a path: up to and including its last "\" or ":"; empty
-// when it has neither.
-inline std::string FolderPart(const std::string& path) {
-    const std::size_t last = path.find_last_of("\\:");
-    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-
 // Where a path's name starts: behind its last separator of either kind, or
 // behind a drive's colon ("C:mod.str"), as Windows reads a path.
 inline std::size_t NameStart(std::string_view path) {
     const std::size_t cut = path.find_last_of("\\/:");
     return cut == std::string_view::npos ? 0 : cut + 1;
 }
+
+// The folder part of a path the player gives: up to and including its last
+// "\", "/" or ":"; empty when it has none of them.
+inline std::string FolderPart(const std::string& path) { return path.substr(0, NameStart(path)); }
 
 // The name among `names` that `name` leads to where names ignore letter case,
 // as Wine looks them up: itself when it is there, else the smallest in byte

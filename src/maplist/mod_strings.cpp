@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "base/text_format.h"
 #include "base/translatable.h"
+#include "platform/file.h"
 #include "platform/whole_file.h"
 
 namespace quarnel {
@@ -176,9 +177,15 @@ ModStringsWrite WriteModStrings(Platform& platform, const std::string& targetPat
         return ModStringsWrite{.outcome = ModStringsWrite::Outcome::NotCreated,
                                .code = error.IsIoFailure() ? error.IoCode() : kGeneralFailure};
     };
+    // The archive's folder by its path, links and all, as the archive itself
+    // is read: the list goes beside the archive that the run read.
+    const std::string folderPath = FolderPart(targetPath);
+    const HeldFolder held(platform, platform.OpenFolder(folderPath));
+    if (!held.IsOpen()) return {.outcome = ModStringsWrite::Outcome::NotCreated, .code = kPathNotFound};
+    ListedFolder folder(platform, held.Handle(), folderPath);
     WholeFile file;
     try {
-        file = WholeFile::Create(platform, targetPath, ShareMode::None);
+        file = WholeFile::Create(platform, folder, targetPath.substr(folderPath.size()), ShareMode::None);
     } catch (const Error& error) {
         return notCreated(error);
     }

@@ -39,7 +39,7 @@ struct ModStringsWrite {
 };
 
 // Writes the list at targetPath, opened without sharing, whole or not at all
-// (whole_file.h). Raises nothing but std::bad_alloc: every other failure is
+// (whole_file.h), in its folder opened by its path and held. Raises nothing but std::bad_alloc: every other failure is
 // in the result, for the caller to tell the user or the parent process.
 ModStringsWrite WriteModStrings(Platform& platform, const std::string& targetPath);
 

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 #include "base/error.h"
 #include "base/paths.h"
@@ -107,6 +109,12 @@ struct MemoryPlatform::Impl {
             return "";
         return (IsDriveRoot(it->second) ? it->second : it->second + "\\") + KeyOf(name);
     }
+    // KeyIn's key, or the failure of a call that must have one.
+    std::string KeyOrRaise(FolderHandle folder, const std::string& name) const {
+        std::string key = KeyIn(folder, name);
+        if (key.empty()) throw IoFailure(held.count(folder) == 0 ? kPathNotFound : kInvalidName);
+        return key;
+    }
     // The canonical path of a name in a held folder, for faults to match.
     std::string PathIn(FolderHandle folder, const std::string& name) const {
         const auto it = files.folders.find(held.at(folder));
@@ -194,6 +202,34 @@ void MemoryPlatform::DeleteEntry(const std::string& path) {
     const std::string key = KeyOf(impl_->Reached(path, false));
     impl_->files.files.erase(key);
     impl_->files.links.erase(key);
+}
+
+// Every key at or below `from` moves below `to`; held folders and open files
+// go with their own, as a handle stays with its folder on every system.
+void MemoryPlatform::MoveFolder(const std::string& from, const std::string& to) {
+    const std::string source = impl_->Reached(from, false);
+    const std::string target = impl_->Reached(to, false);
+    const std::string sourceKey = KeyOf(source);
+    const auto moved = [&](const std::string& key) -> std::optional<std::string> {
+        if (key != sourceKey && !key.starts_with(sourceKey + "\\")) return std::nullopt;
+        return KeyOf(target) + key.substr(sourceKey.size());
+    };
+    const auto renamed = [&](const std::string& path) { return target + path.substr(source.size()); };
+    MemoryFiles& files = impl_->files;
+    const auto rekey = [&](auto& map, auto rename) {
+        std::remove_reference_t<decltype(map)> kept;
+        for (auto& [key, value] : map) {
+            const auto now = moved(key);
+            if (now) rename(value);
+            kept.emplace(now.value_or(key), std::move(value));
+        }
+        map = std::move(kept);
+    };
+    rekey(files.files, [&](MemoryFiles::File& file) { file.path = renamed(file.path); });
+    rekey(files.folders, [&](std::string& path) { path = renamed(path); });
+    rekey(files.links, [&](MemoryFiles::Link& link) { link.path = renamed(link.path); });
+    for (auto& [handle, key] : impl_->held) key = moved(key).value_or(key);
+    for (auto& [handle, open] : files.handles) open.key = moved(open.key).value_or(open.key);
 }
 
 void MemoryPlatform::SetCurrentFolder(const std::string& folder) {
@@ -377,19 +413,14 @@ void MemoryPlatform::Close(FileHandle file) {
     impl_->files.handles.erase(file);
 }
 
-FileHandle MemoryPlatform::CreateNew(const std::string& path, ShareMode share) {
+FileHandle MemoryPlatform::CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) {
     MemoryFiles& files = impl_->files;
-    const std::string canonical = impl_->Reached(path, false);
-    const std::string key = KeyOf(canonical);
+    const std::string key = impl_->KeyOrRaise(folder, name);
+    const std::string canonical = impl_->PathIn(folder, name);
     impl_->created.push_back(canonical);
     if (const Fault* fault = impl_->faults.Fires(Op::CreateNew, canonical)) throw IoFailure(fault->code);
-    // A name that is taken is taken, whoever holds it and whatever it is. A
-    // path that ends in a separator names no file at all, and fails as
-    // opening it fails.
-    const bool named = !path.empty() && !IsSeparator(path.back());
-    if (named && (files.files.count(key) != 0 || files.folders.count(key) != 0 || files.links.count(key) != 0))
-        return kNoFile;
-    int code = files.OpenFailure(path, canonical);
+    if (files.files.count(key) != 0 || files.folders.count(key) != 0 || files.links.count(key) != 0) return kNoFile;
+    int code = files.OpenFailure(name, canonical);
     if (code == 0 && files.IsProtected(ParentOf(key))) code = kAccessDenied;
     if (code != 0) throw IoFailure(code);
 
@@ -399,16 +430,18 @@ FileHandle MemoryPlatform::CreateNew(const std::string& path, ShareMode share) {
 
 // The close is the step a failing Close fault stops; unlike Close, the file
 // is then deleted and the handle gone, as for any failure of the move.
-void MemoryPlatform::MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) {
+void MemoryPlatform::MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name,
+                                     ShareMode share) {
     MemoryFiles& files = impl_->files;
     const MemoryFiles::Handle& handle = files.HandleOf(file);
     const std::string key = handle.key;
     try {
         if (const Fault* fault = impl_->faults.Fires(Op::Close, handle.path)) throw IoFailure(fault->code);
         files.handles.erase(file);
-        const std::string target = impl_->Reached(to, false);
+        impl_->KeyOrRaise(folder, name);
+        const std::string target = impl_->PathIn(folder, name);
         if (const Fault* fault = impl_->faults.Fires(Op::Move, target)) throw IoFailure(fault->code);
-        files.Move(key, to, target, share);
+        files.Move(key, name, target, share);
     } catch (...) {
         files.handles.erase(file);
         files.files.erase(key);
@@ -440,6 +473,17 @@ FolderHandle MemoryPlatform::OpenSubfolder(FolderHandle folder, const std::strin
     return impl_->nextFolder++;
 }
 
+bool MemoryPlatform::CreateFolderIn(FolderHandle folder, const std::string& name) {
+    MemoryFiles& files = impl_->files;
+    const std::string key = impl_->KeyIn(folder, name);
+    if (key.empty() || impl_->faults.Fires(Op::CreateFolder, impl_->PathIn(folder, name)) != nullptr) return false;
+    const std::string parent = ParentOf(key);
+    if (!memory::IsValidName(name) || files.folders.count(parent) == 0 || files.IsProtected(parent)) return false;
+    if (files.folders.count(key) != 0 || files.files.count(key) != 0 || files.links.count(key) != 0) return false;
+    files.folders[key] = impl_->PathIn(folder, name);
+    return true;
+}
+
 void MemoryPlatform::CloseFolder(FolderHandle folder) noexcept { impl_->held.erase(folder); }
 
 EntryKind MemoryPlatform::KindIn(FolderHandle folder, const std::string& name) {
@@ -452,9 +496,8 @@ EntryKind MemoryPlatform::KindIn(FolderHandle folder, const std::string& name) {
 }
 
 FileHandle MemoryPlatform::OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) {
-    const std::string key = impl_->KeyIn(folder, name);
+    const std::string key = impl_->KeyOrRaise(folder, name);
     MemoryFiles& files = impl_->files;
-    if (key.empty()) throw IoFailure(impl_->held.count(folder) == 0 ? kPathNotFound : kInvalidName);
     const std::string canonical = impl_->PathIn(folder, name);
     if (const Fault* fault = impl_->faults.Fires(Op::OpenRead, canonical)) throw IoFailure(fault->code);
     if (files.links.count(key) != 0) throw IoFailure(kAccessDenied);
@@ -526,20 +569,6 @@ bool MemoryPlatform::FolderExists(const std::string& path) {
     const std::string canonical = impl_->Reached(path, true);
     if (impl_->faults.Fires(Op::FolderExists, canonical) != nullptr) return false;
     return !path.empty() && impl_->files.folders.count(KeyOf(canonical)) != 0;
-}
-
-bool MemoryPlatform::CreateFolder(const std::string& path) {
-    MemoryFiles& files = impl_->files;
-    const std::string canonical = impl_->Reached(path, false);
-    const std::string key = KeyOf(canonical);
-    if (impl_->faults.Fires(Op::CreateFolder, canonical) != nullptr) return false;
-    if (path.empty() || IsDriveRoot(canonical)) return false;
-    const std::string parent = ParentOf(key);
-    if (!memory::IsValidName(NameOf(canonical)) || files.folders.count(parent) == 0 || files.IsProtected(parent))
-        return false;
-    if (files.folders.count(key) != 0 || files.files.count(key) != 0 || files.links.count(key) != 0) return false;
-    files.folders[key] = canonical;
-    return true;
 }
 
 // Like GetDiskFreeSpaceEx, any existing folder of the drive will do.

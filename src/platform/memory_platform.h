@@ -7,8 +7,9 @@
 // and can inject a failure into any operation.
 //
 // Stricter than the real platforms where that catches faults: fresh page
-// buffers hold 0xA5. Links (AddLink) are followed
-// by the path calls where POSIX follows them, never by the held-folder calls.
+// buffers hold 0xA5. Links (AddLink) are followed by the path calls where
+// POSIX follows them, never by the held-folder calls; a held folder that
+// another program moves (MoveFolder) stays held.
 // A test that misuses it gets std::logic_error.
 #pragma once
 
@@ -43,6 +44,9 @@ public:
     void AddLink(const std::string& path, const std::string& target);
     // Deletes a file or a link as another program would, whoever holds it.
     void DeleteEntry(const std::string& path);
+    // Renames a folder, with all it holds, as another program would: what is
+    // held or open in it follows it. `to` must not exist; its folder must.
+    void MoveFolder(const std::string& from, const std::string& to);
     void SetCurrentFolder(const std::string& folder);
     void SetFreeBytes(const std::string& driveRoot, std::int64_t bytes);
     void SetPageLimit(std::uint64_t bytes);
@@ -92,9 +96,10 @@ public:
     std::uint64_t PagesKept() const;
     // The most page memory held at one time: in use and kept together.
     std::uint64_t PeakPagesInUse() const;
-    // Every path that was passed to CreateNew, in call order, canonical form.
+    // The path of every file that CreateNewIn was asked for, in call order,
+    // canonical form.
     const std::vector<std::string>& CreatedPaths() const;
-    // Every target of a MoveIntoPlace that succeeded, in call order,
+    // Every target of a MoveIntoPlaceIn that succeeded, in call order,
     // canonical form.
     const std::vector<std::string>& ReplacedPaths() const;
     // The canonical absolute form of a path: upper-cased drive letter, "\"
@@ -116,12 +121,12 @@ public:
     // The move is as MoveFileEx's with MOVEFILE_REPLACE_EXISTING, with the
     // codes the Win32 layer reports (MemoryFiles::Move). Op::Close fires at
     // the close and then Op::Move at the move, on the temporary path and the
-    // target respectively.
-    FileHandle CreateNew(const std::string& path, ShareMode share) override;
-    void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
+    // target respectively; Op::CreateNew and Op::CreateFolder at the creation.
+    FileHandle CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) override;
+    void MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
-    // A held folder is the folder of its path when it was opened; one
-    // deleted since holds nothing. Identities are {1, a number per file}.
+    // A held folder is the folder it was opened on, wherever it is moved
+    // since (MoveFolder); one deleted since holds nothing. Identities are {1, a number per file}.
     // OpenReadIn fires Op::OpenRead, and RemoveFileIn and
     // RemoveEmptyFolderIn fire Op::Remove, on the path of the name, as a
     // failure. RemoveFileIn refuses as DeleteFile does, each refusal for its
@@ -129,6 +134,7 @@ public:
     // file.
     FolderHandle OpenFolder(const std::string& path) override;
     FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override;
+    bool CreateFolderIn(FolderHandle folder, const std::string& name) override;
     void CloseFolder(FolderHandle folder) noexcept override;
     EntryKind KindIn(FolderHandle folder, const std::string& name) override;
     FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override;
@@ -142,7 +148,6 @@ public:
     std::string AnsiToUtf8(std::string_view ansi) override;
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
-    bool CreateFolder(const std::string& path) override;
     std::int64_t FreeBytes(const std::string& driveRoot) override;
     std::string AbsolutePath(const std::string& path) override;
     std::string SystemErrorText(int code) override;

@@ -107,34 +107,37 @@ public:
     virtual void Close(FileHandle file) = 0;
 
     // --- Files written whole (whole_file.h) ------------------------------
-    // Every file the program writes goes through CreateNew and MoveIntoPlace.
-    // These never open, replace or delete anything through a link: a link
-    // at a path they are given is neither followed nor taken for a file.
+    // Every file the program writes goes through these, in a held folder
+    // (below), and never through a link: one at the name is neither followed
+    // nor taken for a file.
     //
-    // Creates a file that does not exist yet, for reading and writing,
-    // shared as `share` says but never for deletion or renaming by another
-    // opener. A name that is taken, by a file, a folder or a link (whatever
-    // it points at), gives kNoFile: for a caller that draws names, that is an
-    // answer, not a failure. Any other failure raises.
-    virtual FileHandle CreateNew(const std::string& path, ShareMode share) = 0;
-    // Closes a file that CreateNew made and puts it at `to` in one step:
-    // whoever opens `to` finds the file that was there or the new one, never
-    // a mix, and never neither. What is at `to` is replaced, a link included
-    // (the link goes, its target stays as it was). A target that creating
-    // the file in place (CreateFile with CREATE_ALWAYS and `share`) would
-    // refuse is refused with the same code: one held by another opener, a
-    // read-only one, a folder. On a failure the new file is deleted and the
-    // failure raised; either way the handle is closed. Nothing is flushed to
-    // the disk first: the step is whole for the program stopping at any
-    // moment, not for the power failing.
-    virtual void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) = 0;
-    // Deletes a file that CreateNew made, through its handle, and closes it.
+    // Creates the file `name` in `folder`, which does not exist yet, for
+    // reading and writing, shared as `share` says but never for deletion or
+    // renaming by another opener. A name that is taken, by a file, a folder
+    // or a link (whatever it points at), gives kNoFile: for a caller that
+    // draws names, that is an answer, not a failure. Any other failure raises.
+    virtual FileHandle CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) = 0;
+    // Closes a file that CreateNewIn made in `folder` and puts it at `name`
+    // there in one step: whoever opens the name finds the file that was there
+    // or the new one, never a mix, and never neither. What is there is
+    // replaced, a link included (the link goes, its target stays as it was).
+    // A target that creating the file in place (CreateFile with
+    // CREATE_ALWAYS and `share`) would refuse is refused with the same code:
+    // one held by another opener, a read-only one, a folder. On a failure the
+    // new file is deleted and the failure raised; either way the handle is
+    // closed. Nothing is flushed to the disk first: the step is whole for the
+    // program stopping at any moment, not for the power failing.
+    virtual void MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name, ShareMode share) = 0;
+    // Deletes a file that CreateNewIn made, through its handle, and closes it.
     virtual void Discard(FileHandle file) noexcept = 0;
 
     // --- Held folders ------------------------------------------------------
-    // A name inside a held folder is one component, found as the path calls
-    // find names (without regard to ASCII case, an exact match first); no
-    // link at it is ever followed.
+    // A name inside a held folder is one component, and no link at it is
+    // ever followed. It is found as the path calls find names (without regard
+    // to ASCII case, an exact match first), but where it is created (above,
+    // and CreateFolderIn): there it is taken as spelt, and where names that
+    // differ in case alone are two (POSIX), a caller that means an existing
+    // one finds its spelling first (ListedFolder, whole_file.h).
     //
     // Opens the folder at a full path ("" is the current folder). Links on
     // the way and at the folder itself are followed: they are the player's
@@ -143,6 +146,9 @@ public:
     // Opens the folder `name` inside `folder`: kNoFolder for a link, a file,
     // or nothing.
     virtual FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) = 0;
+    // Creates the folder `name` inside `folder`, one level. Reports whether it
+    // did; a name that is taken, by anything, stays as it is.
+    virtual bool CreateFolderIn(FolderHandle folder, const std::string& name) = 0;
     virtual void CloseFolder(FolderHandle folder) noexcept = 0;
     virtual EntryKind KindIn(FolderHandle folder, const std::string& name) = 0;
     // Opens the file `name` in `folder` for reading as OpenRead does, and
@@ -188,9 +194,6 @@ public:
     // True when the path names an existing folder; a trailing separator makes
     // no difference.
     virtual bool FolderExists(const std::string& path) = 0;
-    // Creates one folder level. Reports whether it succeeded; callers that
-    // must not care ignore the result.
-    virtual bool CreateFolder(const std::string& path) = 0;
     // Bytes free for the current user on the drive whose root is given
     // ("C:\"), or -1 when the query fails.
     virtual std::int64_t FreeBytes(const std::string& driveRoot) = 0;

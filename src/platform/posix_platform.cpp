@@ -82,21 +82,22 @@ void LockOrRaise(int fd, int lock, const std::string& nativePath) {
     }
 }
 
-// rename(), after the target is opened for reading and writing and locked as
-// creating it in place would, without emptying it: a folder, a file this user
-// may not write and a file another opener holds locked fail here with the
-// codes of that creation, since rename() ignores locks and modes. A missing
-// target is simply created by the rename, and a link at the target is
+// renameat(), after the target is opened for reading and writing and locked
+// as creating it in place would, without emptying it: a folder, a file this
+// user may not write and a file another opener holds locked fail here with
+// the codes of that creation, since rename() ignores locks and modes. A
+// missing target is simply created by the rename, and a link at the target is
 // replaced by it: the probe does not follow it (O_NOFOLLOW), nor does it wait
 // on a FIFO (O_NONBLOCK).
-void RenameOver(const std::string& source, const std::string& target, ShareMode share) {
-    const int probe = Retrying([&] { return ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
-    if (probe < 0 && errno != ENOENT && errno != ELOOP) RaiseErrno(errno, target);
-    if (probe >= 0) LockOrRaise(probe, LockFor(share), target);
-    const int moved = ::rename(source.c_str(), target.c_str());
+void RenameOver(int fromFolder, const std::string& from, int folder, const std::string& name, ShareMode share) {
+    const int probe =
+        Retrying([&] { return ::openat(folder, name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
+    if (probe < 0 && errno != ENOENT && errno != ELOOP) RaiseErrno(errno);
+    if (probe >= 0) LockOrRaise(probe, LockFor(share), name);
+    const int moved = ::renameat(fromFolder, from.c_str(), folder, name.c_str());
     const int error = errno;
     if (probe >= 0) ::close(probe);
-    if (moved != 0) RaiseErrno(error, target);
+    if (moved != 0) RaiseErrno(error);
 }
 
 }  // namespace
@@ -127,7 +128,10 @@ int WindowsCodeOfErrno(int error, const std::string& nativePath) {
 
 // A temporary file still open is one whose write never finished.
 PosixPlatform::~PosixPlatform() {
-    for (const auto& [fd, temporary] : created_) ::unlink(temporary.c_str());
+    for (const auto& [fd, temporary] : created_) {
+        ::unlinkat(temporary.folder, temporary.name.c_str(), 0);
+        ::close(temporary.folder);
+    }
     for (const int fd : open_) ::close(fd);
     for (const int fd : folders_) ::close(fd);
 }
@@ -201,54 +205,11 @@ void PosixPlatform::Seek(FileHandle file, std::uint32_t position) {
 void PosixPlatform::Close(FileHandle file) {
     const int fd = Descriptor(file);
     open_.erase(fd);
-    created_.erase(fd);
+    if (const auto created = created_.find(fd); created != created_.end()) {
+        ::close(created->second.folder);
+        created_.erase(created);
+    }
     if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno);
-}
-
-FileHandle PosixPlatform::CreateNew(const std::string& path, ShareMode share) {
-    const std::string native = OnDisk(path);
-    const int fd =
-        Retrying([&] { return ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
-    if (fd < 0 && errno == EEXIST) return kNoFile;
-    if (fd < 0) RaiseErrno(errno, native);
-    try {
-        LockOrRaise(fd, LockFor(share), native);
-    } catch (...) {
-        ::unlink(native.c_str());  // LockOrRaise closed it
-        throw;
-    }
-    open_.insert(fd);
-    created_[fd] = native;
-    return fd;
-}
-
-// The file is closed first: a close that fails may have lost what was
-// written, and such a file must not take the target's place.
-void PosixPlatform::MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) {
-    const int fd = Descriptor(file);
-    const auto created = created_.find(fd);
-    if (created == created_.end()) throw IoFailure(kIoFileNotOpen);  // not a file of CreateNew
-    const std::string temporary = created->second;
-    created_.erase(created);
-    open_.erase(fd);
-    try {
-        if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno);
-        RenameOver(temporary, OnDisk(to), share);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-}
-
-void PosixPlatform::Discard(FileHandle file) noexcept {
-    if (file < 0 || file > std::numeric_limits<int>::max()) return;
-    const int fd = static_cast<int>(file);
-    const auto created = created_.find(fd);
-    if (created == created_.end()) return;
-    ::unlink(created->second.c_str());
-    ::close(fd);
-    open_.erase(fd);
-    created_.erase(created);
 }
 
 int PosixPlatform::FolderDescriptor(FolderHandle folder) const {
@@ -287,6 +248,75 @@ FolderHandle PosixPlatform::OpenSubfolder(FolderHandle folder, const std::string
     if (fd < 0) return kNoFolder;
     folders_.insert(fd);
     return fd;
+}
+
+bool PosixPlatform::CreateFolderIn(FolderHandle folder, const std::string& name) {
+    const int at = FolderDescriptor(folder);
+    return at >= 0 && IsComponent(name) && ::mkdirat(at, name.c_str(), 0777) == 0;
+}
+
+// The folder's descriptor is duplicated for the file, so that its rename or
+// deletion finds that folder whatever becomes of the caller's descriptor.
+FileHandle PosixPlatform::CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) {
+    const int at = FolderDescriptor(folder);
+    if (at < 0) throw IoFailure(kPathNotFound);
+    if (!IsComponent(name)) throw IoFailure(kInvalidName);
+    const int fd = Retrying(
+        [&] { return ::openat(at, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
+    if (fd < 0 && errno == EEXIST) return kNoFile;
+    if (fd < 0) throw IoFailure(errno == ENOENT ? kPathNotFound : WindowsCodeOfErrno(errno));
+    const int own = ::fcntl(at, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlinkat(at, name.c_str(), 0);
+        RaiseErrno(error);
+    }
+    try {
+        LockOrRaise(fd, LockFor(share), name);
+    } catch (...) {
+        ::unlinkat(at, name.c_str(), 0);  // LockOrRaise closed it
+        ::close(own);
+        throw;
+    }
+    open_.insert(fd);
+    created_[fd] = {own, name};
+    return fd;
+}
+
+// The file is closed first: a close that fails may have lost what was
+// written, and such a file must not take the target's place.
+void PosixPlatform::MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name, ShareMode share) {
+    const int fd = Descriptor(file);
+    const auto created = created_.find(fd);
+    if (created == created_.end()) throw IoFailure(kIoFileNotOpen);  // not a file of CreateNewIn
+    const Created temporary = created->second;
+    created_.erase(created);
+    open_.erase(fd);
+    try {
+        if (::close(fd) != 0 && errno != EINTR) RaiseErrno(errno);
+        const int at = FolderDescriptor(folder);
+        if (at < 0) throw IoFailure(kPathNotFound);
+        if (!IsComponent(name)) throw IoFailure(kInvalidName);
+        RenameOver(temporary.folder, temporary.name, at, name, share);
+    } catch (...) {
+        ::unlinkat(temporary.folder, temporary.name.c_str(), 0);
+        ::close(temporary.folder);
+        throw;
+    }
+    ::close(temporary.folder);
+}
+
+void PosixPlatform::Discard(FileHandle file) noexcept {
+    if (file < 0 || file > std::numeric_limits<int>::max()) return;
+    const int fd = static_cast<int>(file);
+    const auto created = created_.find(fd);
+    if (created == created_.end()) return;
+    ::unlinkat(created->second.folder, created->second.name.c_str(), 0);
+    ::close(created->second.folder);
+    ::close(fd);
+    open_.erase(fd);
+    created_.erase(created);
 }
 
 void PosixPlatform::CloseFolder(FolderHandle folder) noexcept {
@@ -404,10 +434,6 @@ bool PosixPlatform::FileExists(const std::string& path) {
 
 bool PosixPlatform::FolderExists(const std::string& path) {
     return !path.empty() && IsFolder(OnDisk(path));
-}
-
-bool PosixPlatform::CreateFolder(const std::string& path) {
-    return !path.empty() && ::mkdir(OnDisk(path).c_str(), 0777) == 0;
 }
 
 std::int64_t PosixPlatform::FreeBytes(const std::string& driveRoot) {

@@ -4,12 +4,12 @@
 // native tests run on it.
 //
 // Paths: every "\" becomes "/" where a path meets the file system, and
-// opening, creating and testing a file or folder (and asking for free space)
-// find names regardless of letter case as Wine does (MatchExistingCase in
-// posix_path_case.h), and so do the names inside a held folder; nothing else
-// is translated. A drive path such as "C:\maps" has no meaning here and is
-// taken as given ("C:/maps", a relative path), so callers on POSIX pass POSIX
-// paths with either separator.
+// opening and testing a file or folder (and asking for free space) find names
+// regardless of letter case as Wine does (MatchExistingCase in
+// posix_path_case.h), and so do the names inside a held folder but those it
+// creates; nothing else is translated. A drive path such as "C:\maps" has no
+// meaning here and is taken as given ("C:/maps", a relative path), so callers
+// on POSIX pass POSIX paths with either separator.
 //
 // Failures raise the Windows error code that best matches errno, so the core's
 // messages ("File not found", "I/O error 32", ...) read the same on every
@@ -55,20 +55,22 @@ public:
     void SetSize(FileHandle file, std::uint64_t size) override;
     void Seek(FileHandle file, std::uint32_t position) override;
     void Close(FileHandle file) override;
-    // open() with O_CREAT | O_EXCL | O_NOFOLLOW, which refuses any name that
-    // is taken, a dangling link included; then the lock.
-    FileHandle CreateNew(const std::string& path, ShareMode share) override;
-    // Closes the file and renames it over the target after opening the
-    // target as creating it in place would (its flock() included), since
+    // openat() with O_CREAT | O_EXCL | O_NOFOLLOW, which refuses any name
+    // that is taken, a dangling link included; then the lock.
+    FileHandle CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) override;
+    // Closes the file and renames it over the target (renameat) after opening
+    // the target as creating it in place would (its flock() included), since
     // rename() ignores locks and modes; rename() replaces a link at the
     // target and never follows it.
-    void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override;
+    void MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
     // A held folder is a descriptor opened with O_DIRECTORY; below it each
     // name is opened with openat() and O_NOFOLLOW, and looked at with
     // fstatat() and AT_SYMLINK_NOFOLLOW.
     FolderHandle OpenFolder(const std::string& path) override;
     FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override;
+    // mkdirat().
+    bool CreateFolderIn(FolderHandle folder, const std::string& name) override;
     void CloseFolder(FolderHandle folder) noexcept override;
     EntryKind KindIn(FolderHandle folder, const std::string& name) override;
     // Only a regular file opens; anything else raises 5.
@@ -92,7 +94,6 @@ public:
 
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
-    bool CreateFolder(const std::string& path) override;
     // POSIX has no drive roots: any existing folder is accepted, and the space
     // of the file system that holds it is reported (so callers pass the maps
     // folder itself).
@@ -120,7 +121,13 @@ private:
     TraceSink traceSink_;
     std::set<int> open_;
     std::set<int> folders_;
-    std::map<int, std::string> created_;  // the native path of each file CreateNew made, until it is closed
+    // Each file CreateNewIn made, until it is closed: its folder (a
+    // descriptor of its own) and its name there.
+    struct Created {
+        int folder;
+        std::string name;
+    };
+    std::map<int, Created> created_;
     std::unique_ptr<PageAllocator> pages_;
 };
 

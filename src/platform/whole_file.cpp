@@ -8,7 +8,6 @@
 #include "base/error.h"
 #include "base/paths.h"
 #include "base/unicode.h"
-#include "platform/file.h"
 
 namespace quarnel {
 
@@ -77,39 +76,90 @@ bool IsTemporaryNameFor(std::string_view name, const std::string& target) {
            IsMarkDrawAndRest(name, kEarlierTemporaryMark, 0, targetName);
 }
 
-std::vector<std::string> LeftoversFor(Platform& platform, FolderHandle folder, const std::string& target,
-                                      const std::set<std::string>& spared) {
-    const std::string folderPath = target.substr(0, NameStart(target));
-    const std::string targetKey = PathKey(target);
+namespace {
+
+std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = AsciiUpper(c);
+    return upper;
+}
+
+std::string RestKey(std::string_view mark, std::size_t drawn, std::string_view rest) {
+    return std::string(mark) + static_cast<char>('0' + drawn) + UpperAscii(rest);
+}
+
+// Each key under which `name` would be a temporary name of some target: its
+// mark, a count of drawn characters that follow it, and the rest.
+template <typename Visit>
+void ForEachRestKey(std::string_view name, Visit visit) {
+    for (const std::string_view mark : {kTemporaryMark, kEarlierTemporaryMark}) {
+        if (!name.starts_with(mark)) continue;
+        for (std::size_t drawn = 0; drawn <= kMostDrawn && mark.size() + drawn <= name.size() &&
+                                    IsDrawn(name.substr(mark.size(), drawn));
+             ++drawn)
+            visit(RestKey(mark, drawn, name.substr(mark.size() + drawn)));
+    }
+}
+
+}  // namespace
+
+ListedFolder::ListedFolder(Platform& platform, FolderHandle folder, std::string path)
+    : handle_(folder), path_(std::move(path)) {
+    for (const std::string& name : platform.NamesIn(folder, "")) Add(name);
+}
+
+std::string ListedFolder::Find(std::string_view name) const {
+    const auto it = byKey_.find(UpperAscii(name));
+    if (it == byKey_.end()) return "";
+    const std::string exact(name);
+    return it->second.count(exact) != 0 ? exact : *it->second.begin();
+}
+
+void ListedFolder::Add(const std::string& name) {
+    if (!byKey_[UpperAscii(name)].insert(name).second) return;
+    ForEachRestKey(name, [&](const std::string& key) { byRest_.emplace(key, name); });
+}
+
+std::vector<std::string> ListedFolder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& [key, spellings] : byKey_) names.insert(names.end(), spellings.begin(), spellings.end());
+    return names;
+}
+
+// The three shapes IsTemporaryNameFor takes, each looked up by its key; the
+// rule itself has the last word.
+std::vector<std::string> ListedFolder::LeftoversOf(const std::string& target,
+                                                   const std::set<std::string>& spared) const {
+    if (target.empty()) return {};
+    std::set<std::string> found;
+    const auto look = [&](std::string_view mark, std::size_t drawn) {
+        const std::string_view rest = std::string_view(target).substr(RestStart(target, mark, drawn));
+        const auto [from, to] = byRest_.equal_range(RestKey(mark, drawn, rest));
+        for (auto at = from; at != to; ++at) found.insert(at->second);
+    };
+    look(kTemporaryMark, DrawnFor(target));
+    look(kEarlierTemporaryMark, DrawnFor(target));
+    look(kEarlierTemporaryMark, 0);
+    const std::string targetKey = PathKey(path_ + target);
     std::vector<std::string> leftovers;
-    for (const std::string& name : platform.NamesIn(folder, "")) {
-        if (!IsTemporaryNameFor(name, target)) continue;
-        const std::string key = PathKey(folderPath + name);
-        if (key != targetKey && spared.count(key) == 0) leftovers.push_back(name);
+    for (const std::string& name : found) {
+        const std::string key = PathKey(path_ + name);
+        if (key != targetKey && spared.count(key) == 0 && IsTemporaryNameFor(name, target)) leftovers.push_back(name);
     }
     return leftovers;
 }
 
-WholeFile WholeFile::Create(Platform& platform, const std::string& target, ShareMode share,
+WholeFile WholeFile::Create(Platform& platform, ListedFolder& folder, const std::string& target, ShareMode share,
                             const std::set<std::string>& spared) {
     WholeFile file;
     file.platform_ = &platform;
+    file.folder_ = &folder;
     file.target_ = target;
     file.share_ = share;
-    // No file can have an empty name: the creation of the target itself
-    // gives the reason, as it did when files were created in place.
-    if (TemporaryPathFor(target, 0) == target) {
-        const FileHandle taken = platform.CreateNew(target, share);
-        if (taken != kNoFile) platform.Discard(taken);
-        throw IoFailure(kInvalidName);
-    }
-    const HeldFolder folder(platform, platform.OpenFolder(target.substr(0, NameStart(target))));
-    if (folder.IsOpen()) {
-        for (const std::string& name : LeftoversFor(platform, folder.Handle(), target, spared))
-            platform.RemoveFileIn(folder.Handle(), name, nullptr);
-    }
+    for (const std::string& name : folder.LeftoversOf(target, spared))
+        platform.RemoveFileIn(folder.Handle(), name, nullptr);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        file.handle_ = platform.CreateNew(TemporaryPathFor(target, platform.RandomNumber()), share);
+        file.handle_ = platform.CreateNewIn(folder.Handle(), TemporaryPathFor(target, platform.RandomNumber()), share);
         if (file.handle_ != kNoFile) return file;
     }
     throw IoFailure(kFileExists);
@@ -121,6 +171,7 @@ WholeFile& WholeFile::operator=(WholeFile&& other) noexcept {
     if (this != &other) {
         Discard();
         platform_ = std::exchange(other.platform_, nullptr);
+        folder_ = std::exchange(other.folder_, nullptr);
         target_ = std::move(other.target_);
         share_ = other.share_;
         handle_ = std::exchange(other.handle_, kNoFile);
@@ -128,7 +179,12 @@ WholeFile& WholeFile::operator=(WholeFile&& other) noexcept {
     return *this;
 }
 
-void WholeFile::MoveIntoPlace() { platform_->MoveIntoPlace(std::exchange(handle_, kNoFile), target_, share_); }
+void WholeFile::MoveIntoPlace() {
+    const std::string found = folder_->Find(target_);
+    const std::string name = found.empty() ? target_ : found;
+    platform_->MoveIntoPlaceIn(std::exchange(handle_, kNoFile), folder_->Handle(), name, share_);
+    folder_->Add(name);
+}
 
 void WholeFile::Discard() noexcept {
     if (handle_ != kNoFile) platform_->Discard(std::exchange(handle_, kNoFile));

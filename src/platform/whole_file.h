@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A file that appears whole or not at all: every file the program writes goes
-// to a temporary file beside its target, which is then moved over the target
-// in one step (Platform::MoveIntoPlace). Nothing is flushed: the promise holds
+// to a temporary file beside its target, in the target's folder held open,
+// which is then moved over the target in one step (Platform::MoveIntoPlaceIn). Nothing is flushed: the promise holds
 // for the program stopping at any moment, not for the power failing.
 //
 // The folder may be someone else's (the elevated copy writes mod.str into the
@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -39,22 +40,46 @@ std::string TemporaryPathFor(const std::string& target, std::uint64_t random);
 // without regard to ASCII letter case.
 bool IsTemporaryNameFor(std::string_view name, const std::string& target);
 
-// The temporary files for `target` that are in `folder` now, its folder
-// held, as names there: what killed runs left, since a run deletes its own.
-// Neither the target itself nor a path of `spared` (by PathKey) is one,
-// whatever its name.
-std::vector<std::string> LeftoversFor(Platform& platform, FolderHandle folder, const std::string& target,
-                                      const std::set<std::string>& spared = {});
+// A held folder's names, listed once and then kept up to date with what the
+// program creates there, so that a name is matched through an index rather
+// than by listing the folder again. It does not own the handle.
+class ListedFolder {
+public:
+    // Lists `folder`, whose path as the program spells it is `path` (empty,
+    // or ending in a separator).
+    ListedFolder(Platform& platform, FolderHandle folder, std::string path);
+
+    FolderHandle Handle() const { return handle_; }
+    const std::string& Path() const { return path_; }
+    // The name that `name` leads to as Windows and Wine find names
+    // (MatchingName): itself, else the smallest that matches it ignoring
+    // ASCII case; "" for none.
+    std::string Find(std::string_view name) const;
+    void Add(const std::string& name);
+    std::vector<std::string> Names() const;
+    // The temporary files for the name `target` here, as names: what killed
+    // runs left, since a run deletes its own. Neither the target itself nor a
+    // path of `spared` (by PathKey) is one, whatever its name.
+    std::vector<std::string> LeftoversOf(const std::string& target, const std::set<std::string>& spared = {}) const;
+
+private:
+    FolderHandle handle_;
+    std::string path_;
+    std::map<std::string, std::set<std::string>> byKey_;  // the names by their ASCII upper case
+    // The names a temporary name could be, by what they keep of their target's
+    // name, for each mark and count of drawn characters they may hold.
+    std::multimap<std::string, std::string> byRest_;
+};
 
 class WholeFile {
 public:
     WholeFile() = default;
-    // Deletes the leftovers for `target` (LeftoversFor, sparing `spared`),
-    // then creates its temporary file, shared as `share` says (as the target
-    // would have been created). Raises CreateNew's failure; nothing is left
-    // to delete then. A target whose name is empty fails as creating it in
-    // place would.
-    static WholeFile Create(Platform& platform, const std::string& target, ShareMode share,
+    // Deletes the leftovers for the name `target` in `folder` (LeftoversOf,
+    // sparing `spared`), then creates its temporary file there, shared as
+    // `share` says (as the target would have been created). Raises
+    // CreateNewIn's failure; nothing is left to delete then. The folder
+    // outlives the file.
+    static WholeFile Create(Platform& platform, ListedFolder& folder, const std::string& target, ShareMode share,
                             const std::set<std::string>& spared = {});
 
     // A WholeFile that goes away before MoveIntoPlace deletes its temporary
@@ -69,16 +94,17 @@ public:
     void Write(const void* data, std::size_t count) { platform_->Write(handle_, data, count); }
     // Zeros behind what was written, up to `size` bytes, without holding them.
     void SetSize(std::uint64_t size) { platform_->SetSize(handle_, size); }
-    // Closes the temporary file and moves it over the target. Raises the
-    // failure of either step (the temporary file is gone then): where the
-    // target refuses to be replaced, the code that creating it would have
-    // raised.
+    // Closes the temporary file and moves it over the target, in the spelling
+    // the folder has for it. Raises the failure of either step (the temporary
+    // file is gone then): where the target refuses to be replaced, the code
+    // that creating it would have raised.
     void MoveIntoPlace();
 
 private:
     void Discard() noexcept;
 
     Platform* platform_ = nullptr;
+    ListedFolder* folder_ = nullptr;
     std::string target_;
     ShareMode share_ = ShareMode::ReadWrite;
     FileHandle handle_ = kNoFile;  // the temporary file, until it is in place or deleted

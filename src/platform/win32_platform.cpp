@@ -230,42 +230,6 @@ public:
         if (!::CloseHandle(h)) RaiseLastError();
     }
 
-    // DELETE access, for the rename and the deletion through the handle;
-    // other openers never get to delete or rename it (no FILE_SHARE_DELETE).
-    FileHandle CreateNew(const std::string& path, ShareMode share) override {
-        const HANDLE h = ::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareFlags(share),
-                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | kNoLinkFollowed, nullptr);
-        if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) return kNoFile;
-        return Open(h);
-    }
-
-    // The file is renamed through its handle, so that what lands at the
-    // target is the file this process created and wrote, whatever happened to
-    // its name meanwhile. The rename replaces a link at the target, and what
-    // it points to stays as it was. The old file's security descriptor goes
-    // with it, as with MoveFileEx: the new one has what it inherited from the
-    // folder when it was created, as a file created there anew would.
-    // The rename and the creation in place refuse different targets, with
-    // different codes; what the user reads must be what the creation said.
-    // - CreateFile with CREATE_ALWAYS refuses a read-only file, and a hidden
-    //   or system one when asked for normal attributes, with 5. The rename
-    //   replaces a read-only one under Wine and a hidden one everywhere; the
-    //   attributes are tested first.
-    // - The rename refuses a target that anyone holds open with 5, where the
-    //   creation met 32 only when the holder did not share as it asked
-    //   (HeldTargetCode).
-    // The rename goes relative to the target's folder, held open: links on
-    // the way to it are followed, as in every path the user gives.
-    void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override {
-        const HandleCloser folder{OpenFolderAt(FolderOf(to))};
-        if (folder.h == INVALID_HANDLE_VALUE) {
-            const DWORD code = ::GetLastError();
-            Discard(file);
-            throw IoFailure(static_cast<int>(code));
-        }
-        MoveIntoPlaceIn(file, folder.h, NameOf(to), share);
-    }
-
     void Discard(FileHandle file) noexcept override {
         const auto h = reinterpret_cast<HANDLE>(file);
         if (open_.erase(h) == 0) return;
@@ -336,10 +300,6 @@ public:
         if (path.empty()) return false;
         const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    }
-
-    bool CreateFolder(const std::string& path) override {
-        return !path.empty() && ::CreateDirectoryW(Widen(path).c_str(), nullptr) != 0;
     }
 
     // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-getdiskfreespaceexw
@@ -481,6 +441,12 @@ public:
         return AsFolder(h);
     }
 
+    bool CreateFolderIn(FolderHandle folder, const std::string& name) override {
+        const HandleCloser created{
+            nt::OpenIn(Held(folder), Widen(name), kFolderAccess, kShareAll, FILE_CREATE, FILE_DIRECTORY_FILE)};
+        return created.h != INVALID_HANDLE_VALUE;
+    }
+
     void CloseFolder(FolderHandle folder) noexcept override {
         if (folder != kNoFolder) ::CloseHandle(Held(folder));
     }
@@ -514,9 +480,11 @@ public:
         return Open(h);
     }
 
-    FileHandle CreateNewIn(HANDLE folder, const std::string& name, ShareMode share) {
-        const HANDLE h = nt::OpenIn(folder, Widen(name), GENERIC_READ | GENERIC_WRITE | DELETE, ShareFlags(share),
-                                    FILE_CREATE, FILE_NON_DIRECTORY_FILE);
+    // DELETE access, for the rename and the deletion through the handle;
+    // other openers never get to delete or rename it (no FILE_SHARE_DELETE).
+    FileHandle CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) override {
+        const HANDLE h = nt::OpenIn(Held(folder), Widen(name), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    ShareFlags(share), FILE_CREATE, FILE_NON_DIRECTORY_FILE);
         if (h == INVALID_HANDLE_VALUE) {
             const DWORD code = ::GetLastError();
             if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return kNoFile;
@@ -539,8 +507,9 @@ public:
     // - The rename refuses a target that anyone holds open with 5, where the
     //   creation met 32 only when the holder did not share as it asked
     //   (HeldTargetCode).
-    void MoveIntoPlaceIn(FileHandle file, HANDLE folder, const std::string& name, ShareMode share) {
+    void MoveIntoPlaceIn(FileHandle file, FolderHandle held, const std::string& name, ShareMode share) override {
         const HANDLE h = Handle(file);
+        const HANDLE folder = Held(held);
         const std::wstring target = Widen(name);
         const auto fail = [&](DWORD code) {
             Discard(file);
@@ -668,15 +637,11 @@ public:
     void Seek(FileHandle file, std::uint32_t position) override { inner_.Seek(file, position); }
     void Close(FileHandle file) override { inner_.Close(file); }
 
-    FileHandle CreateNew(const std::string& path, ShareMode share) override {
-        return inner_.CreateNewIn(folder_, Inside(path), share);
+    FileHandle CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) override {
+        return inner_.CreateNewIn(folder, name, share);
     }
-    void MoveIntoPlace(FileHandle file, const std::string& to, ShareMode share) override {
-        if (!IsInside(to)) {
-            inner_.Discard(file);
-            throw IoFailure(kAccessDenied);
-        }
-        inner_.MoveIntoPlaceIn(file, folder_, NameOf(to), share);
+    void MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name, ShareMode share) override {
+        inner_.MoveIntoPlaceIn(file, folder, name, share);
     }
     void Discard(FileHandle file) noexcept override { inner_.Discard(file); }
     // The held folder itself, as a handle of its own, is the one folder here.
@@ -690,6 +655,9 @@ public:
     }
     FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override {
         return inner_.OpenSubfolder(folder, name);
+    }
+    bool CreateFolderIn(FolderHandle folder, const std::string& name) override {
+        return inner_.CreateFolderIn(folder, name);
     }
     void CloseFolder(FolderHandle folder) noexcept override { inner_.CloseFolder(folder); }
     EntryKind KindIn(FolderHandle folder, const std::string& name) override { return inner_.KindIn(folder, name); }
@@ -713,7 +681,6 @@ public:
 
     bool FileExists(const std::string&) override { return false; }
     bool FolderExists(const std::string&) override { return false; }
-    bool CreateFolder(const std::string&) override { return false; }
     std::int64_t FreeBytes(const std::string&) override { return -1; }
     std::string AbsolutePath(const std::string& path) override { return inner_.AbsolutePath(path); }
     std::string SystemErrorText(int code) override { return inner_.SystemErrorText(code); }
@@ -725,11 +692,8 @@ public:
     }
 
 private:
-    bool IsInside(const std::string& path) const {
-        return PathKey(FolderOf(path)) == key_ && !NameOf(path).empty();
-    }
     std::string Inside(const std::string& path) const {
-        if (!IsInside(path)) throw IoFailure(kAccessDenied);
+        if (PathKey(FolderOf(path)) != key_ || NameOf(path).empty()) throw IoFailure(kAccessDenied);
         return NameOf(path);
     }
 

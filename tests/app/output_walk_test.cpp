@@ -27,7 +27,9 @@ using test::AbracadabraStream;
 using test::Bytes;
 using test::RecordingHost;
 using test::ToBytes;
-using Verdict = EntryOutput::Verdict;
+
+// What the walk says of an entry.
+enum class Verdict { Written, Skipped, PathTooLong };
 
 constexpr const char* kArchive = "C:\\game\\Data\\MapsCampaign.big";
 constexpr const char* kMaps = "C:\\Maps\\";
@@ -100,19 +102,25 @@ protected:
         platform.AddFile(kArchive, WriteBig4({{GetParam().name, GetParam().stored}}));
     }
 
-    EntryOutput Walk() {
-        Big4Reader reader(platform);
-        EXPECT_TRUE(reader.OpenArchive(kArchive));
-        OutputWalk walk(platform, reader, reader.ReadArchiveHeader().FileCount);
+    // The entry's output, and what the walk said of it.
+    std::pair<Verdict, EntryOutput> Walk() {
+        OutputWalk walk(platform, kArchive);
+        EXPECT_EQ(walk.Open(), RunOutcome::Done);
         const WalkedEntry entry = walk.Next();
         EXPECT_TRUE(walk.AtEnd());
-        const EntryOutput output = entry.OutputFor(GetParam().maps);
-        if (output.verdict == Verdict::Written) {
-            EXPECT_EQ(Bytes(entry.Bytes(), entry.Bytes() + entry.ByteCount()), GetParam().written);
-            EXPECT_EQ(entry.FileSize(), GetParam().written.size() + GetParam().zeros);
+        try {
+            const EntryOutput output = walk.OutputFor(entry, GetParam().maps);
+            if (output.written) {
+                EXPECT_EQ(Bytes(entry.Bytes(), entry.Bytes() + entry.ByteCount()), GetParam().written);
+                EXPECT_EQ(entry.FileSize(), GetParam().written.size() + GetParam().zeros);
+            }
+            return {output.written ? Verdict::Written : Verdict::Skipped, output};
+        } catch (const Error& error) {
+            EntryOutput output;
+            output.path = error.Path();
+            EXPECT_EQ(platform.TraceLines().back(), "BIG4 -> Output File Name: " + output.path);
+            return {Verdict::PathTooLong, output};
         }
-        reader.CloseArchive();
-        return output;
     }
 
     std::string RunForError() {
@@ -136,8 +144,8 @@ protected:
 
 TEST_P(SharedWalk, TheRunWritesAndTheRemovalTakesBackWhatTheWalkSays) {
     const WalkCase& c = GetParam();
-    const EntryOutput output = Walk();
-    EXPECT_EQ(output.verdict, c.verdict);
+    const auto [verdict, output] = Walk();
+    EXPECT_EQ(verdict, c.verdict);
     EXPECT_EQ(output.path, c.path);
 
     // Where an earlier rule would have put a skipped entry, a file of the
@@ -182,6 +190,46 @@ TEST_P(SharedWalk, TheRunWritesAndTheRemovalTakesBackWhatTheWalkSays) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, SharedWalk, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<WalkCase>& info) { return info.param.label; });
+
+// Where a written entry goes, as the run and the removal both read it: below
+// the maps folder's own text, and the one level a run creates, the last
+// before the name's last backslash.
+TEST(EntryOutputTest, NamesTheFoldersBelowTheMapsFolderAndTheOneARunCreates) {
+    const struct {
+        const char* name;
+        const char* maps;
+        const char* mapsText;
+        std::vector<std::string> folders;
+        const char* file;
+        std::size_t created;
+    } cases[] = {
+        {"data\\maps\\official\\camp_x\\camp_x.map", "C:\\Maps", "C:\\Maps\\", {"MAP_MP_COOP_x"}, "MAP_MP_COOP_x.map",
+         1},
+        {"data\\maps\\official\\camp_x\\deep\\f.txt", "C:\\Maps\\", "C:\\Maps\\", {"MAP_MP_COOP_x", "deep"},
+         "f.txt", 2},
+        {"data\\maps\\official\\top.txt", "C:\\Maps\\", "C:\\Maps\\", {}, "top.txt", 0},
+        // A "/" behind the last backslash ends no folder of the run's.
+        {"data\\maps\\official\\nn\\deeper/x.map", "C:\\Maps\\", "C:\\Maps\\", {"nn", "deeper"}, "x.map", 1},
+        {"data\\maps\\official\\a/b.map", "C:\\Maps\\", "C:\\Maps\\", {"a"}, "b.map", 0},
+        // The maps folder's text is the player's, "\\camp_" and all.
+        {"data\\maps\\official\\camp_s01\\a.map", "/tmp/camp_x/Maps", "/tmp/camp_x/Maps\\", {"MAP_MP_COOP_s01"},
+         "a.map", 1},
+        {"data\\maps\\official\\a.txt", "", "", {}, "a.txt", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPlatform platform;
+        platform.AddFile(kArchive, WriteBig4({{c.name, ToBytes("x")}}));
+        OutputWalk walk(platform, kArchive);
+        ASSERT_EQ(walk.Open(), RunOutcome::Done);
+        const EntryOutput output = walk.OutputFor(walk.Next(), c.maps);
+        ASSERT_TRUE(output.written);
+        EXPECT_EQ(output.maps, c.mapsText);
+        EXPECT_EQ(output.folders, c.folders);
+        EXPECT_EQ(output.name, c.file);
+        EXPECT_EQ(output.created, c.created);
+    }
+}
 
 }  // namespace
 }  // namespace quarnel

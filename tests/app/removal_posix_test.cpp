@@ -134,5 +134,24 @@ TEST_F(PosixRemoval, EachFileIsComparedWithTheEntryThatLeadsToIt) {
     }
 }
 
+// On POSIX two folders whose names differ in case alone are two: each is
+// emptied of its own file, and one that also holds the player's stays.
+TEST_F(PosixRemoval, FoldersThatDifferInCaseAloneAreToldApart) {
+    WriteArchive({{"data\\maps\\official\\camp_s00\\a.map", ToBytes("a")},
+                  {"data\\maps\\official\\camp_S00\\b.map", ToBytes("b")}});
+    fs::create_directory(Maps() / "MAP_MP_COOP_s00");
+    fs::create_directory(Maps() / "MAP_MP_COOP_S00");
+    Put(Maps() / "MAP_MP_COOP_S00" / "mine.txt", "the player's");
+    Extract();
+    ASSERT_EQ(Text(Maps() / "MAP_MP_COOP_S00" / "b.map"), "b");
+
+    Removal removal(platform_, Core(Archive()), Core(Maps()));
+    EXPECT_EQ(StateOf(removal, Maps() / "MAP_MP_COOP_s00" / ""), State::Removable);
+    EXPECT_EQ(StateOf(removal, Maps() / "MAP_MP_COOP_S00" / ""), State::HoldsOthers);
+    removal.CarryOut();
+    EXPECT_EQ(Files(Maps()), (std::map<std::string, std::string>{{"MAP_MP_COOP_S00/mine.txt", "the player's"}}));
+    EXPECT_FALSE(fs::exists(Maps() / "MAP_MP_COOP_s00"));
+}
+
 }  // namespace
 }  // namespace quarnel

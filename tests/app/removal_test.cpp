@@ -115,6 +115,49 @@ TEST_F(RemovalTest, TheFolderARunMakesBeforeASlashGoesToo) {
     EXPECT_EQ(StateOf(removal, "C:\\Maps\\nn\\"), State::Removed);
 }
 
+// Each folder is listed once, however many files it holds: a listing per
+// file makes a removal's time grow with the square of its entries.
+TEST(RemovalListings, EachFolderIsListedOnce) {
+    class CountingPlatform : public MemoryPlatform {
+    public:
+        int listings = 0;
+        std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
+            ++listings;
+            return MemoryPlatform::NamesIn(folder, prefix);
+        }
+    };
+    CountingPlatform counting;
+    std::vector<Big4Entry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back({"data\\maps\\official\\camp_a\\" + std::to_string(i) + ".txt", ToBytes("a")});
+    counting.AddFile(kArchive, WriteBig4(entries));
+    counting.AddFolder(kMaps);
+    RecordingHost host(counting, kArchive, kMaps);
+    ASSERT_EQ(ExtractionRun(counting, host).Run(), RunOutcome::Done);
+    counting.listings = 0;
+    Removal removal(counting, kArchive, kMaps);
+    removal.CarryOut();
+    EXPECT_EQ(counting.listings, 3) << "the maps folder, the map's and the archive's";
+    EXPECT_FALSE(counting.HasFolder("C:\\Maps\\MAP_MP_COOP_a"));
+}
+
+// Two entries name one folder in different case: the run writes both into
+// the folder the first made, and the removal empties it and takes it too
+// (the whole-run fuzz target's finding, a seed of its corpus now).
+TEST_F(RemovalTest, AFolderNamedInTwoCasesIsOneFolder) {
+    platform.AddFile(kArchive, WriteBig4({{"data\\maps\\official\\camp_s00\\a.map", ToBytes("a")},
+                                          {"data\\maps\\official\\camp_S00\\b.map", ToBytes("b")}}));
+    const std::vector<std::string> before = Scene();
+    Extract();
+    ASSERT_EQ(platform.FileText("C:\\Maps\\MAP_MP_COOP_s00\\b.map"), "b");
+
+    Removal removal(platform, kArchive, kMaps);
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_s00\\"), State::Removable);
+    EXPECT_EQ(removal.Items().size(), 4u) << "two files, the list, one folder";
+    removal.CarryOut();
+    EXPECT_EQ(Scene(), before);
+}
+
 // Nothing is deleted until the whole archive has been read: one that is cut
 // short fails as a run fails, and every file stays.
 TEST_F(RemovalTest, AnArchiveThatCannotBeReadWholeChangesNothing) {
@@ -356,6 +399,24 @@ TEST_F(RemovalTest, TheTemporaryFilesOfKilledRunsGoWithTheirFiles) {
     EXPECT_FALSE(platform.HasFolder("C:\\Maps\\MAP_MP_COOP_x01"));
 }
 
+// A first run killed in the middle of a map leaves its folder with nothing
+// but the temporary file: the search covers every folder a run writes into,
+// map or no map.
+TEST_F(RemovalTest, LeftoversGoFromAFolderWhoseMapIsNotThereYet) {
+    const std::vector<std::string> before = Scene();
+    const std::string leftover = TemporaryPathFor(kMap, 5);
+    platform.AddFile(leftover, "half a map");
+    const std::string listLeftover = TemporaryPathFor(kTitleList, 6);
+    platform.AddFile(listLeftover, "half a list");
+
+    Removal removal(platform, kArchive, kMaps);
+    EXPECT_EQ(StateOf(removal, leftover), State::Removable);
+    EXPECT_EQ(StateOf(removal, listLeftover), State::Removable);
+    EXPECT_EQ(StateOf(removal, "C:\\Maps\\MAP_MP_COOP_x01\\"), State::Removable);
+    removal.CarryOut();
+    EXPECT_EQ(Scene(), before);
+}
+
 // An entry named as a temporary file of another is an output: compared with
 // its bytes, and kept when the player changed it, not swept as a leftover.
 TEST_F(RemovalTest, AnOutputOfATemporaryNamesShapeIsComparedAsAnOutput) {
@@ -378,9 +439,9 @@ TEST_F(RemovalTest, AnOutputOfATemporaryNamesShapeIsComparedAsAnOutput) {
     EXPECT_FALSE(platform.HasFile(kMap));
 }
 
-// Links above the maps folder and above the game's Data folder are the
-// player's setup and are followed; one at Data itself, or at a folder of the
-// run inside the maps folder, is not, and what it leads to stays.
+// Links above the maps folder and the game's Data folder, and at them, are
+// the player's setup and are followed; one at a folder of the run inside the
+// maps folder is not, and what it leads to stays.
 TEST_F(RemovalTest, LinksCountOnlyWhereTheyAreNotThePlayersSetup) {
     const struct {
         const char* what;
@@ -389,6 +450,7 @@ TEST_F(RemovalTest, LinksCountOnlyWhereTheyAreNotThePlayersSetup) {
         std::string maps;
         std::vector<std::string> links;  // the items kept as links; every other one goes
         std::vector<std::string> stays;  // files that stay, where the links lead
+        std::function<void(MemoryPlatform&)> afterRun = {};
     } cases[] = {
         {"a link above the game folder and above the maps folder",
          [](MemoryPlatform& p) {
@@ -404,22 +466,28 @@ TEST_F(RemovalTest, LinksCountOnlyWhereTheyAreNotThePlayersSetup) {
              p.AddLink("C:\\game\\Data", "C:\\store\\Data");
              p.AddFolder(kMaps);
          },
-         kArchive, kMaps, {kTitleList}, {"C:\\store\\Data\\mod.str"}},
-        {"a folder of the run a link to one outside",
+         // The archive is read through it, and the run writes the list beside
+         // the archive it read: the removal takes it back from there.
+         kArchive, kMaps, {}, {}},
+        {"a folder of the run moved outside after the run, a link to it in its place",
          [](MemoryPlatform& p) {
              p.AddFile(kArchive, WriteBig4(kEntries));
-             p.AddFolder("C:\\outside\\x01");
+             p.AddFolder("C:\\outside");
              p.AddFolder(kMaps);
-             p.AddLink("C:\\Maps\\MAP_MP_COOP_x01", "C:\\outside\\x01");
          },
          kArchive, kMaps, {kMap, kNotes, "C:\\Maps\\MAP_MP_COOP_x01\\"},
-         {"C:\\outside\\x01\\MAP_MP_COOP_x01.map", "C:\\outside\\x01\\notes.txt"}},
+         {"C:\\outside\\x01\\MAP_MP_COOP_x01.map", "C:\\outside\\x01\\notes.txt"},
+         [](MemoryPlatform& p) {
+             p.MoveFolder("C:\\Maps\\MAP_MP_COOP_x01", "C:\\outside\\x01");
+             p.AddLink("C:\\Maps\\MAP_MP_COOP_x01", "C:\\outside\\x01");
+         }},
     };
     for (const auto& c : cases) {
         MemoryPlatform scene;
         c.scene(scene);
         RecordingHost host(scene, c.archive, c.maps);
         ASSERT_EQ(ExtractionRun(scene, host).Run(), RunOutcome::Done) << c.what;
+        if (c.afterRun) c.afterRun(scene);
         Removal removal(scene, c.archive, c.maps);
         removal.CarryOut();
         std::vector<std::string> links;

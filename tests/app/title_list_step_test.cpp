@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/readiness.h"
 #include "base/error.h"
 #include "maplist/mod_strings.h"
 #include "platform/memory_platform.h"
@@ -341,6 +342,47 @@ INSTANTIATE_TEST_SUITE_P(
                  false, kNotAsked, Leaves::Nothing,
                  "Cannot create file \"C:\\work\\Held\\mod.str\". The process cannot access the file because it "
                  "is being used by another process"}));
+
+// Windows takes "/" as a separator, so the folder of an archive path the
+// player typed ends at its last "\\", "/" or ":": the readiness check asks
+// about that folder, the title list goes there, and so does the elevated
+// step, never the current folder or the one above.
+TEST(TypedArchivePath, ItsFolderEndsAtTheLastBackslashSlashOrColon) {
+    class RightsSpy : public MemoryPlatform {
+    public:
+        std::vector<std::string> probed;
+        bool MayCreateFilesIn(const std::string& folder) override {
+            probed.push_back(Canonical(folder));
+            return MemoryPlatform::MayCreateFilesIn(folder);
+        }
+    };
+    const std::string data = "C:\\Program Files\\RA3\\Data";
+    const std::string typed[] = {
+        "C:/Program Files/RA3/Data/MapsCampaign.big",
+        "C:\\Program Files\\RA3\\Data/MapsCampaign.big",
+        "C:\\Program Files/RA3\\Data\\MapsCampaign.big",
+    };
+    for (const std::string& archive : typed) {
+        SCOPED_TRACE(archive);
+        for (const bool protect : {false, true}) {
+            RightsSpy fs;
+            fs.AddFile(kGameArchive, "BIG4");
+            fs.AddFolder("C:\\Maps");
+            if (protect) fs.ProtectFolder("C:\\Program Files\\RA3");
+            DecideStatus(StatusCheck, archive, "C:\\Maps", ControlStates{}, fs);
+            EXPECT_EQ(fs.probed, std::vector<std::string>{data});
+            EXPECT_EQ(fs.Canonical(ModStringsPath(archive)), data + "\\mod.str");
+
+            FakeElevation elevation(fs, kTitleListWritten, Leaves::TheList);
+            SaveTitleListStep(fs, archive, elevation);
+            EXPECT_EQ(fs.FileText(data + "\\mod.str"), ModStringsText());
+            EXPECT_EQ(elevation.asked, protect ? std::vector<std::string>{"--save-title-list \"" + data + "\\\\\""}
+                                               : std::vector<std::string>{});
+            EXPECT_FALSE(fs.HasFile("C:\\work\\mod.str"));
+            EXPECT_FALSE(fs.HasFile("C:\\Program Files\\RA3\\mod.str"));
+        }
+    }
+}
 
 // The mode's exit code and the parent's reading of it are one mapping: every
 // write survives the trip through the code, and a refusal stands for none.

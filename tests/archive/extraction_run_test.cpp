@@ -313,6 +313,43 @@ TEST_F(RunTest, OnlyTheLastFolderLevelIsCreated) {
     EXPECT_FALSE(platform.HasFolder("C:\\Maps\\MAP_MP_COOP_b"));
     EXPECT_EQ(platform.FileText("C:\\Maps\\first.txt"), "1");
     EXPECT_EQ(platform.OpenFileCount(), 0u);
+
+    // For an entry right in the maps folder, that level is the maps folder
+    // itself: one typed during the run that is not there yet is made.
+    PutArchive({{"data\\maps\\official\\first.txt", ToBytes("1")},
+                {"data\\maps\\official\\second.txt", ToBytes("2")},
+                {"data\\maps\\official\\camp_c\\third.txt", ToBytes("3")}});
+    host.onMessages = [this] { host.mapsPath = host.mapsPath == kMaps ? "C:\\New" : "C:\\Newer\\"; };
+    EXPECT_EQ(RunForError(), "Invalid filename");
+    EXPECT_EQ(platform.FileText("C:\\New\\second.txt"), "2");
+    EXPECT_FALSE(platform.HasFolder("C:\\Newer")) << "its level is MAP_MP_COOP_c, below it";
+}
+
+// Each folder a run writes into is listed once, however many entries go
+// there: a listing per entry makes a run's time grow with the square of its
+// entries (bench/extraction/one_folder.sh measures it).
+TEST_F(RunTest, EachFolderIsListedOncePerRun) {
+    class CountingPlatform : public MemoryPlatform {
+    public:
+        int listings = 0;
+        std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
+            ++listings;
+            return MemoryPlatform::NamesIn(folder, prefix);
+        }
+    };
+    CountingPlatform counting;
+    counting.AddFolder("C:\\Data");
+    counting.AddFolder(kMaps);
+    std::vector<Big4Entry> entries;
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back({"data\\maps\\official\\camp_a\\" + std::to_string(i) + ".txt", ToBytes("a")});
+        entries.push_back({"data\\maps\\official\\camp_b\\" + std::to_string(i) + ".txt", ToBytes("b")});
+    }
+    counting.AddFile(kArchive, WriteBig4(entries));
+    RecordingHost counted(counting, kArchive, kMaps);
+    EXPECT_EQ(ExtractionRun(counting, counted).Run(), RunOutcome::Done);
+    EXPECT_EQ(counting.listings, 4) << "the maps folder, its two folders and the archive's";
+    EXPECT_EQ(counting.FileText("C:\\Maps\\MAP_MP_COOP_b\\39.txt"), "b");
 }
 
 TEST_F(RunTest, PathsAreReadWhenNeededSoEditsDuringTheRunCount) {

@@ -21,8 +21,12 @@ TEST(MakeOutputNameTest, MapsThePrefixAndEveryCampFolderIgnoringCase) {
         {"data\\other\\camp_x01_sample.ini", "C:\\Maps\\", "data\\other\\MAP_MP_COOP_x01_sample.ini"},
         // Inserted texts keep their own case, the rest the entry's.
         {"DATA\\MAPS\\OFFICIAL\\CAMP_X01\\Readme.TXT", "C:\\Maps\\", "C:\\Maps\\MAP_MP_COOP_X01\\Readme.TXT"},
-        // The maps folder's own "\camp_" is replaced too.
-        {"data\\maps\\official\\a.txt", "D:\\Games\\Camp_Stuff\\", "D:\\Games\\MAP_MP_COOP_Stuff\\a.txt"},
+        // The maps folder is the player's: its own "\camp_" stays, and the
+        // entry's first folder is renamed all the same.
+        {"data\\maps\\official\\a.txt", "D:\\Games\\Camp_Stuff\\", "D:\\Games\\Camp_Stuff\\a.txt"},
+        {"data\\maps\\official\\camp_s01\\camp_s01.map", "/tmp/camp_x/Maps",
+         "/tmp/camp_x/Maps\\MAP_MP_COOP_s01\\MAP_MP_COOP_s01.map"},
+        {"data\\maps\\official\\camp_s01\\a.map", "C:\\camp_", "C:\\camp_\\MAP_MP_COOP_s01\\a.map"},
         // A folder without its final backslash gets one.
         {"data\\maps\\official\\camp_x\\a.map", "C:\\Maps", "C:\\Maps\\MAP_MP_COOP_x\\a.map"},
         {"data\\maps\\official\\a.txt", "", "a.txt"},

@@ -7,10 +7,20 @@
 namespace quarnel {
 namespace {
 
-TEST(FolderPartTest, EndsAtTheLastBackslashOrColon) {
-    EXPECT_EQ(FolderPart("C:\\Maps\\x\\a.map"), "C:\\Maps\\x\\");
-    EXPECT_EQ(FolderPart("C:a.map"), "C:");
-    EXPECT_EQ(FolderPart("a.map"), "");
+TEST(FolderPartTest, EndsAtTheLastBackslashSlashOrColon) {
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"C:\\Maps\\x\\a.map", "C:\\Maps\\x\\"},
+        {"C:/g/Data/MapsCampaign.big", "C:/g/Data/"},
+        {"C:\\g\\Data/x.big", "C:\\g\\Data/"},
+        {"C:\\g/Data\\x.big", "C:\\g/Data\\"},
+        {"C:a.map", "C:"},
+        {"a.map", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FolderPart(c.path), c.folder) << c.path;
 }
 
 }  // namespace

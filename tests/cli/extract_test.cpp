@@ -205,6 +205,21 @@ TEST(ExtractCli, NoEntryLandsOutsideTheMapsFolderWhateverTheCurrentFolder) {
                                                  "game/Maps/MAP_MP_COOP_x01/MAP_MP_COOP_x01.map"}));
 }
 
+// A maps folder under a folder named camp_... is the player's: the maps land
+// in it, not in a sibling renamed MAP_MP_COOP_..., which under /tmp anyone
+// could have prepared.
+TEST(ExtractCli, AMapsFolderUnderACampFolderReceivesTheMapsItself) {
+    TempDir tmp;
+    const fs::path maps = tmp.Path() / "camp_x" / "Maps";
+    fs::create_directories(maps);
+    fs::create_directories(tmp.Path() / "MAP_MP_COOP_x" / "Maps");
+    const fs::path archive = tmp.Path() / "MapsCampaign.big";
+    WriteBytes(archive, WriteBig4({{"data\\maps\\official\\camp_x01\\camp_x01.map", ToBytes("map")}}));
+    ASSERT_TRUE(RunsOk("quarnel-extract", {archive.string(), maps.string()}, tmp.Path()));
+    EXPECT_EQ(ReadBytes(maps / "MAP_MP_COOP_x01" / "MAP_MP_COOP_x01.map"), ToBytes("map"));
+    EXPECT_TRUE(fs::is_empty(tmp.Path() / "MAP_MP_COOP_x" / "Maps"));
+}
+
 using ExtractCliRealStreams = RealStreamsTest;
 
 TEST_F(ExtractCliRealStreams, StreamsOfTheGameEditorsEncoderUnpackToTheirKnownDigests) {

@@ -111,6 +111,25 @@ TEST_F(Remove, AnEditedMapIsKeptWithItsFolderAndListed) {
     EXPECT_EQ(Scene(tmp_.Path()), expected);
 }
 
+// A first run killed in the middle of a map leaves the map's folder with
+// only the temporary file in it, and another beside the title list: both go,
+// and the folder with them.
+TEST_F(Remove, AKilledFirstRunsLeftoversGoWhereNoMapIsYet) {
+    ASSERT_EQ(Extract().exitCode, 0);
+    const fs::path map = SomeMap();
+    ASSERT_FALSE(map.empty());
+    ASSERT_EQ(Run({"--remove"}).exitCode, 0);
+    ASSERT_EQ(Scene(tmp_.Path()), before_);
+    const std::string name = map.filename().string();
+    Put(map.parent_path() / ("~abcdefgh" + name.substr(9)), "half a map");
+    Put(tmp_.Path() / "game" / "~abcdef", "half a list");
+
+    const RunResult removed = Run({"--remove"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_NE(removed.out.find("; kept 0 items\n"), std::string::npos) << removed.out;
+    EXPECT_EQ(Scene(tmp_.Path()), before_);
+}
+
 // Links in the maps folder, each to something outside it: at an output
 // file, at a temporary name of one, and at a folder of the run. Nothing they
 // lead to is read as the run's, deleted or changed, and the links stay.

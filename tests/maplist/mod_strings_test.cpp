@@ -59,7 +59,10 @@ TEST(ModStringsTest, PathIsTheArchivesFolderPartPlusModStr) {
         {"D:\\Games\\Data\\MapsCampaign.big", "D:\\Games\\Data\\mod.str"},
         {"C:MapsCampaign.big", "C:mod.str"},
         {"MapsCampaign.big", "mod.str"},
-        {"a/b/MapsCampaign.big", "mod.str"},  // only backslash and colon end the folder part
+        // Windows takes "/" as a separator too.
+        {"a/b/MapsCampaign.big", "a/b/mod.str"},
+        {"C:/g/Data/MapsCampaign.big", "C:/g/Data/mod.str"},
+        {"C:\\g\\Data/x.big", "C:\\g\\Data/mod.str"},
         {"", "mod.str"},
     };
     for (const auto& c : cases) EXPECT_EQ(ModStringsPath(c.archive), c.expected) << c.archive;

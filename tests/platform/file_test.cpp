@@ -17,11 +17,17 @@ namespace {
 
 constexpr const char* kPath = "C:\\work\\a.txt";
 
+// A new file at kPath, for writing.
+FileHandle CreateAtPath(MemoryPlatform& platform) {
+    const HeldFolder work(platform, platform.OpenFolder("C:\\work"));
+    return platform.CreateNewIn(work.Handle(), "a.txt", ShareMode::ReadWrite);
+}
+
 TEST(File, CloseRaisesThePlatformsFailureAndDoesNotTryAgain) {
     MemoryPlatform platform;
     platform.InjectFault(Fault{.op = Op::Close, .code = kAccessDenied});
     {
-        File file(platform, platform.CreateNew(kPath, ShareMode::ReadWrite));
+        File file(platform, CreateAtPath(platform));
         try {
             file.Close();
             FAIL() << "a failed close was not raised";
@@ -57,7 +63,7 @@ TEST(File, MovedFileIsClosedOnceByItsNewOwner) {
     MemoryPlatform platform;
     File outer;
     {
-        File inner(platform, platform.CreateNew(kPath, ShareMode::ReadWrite));
+        File inner(platform, CreateAtPath(platform));
         outer = std::move(inner);
     }
     EXPECT_EQ(platform.OpenFileCount(), 1u);

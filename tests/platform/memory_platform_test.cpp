@@ -18,6 +18,7 @@
 
 #include "base/error.h"
 #include "platform/page_allocator.h"
+#include "support/held_paths.h"
 #include "support/in_place.h"
 #include "support/io_code.h"
 
@@ -66,9 +67,9 @@ TEST(MemoryPlatformPaths, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling
     fs.Close(f);
     EXPECT_EQ(std::string(magic, 4), "BIG4");
 
-    EXPECT_EQ(fs.CreateNew("c:\\data\\MAPSCAMPAIGN.BIG", ShareMode::ReadWrite), kNoFile);
+    EXPECT_EQ(test::CreateNewAt(fs, "c:\\data\\MAPSCAMPAIGN.BIG", ShareMode::ReadWrite), kNoFile);
     EXPECT_EQ(fs.FilePaths(), std::vector<std::string>{"C:\\Data\\MapsCampaign.big"});
-    EXPECT_EQ(fs.CreatedPaths(), std::vector<std::string>{"C:\\data\\MAPSCAMPAIGN.BIG"});
+    EXPECT_EQ(fs.CreatedPaths(), std::vector<std::string>{"C:\\Data\\MAPSCAMPAIGN.BIG"});
 }
 
 // Windows counts a path's length in UTF-16 units: a Cyrillic or Japanese
@@ -94,7 +95,7 @@ TEST(MemoryPlatformFiles, FullPathLimitCountsUtf16UnitsNotBytes) {
             path.append(total - units, 'n');
             MemoryPlatform fs;
             fs.AddFolder(folder);
-            const int code = IoCodeOf([&] { fs.Close(fs.CreateNew(path, ShareMode::ReadWrite)); });
+            const int code = IoCodeOf([&] { fs.Close(test::CreateNewAt(fs, path, ShareMode::ReadWrite)); });
             EXPECT_EQ(code, total <= kMaxPathLength ? 0 : kFilenameTooLong) << f.what << ", " << total << " units";
             EXPECT_EQ(fs.HasFile(path), total <= kMaxPathLength) << f.what << ", " << total << " units";
         }
@@ -111,7 +112,7 @@ TEST(MemoryPlatformFiles, WriteBeyondDiskCapacityWritesWhatFitsThenFailsWith101)
     fs.Close(f);
 
     fs.AddFile("C:\\work\\other.map", "1234");
-    f = fs.CreateNew("new.map", ShareMode::ReadWrite);
+    f = test::CreateNewAt(fs, "new.map", ShareMode::ReadWrite);
     try {
         fs.Write(f, "abcdefgh", 8);
         FAIL() << "a write beyond the capacity must fail";
@@ -128,7 +129,7 @@ TEST(MemoryPlatformFiles, SetSizeBeyondDiskCapacityFailsWith112AndKeepsTheSize) 
     MemoryPlatform fs;
     fs.AddFile("C:\\work\\other.map", "1234");
     fs.SetDiskCapacity(10);
-    const FileHandle f = fs.CreateNew("new.map", ShareMode::ReadWrite);
+    const FileHandle f = test::CreateNewAt(fs, "new.map", ShareMode::ReadWrite);
     fs.Write(f, "ab", 2);
     fs.SetSize(f, 6);
     EXPECT_EQ(IoCodeOf([&] { fs.SetSize(f, 7); }), 112);
@@ -154,7 +155,7 @@ TEST(MemoryPlatformFaults, FireOnTheNthMatchingCallOnly) {
                            "C:\\maps\\MAP_MP_COOP_1\\b.map", "C:\\maps\\MAP_MP_COOP_1\\c.map"};
     std::vector<int> codes;
     for (const char* path : paths) {
-        codes.push_back(IoCodeOf([&] { fs.Close(fs.CreateNew(path, ShareMode::ReadWrite)); }));
+        codes.push_back(IoCodeOf([&] { fs.Close(test::CreateNewAt(fs, path, ShareMode::ReadWrite)); }));
     }
     EXPECT_EQ(codes, (std::vector<int>{0, 0, 112, 0}));
     EXPECT_FALSE(fs.HasFile(paths[2]));
@@ -211,13 +212,13 @@ TEST(MemoryPlatformFaults, QueriesThatFailReportAbsenceInsteadOfThrowing) {
     fs.InjectFault(Fault{.op = Op::AllocatePages});
     EXPECT_FALSE(fs.FileExists("C:\\a.big"));
     EXPECT_FALSE(fs.FolderExists("C:\\work"));
-    EXPECT_FALSE(fs.CreateFolder("C:\\new"));
+    EXPECT_FALSE(test::CreateFolderAt(fs, "C:\\new"));
     EXPECT_EQ(fs.FreeBytes("C:\\"), -1);
     EXPECT_EQ(fs.Pages().Allocate(4096), nullptr);
     // Each fault fires once; the second call succeeds.
     EXPECT_TRUE(fs.FileExists("C:\\a.big"));
     EXPECT_TRUE(fs.FolderExists("C:\\work"));
-    EXPECT_TRUE(fs.CreateFolder("C:\\new"));
+    EXPECT_TRUE(test::CreateFolderAt(fs, "C:\\new"));
     EXPECT_EQ(fs.FreeBytes("C:\\"), 1000);
     void* pages = fs.Pages().Allocate(4096);
     EXPECT_NE(pages, nullptr);
@@ -283,8 +284,8 @@ TEST(MemoryPlatformRights, ProtectedFolderRefusesCreationBelowItAndTheQueryAgree
         EXPECT_EQ(fs.MayCreateFilesIn(r.folder), r.mayCreate);
         const std::string folder = *r.folder == '\0' ? "" : std::string(r.folder) + "\\";
         const int expected = r.mayCreate ? 0 : fs.FolderExists(r.folder) ? kAccessDenied : kPathNotFound;
-        EXPECT_EQ(IoCodeOf([&] { fs.Close(fs.CreateNew(folder + "new.txt", ShareMode::None)); }), expected);
-        EXPECT_EQ(fs.CreateFolder(folder + "sub"), r.mayCreate);
+        EXPECT_EQ(IoCodeOf([&] { fs.Close(test::CreateNewAt(fs, folder + "new.txt", ShareMode::None)); }), expected);
+        EXPECT_EQ(test::CreateFolderAt(fs, folder + "sub"), r.mayCreate);
     }
 
     // An existing file there is neither replaced nor emptied, but still read.

@@ -23,10 +23,12 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/paths.h"
 #include "platform/file.h"
 #include "platform/memory_platform.h"
 #include "platform/page_allocator.h"
 #include "platform/posix_platform.h"
+#include "support/held_paths.h"
 #include "support/io_code.h"
 #include "support/process.h"
 
@@ -35,6 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::CreateFolderAt;
+using test::CreateNewAt;
 using test::IoCodeOf;
 
 // What a backend does as Windows does, where POSIX by nature differs.
@@ -176,9 +180,9 @@ private:
 // A new file with `text`, made as the program makes one, moved over `to`.
 void MoveNewFileOver(Platform& fs, const std::string& temporary, const std::string& text, const std::string& to,
                      ShareMode share) {
-    const FileHandle f = fs.CreateNew(temporary, ShareMode::ReadWrite);
+    const FileHandle f = CreateNewAt(fs, temporary, ShareMode::ReadWrite);
     fs.Write(f, text.data(), text.size());
-    fs.MoveIntoPlace(f, to, share);
+    test::MoveIntoPlaceAt(fs, f, to, share);
 }
 
 // A file's text as the platform reads it, names found whatever their case.
@@ -209,7 +213,7 @@ public:
 TYPED_TEST_SUITE(PlatformContract, Backends, BackendNames);
 
 TYPED_TEST(PlatformContract, OpeningFailsWithTheCodeWindowsGives) {
-    constexpr int kTaken = -1;  // CreateNew gives kNoFile
+    constexpr int kTaken = -1;  // CreateNewIn gives kNoFile
     struct Row {
         const char* what;
         bool create;
@@ -224,11 +228,10 @@ TYPED_TEST(PlatformContract, OpeningFailsWithTheCodeWindowsGives) {
         {"parent is a file", true, "held.big\\x", 3},
         {"folder, read", false, "folder", 5},
         {"folder, create", true, "folder", kTaken},
-        {"folder with its separator, create", true, "", 5},
+        {"no name, create", true, "", 123},
         {"held by another program, read", false, "HELD.big", 32},
         {"held by another program, create", true, "held.big", kTaken},
         {"character Windows refuses", true, "a|b", 123, &Capabilities::windowsNames},
-        {"name ends in a separator", true, "new\\", 123, &Capabilities::windowsNames},
         {"full path of 260 characters", true, std::string(252, 'n'), 206, &Capabilities::windowsNames},
     };
     this->backend.Put("held.big", "old");
@@ -238,7 +241,7 @@ TYPED_TEST(PlatformContract, OpeningFailsWithTheCodeWindowsGives) {
         if (r.needs != nullptr && !(this->can.*r.needs)) continue;
         const std::string path = this->backend.At(r.path);
         const int code = IoCodeOf([&] {
-            const FileHandle f = r.create ? this->fs.CreateNew(path, ShareMode::ReadWrite) : this->fs.OpenRead(path);
+            const FileHandle f = r.create ? CreateNewAt(this->fs, path, ShareMode::ReadWrite) : this->fs.OpenRead(path);
             if (f == kNoFile) throw IoFailure(kFileExists);
         });
         EXPECT_EQ(code, r.code == kTaken ? kFileExists : r.code) << r.what;
@@ -249,14 +252,14 @@ TYPED_TEST(PlatformContract, OpeningFailsWithTheCodeWindowsGives) {
     if (this->can.windowsNames) {
         EXPECT_EQ(IoCodeOf([&] { this->fs.OpenRead(""); }), 3) << "empty path";
         // One character less fits.
-        this->fs.Close(this->fs.CreateNew(this->backend.At(std::string(251, 'n')), ShareMode::ReadWrite));
+        this->fs.Close(CreateNewAt(this->fs, this->backend.At(std::string(251, 'n')), ShareMode::ReadWrite));
         EXPECT_EQ(this->backend.Files().size(), 2u);
     }
 }
 
 TYPED_TEST(PlatformContract, BytesComeBackExactlyAndAMovedFileReplacesALongerOne) {
     const Bytes data = {0x42, 0x49, 0x47, 0x34, 0x00, 0xFF, 0x0A, 0x0D};
-    FileHandle f = this->fs.CreateNew(this->backend.At("a.map"), ShareMode::ReadWrite);
+    FileHandle f = CreateNewAt(this->fs, this->backend.At("a.map"), ShareMode::ReadWrite);
     this->fs.Write(f, data.data(), data.size());
     this->fs.Close(f);
 
@@ -292,7 +295,7 @@ TYPED_TEST(PlatformContract, ShortReadMovesWhatIsThereThenFailsWith100) {
 }
 
 TYPED_TEST(PlatformContract, PositionsAtOrBeyondTwoGigabytesFailWith131AndKeepThePosition) {
-    const FileHandle f = this->fs.CreateNew(this->backend.At("a.bin"), ShareMode::None);
+    const FileHandle f = CreateNewAt(this->fs, this->backend.At("a.bin"), ShareMode::None);
     this->fs.Write(f, "x", 1);
     for (const std::uint32_t position : {0x80000000u, 0xFFFFFFFFu}) {
         this->fs.Seek(f, 0);
@@ -318,7 +321,7 @@ TYPED_TEST(PlatformContract, PositionsAtOrBeyondTwoGigabytesFailWith131AndKeepTh
 // Beyond the bytes written, up to a size no position reaches: zeros, and the
 // position stays behind what was written.
 TYPED_TEST(PlatformContract, SetSizeAddsZerosAndKeepsThePosition) {
-    const FileHandle f = this->fs.CreateNew(this->backend.At("a.map"), ShareMode::ReadWrite);
+    const FileHandle f = CreateNewAt(this->fs, this->backend.At("a.map"), ShareMode::ReadWrite);
     this->fs.Write(f, "abc", 3);
     this->fs.SetSize(f, 0x100000000ull);
     EXPECT_EQ(this->fs.Size(f), 0x100000000ull);
@@ -338,7 +341,7 @@ TYPED_TEST(PlatformContract, SetSizeAddsZerosAndKeepsThePosition) {
 
 TYPED_TEST(PlatformContract, NoSharingRefusesEveryOtherOpenUntilClosedAndARefusedMoveKeepsTheContent) {
     const std::string list = this->backend.At("mod.str");
-    const FileHandle held = this->fs.CreateNew(list, ShareMode::None);
+    const FileHandle held = CreateNewAt(this->fs, list, ShareMode::None);
     this->fs.Write(held, "held", 4);
     EXPECT_EQ(IoCodeOf([&] { this->fs.OpenRead(this->backend.At("MOD.STR")); }), 32);
     EXPECT_EQ(IoCodeOf([&] { MoveNewFileOver(this->fs, this->backend.At("tmp"), "new", list, ShareMode::ReadWrite); }),
@@ -356,12 +359,12 @@ TYPED_TEST(PlatformContract, NoSharingRefusesEveryOtherOpenUntilClosedAndARefuse
     EXPECT_EQ(this->backend.Files(), std::set<std::string>{"mod.str"});
 }
 
-// MoveIntoPlace moves a new file over its target in one step, and refuses
+// MoveIntoPlaceIn moves a new file over its target in one step, and refuses
 // what creating the target in place would refuse, with that creation's codes,
 // leaving the target as it was: the Win32 layer turns the rename's 5 for an
 // open target into what creating it would have said, and the POSIX one
 // checks for rename(), which ignores locks and modes by itself.
-TYPED_TEST(PlatformContract, MoveIntoPlaceMovesOverTheTargetOrRefusesAsCreatingItWould) {
+TYPED_TEST(PlatformContract, MoveIntoPlaceInMovesOverTheTargetOrRefusesAsCreatingItWould) {
     struct Row {
         const char* what;
         std::function<void(TypeParam&)> arrange;
@@ -398,10 +401,10 @@ TYPED_TEST(PlatformContract, MoveIntoPlaceMovesOverTheTargetOrRefusesAsCreatingI
         TypeParam backend;
         Platform& fs = backend.Fs();
         backend.Put("old.map", "old");
-        const FileHandle f = fs.CreateNew(backend.At("tmp"), ShareMode::ReadWrite);
+        const FileHandle f = CreateNewAt(fs, backend.At("tmp"), ShareMode::ReadWrite);
         fs.Write(f, "new", 3);
         r.arrange(backend);
-        const int code = IoCodeOf([&] { fs.MoveIntoPlace(f, backend.At(r.to), r.share); });
+        const int code = IoCodeOf([&] { test::MoveIntoPlaceAt(fs, f, backend.At(r.to), r.share); });
         EXPECT_EQ(code, expected) << r.what;
         const std::set<std::string> files = backend.Files();
         if (code == 0) {
@@ -413,9 +416,11 @@ TYPED_TEST(PlatformContract, MoveIntoPlaceMovesOverTheTargetOrRefusesAsCreatingI
         EXPECT_FALSE(files.count("old.map") != 0 && files.count("OLD.MAP") != 0)
             << r.what << ": a second file beside the target";
         if constexpr (std::is_same_v<TypeParam, MemoryBackend>) {
-            const std::vector<std::string> replaced =
-                code == 0 ? std::vector<std::string>{backend.Canonical(r.to)} : std::vector<std::string>{};
-            EXPECT_EQ(backend.Replaced(), replaced) << r.what;
+            std::vector<std::string> replaced;
+            for (const std::string& path : backend.Replaced()) replaced.push_back(PathKey(path));
+            EXPECT_EQ(replaced, code == 0 ? std::vector<std::string>{PathKey(backend.Canonical(r.to))}
+                                          : std::vector<std::string>{})
+                << r.what;
         }
     }
 }
@@ -492,7 +497,7 @@ TYPED_TEST(PlatformContract, OperationsOnAHandleThatIsNotOpenFailWith103) {
     EXPECT_EQ(this->backend.Text("a.bin"), "abc");
 }
 
-TYPED_TEST(PlatformContract, QueriesTellFilesFromFoldersAndCreateFolderMakesOneLevel) {
+TYPED_TEST(PlatformContract, QueriesTellFilesFromFoldersAndCreateFolderInMakesOneLevel) {
     this->backend.Put("MapsCampaign.big", "BIG4");
     const std::string folder = this->backend.At("");
     EXPECT_TRUE(this->fs.FileExists(this->backend.At("mapscampaign.BIG")));
@@ -503,11 +508,11 @@ TYPED_TEST(PlatformContract, QueriesTellFilesFromFoldersAndCreateFolderMakesOneL
     EXPECT_FALSE(this->fs.FolderExists(this->backend.At("MapsCampaign.big")));
     EXPECT_FALSE(this->fs.FolderExists(""));
 
-    EXPECT_FALSE(this->fs.CreateFolder(this->backend.At("maps\\official")));  // its parent is missing
-    EXPECT_TRUE(this->fs.CreateFolder(this->backend.At("maps")));
-    EXPECT_FALSE(this->fs.CreateFolder(this->backend.At("MAPS\\")));  // exists already
-    EXPECT_TRUE(this->fs.CreateFolder(this->backend.At("maps\\official\\")));
-    EXPECT_FALSE(this->fs.CreateFolder(this->backend.At("MapsCampaign.big")));  // a file has the name
+    EXPECT_FALSE(CreateFolderAt(this->fs, this->backend.At("maps\\official")));  // its parent is missing
+    EXPECT_TRUE(CreateFolderAt(this->fs, this->backend.At("maps")));
+    EXPECT_FALSE(CreateFolderAt(this->fs, this->backend.At("maps\\")));  // exists already
+    EXPECT_TRUE(CreateFolderAt(this->fs, this->backend.At("maps\\official\\")));
+    EXPECT_FALSE(CreateFolderAt(this->fs, this->backend.At("MapsCampaign.big")));  // a file has the name
     EXPECT_TRUE(this->fs.FolderExists(this->backend.At("MAPS\\official")));
 }
 
@@ -531,8 +536,8 @@ TYPED_TEST(PlatformContract, PathCallsFollowLinksButNeverCreateThroughOne) {
     EXPECT_EQ(ReadBack(this->fs, this->backend.At("in\\to-file")), "outside");
     EXPECT_TRUE(this->fs.FileExists(this->backend.At("in\\to-file")));
     EXPECT_TRUE(this->fs.FolderExists(this->backend.At("in\\to-folder")));
-    EXPECT_EQ(this->fs.CreateNew(this->backend.At("in\\to-file"), ShareMode::ReadWrite), kNoFile);
-    EXPECT_FALSE(this->fs.CreateFolder(this->backend.At("in\\to-empty")));
+    EXPECT_EQ(CreateNewAt(this->fs, this->backend.At("in\\to-file"), ShareMode::ReadWrite), kNoFile);
+    EXPECT_FALSE(CreateFolderAt(this->fs, this->backend.At("in\\to-empty")));
     EXPECT_EQ(this->backend.Text("outside\\a.map"), "outside");
 }
 

@@ -53,6 +53,7 @@ protected:
     // The name of a path as the core writes it.
     static std::string NameOf(const std::string& corePath) { return corePath.substr(corePath.rfind('\\') + 1); }
     fs::path Precious() const { return root_ / "elsewhere" / "precious.txt"; }
+    HeldFolder HeldMaps() { return HeldFolder(platform_, platform_.OpenFolder(Core(root_ / "maps"))); }
     // A symbolic link in the maps folder to the file elsewhere.
     void LinkToPrecious(const std::string& name) const { fs::create_symlink(Precious(), Maps(name)); }
 
@@ -71,24 +72,27 @@ protected:
     PosixPlatform platform_;
 };
 
-TEST_F(PosixLinks, CreateNewTakesNoNameThatIsTakenALinkIncludedAndFollowsNone) {
+TEST_F(PosixLinks, CreateNewInTakesNoNameThatIsTakenALinkIncludedAndFollowsNone) {
     LinkToPrecious("link");
     fs::create_symlink(root_ / "elsewhere" / "not-there-yet", Maps("dangling"));
     fs::create_directory(Maps("folder"));
     Put(Maps("file"), "old");
+    const HeldFolder maps = HeldMaps();
     for (const char* name : {"link", "dangling", "folder", "file"}) {
-        EXPECT_EQ(platform_.CreateNew(Core(Maps(name)), ShareMode::ReadWrite), kNoFile) << name;
+        EXPECT_EQ(platform_.CreateNewIn(maps.Handle(), name, ShareMode::ReadWrite), kNoFile) << name;
+        EXPECT_FALSE(platform_.CreateFolderIn(maps.Handle(), name)) << name;
     }
     EXPECT_EQ(Text(Precious()), kPrecious);
     EXPECT_FALSE(fs::exists(root_ / "elsewhere" / "not-there-yet")) << "the dangling link's target was created";
     EXPECT_EQ(Text(Maps("file")), "old");
 }
 
-TEST_F(PosixLinks, MoveIntoPlaceReplacesALinkAtTheTargetAndLeavesWhatItPointsTo) {
+TEST_F(PosixLinks, MoveIntoPlaceInReplacesALinkAtTheTargetAndLeavesWhatItPointsTo) {
     LinkToPrecious("mod.str");
-    const FileHandle file = platform_.CreateNew(Core(Maps("new")), ShareMode::None);
+    const HeldFolder maps = HeldMaps();
+    const FileHandle file = platform_.CreateNewIn(maps.Handle(), "new", ShareMode::None);
     platform_.Write(file, "list", 4);
-    platform_.MoveIntoPlace(file, Core(Maps("mod.str")), ShareMode::None);
+    platform_.MoveIntoPlaceIn(file, maps.Handle(), "mod.str", ShareMode::None);
     EXPECT_FALSE(fs::is_symlink(Maps("mod.str")));
     EXPECT_EQ(Text(Maps("mod.str")), "list");
     EXPECT_EQ(Text(Precious()), kPrecious);
@@ -99,9 +103,11 @@ TEST_F(PosixLinks, MoveIntoPlaceReplacesALinkAtTheTargetAndLeavesWhatItPointsTo)
 // folder, and nothing a link points to.
 TEST_F(PosixLinks, AFailedMoveDeletesTheTemporaryFileAndNothingElse) {
     fs::create_directory(Maps("mod.str"));
-    const FileHandle file = platform_.CreateNew(Core(Maps("new")), ShareMode::None);
+    const HeldFolder maps = HeldMaps();
+    const FileHandle file = platform_.CreateNewIn(maps.Handle(), "new", ShareMode::None);
     platform_.Write(file, "list", 4);
-    EXPECT_EQ(CodeOf([&] { platform_.MoveIntoPlace(file, Core(Maps("mod.str")), ShareMode::None); }), kAccessDenied);
+    EXPECT_EQ(CodeOf([&] { platform_.MoveIntoPlaceIn(file, maps.Handle(), "mod.str", ShareMode::None); }),
+              kAccessDenied);
     EXPECT_FALSE(fs::exists(Maps("new")));
     EXPECT_TRUE(fs::is_directory(Maps("mod.str")));
     EXPECT_EQ(CodeOf([&] { platform_.Write(file, "x", 1); }), kIoFileNotOpen) << "the handle outlived the move";
@@ -217,7 +223,11 @@ TEST_F(PosixLinks, TheSweepDeletesOnlyInTheFolderItListed) {
         fs::create_directory_symlink(theirs, Maps("Data"));
     };
 
-    { const WholeFile file = WholeFile::Create(platform, target, ShareMode::None); }
+    {
+        const HeldFolder data(platform, platform.OpenFolder(Core(Maps("Data"))));
+        ListedFolder listed(platform, data.Handle(), Core(Maps("Data")) + "\\");
+        const WholeFile file = WholeFile::Create(platform, listed, "mod.str", ShareMode::None);
+    }
 
     EXPECT_EQ(Text(theirs / killed), "theirs");
     EXPECT_FALSE(fs::exists(root_ / "moved" / killed)) << "the leftover listed is the one deleted";

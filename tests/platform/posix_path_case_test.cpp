@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/posix_platform.h"
-#include "platform/whole_file.h"
+#include "support/held_paths.h"
 #include "support/process.h"
 #include "support/whole_write.h"
 
@@ -79,9 +79,8 @@ TEST_F(PathCaseTest, RelativePathsMatchFromTheCurrentFolder) {
     EXPECT_EQ(matched, "Data/MapsCampaign.big");
 }
 
-// The platform's every door to the file system goes through the rule; a
-// second run into a maps folder that holds the co-op folder in another case
-// writes into it and makes no twin.
+// The platform's every door to the file system goes through the rule, but
+// the calls that create a name.
 TEST_F(PathCaseTest, ThePlatformOpensCreatesAndTestsThroughTheRule) {
     MakeFile("Install/data/mapscampaign.big", "BIG4");
     MakeFile("Maps/map_mp_coop_a01/map_mp_coop_a01.map", "old map");
@@ -98,11 +97,11 @@ TEST_F(PathCaseTest, ThePlatformOpensCreatesAndTestsThroughTheRule) {
     platform.Close(archive);
     EXPECT_EQ(std::string(magic, 4), "BIG4");
 
-    EXPECT_FALSE(platform.CreateFolder(maps + "\\MAP_MP_COOP_a01"));  // there already, in its own case
+    // A name to create is taken as spelt: a file written whole finds the
+    // spelling of its target in its folder's listing first.
     test::WriteWhole(platform, maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.map", "new map", 7, ShareMode::None);
-    FileHandle out = platform.CreateNew(maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.tga", ShareMode::None);
-    platform.Close(out);
-    EXPECT_TRUE(platform.CreateFolder(maps + "\\MAP_MP_COOP_a02"));
+    platform.Close(test::CreateNewAt(platform, maps + "\\MAP_MP_COOP_a01\\MAP_MP_COOP_a01.tga", ShareMode::None));
+    EXPECT_TRUE(test::CreateFolderAt(platform, maps + "\\MAP_MP_COOP_a02"));
 
     EXPECT_EQ(Names("Maps"), (std::set<std::string>{"map_mp_coop_a01", "MAP_MP_COOP_a02"}));
     EXPECT_EQ(Names("Maps/map_mp_coop_a01"), (std::set<std::string>{"map_mp_coop_a01.map", "MAP_MP_COOP_a01.tga"}));

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "support/held_paths.h"
 #include "support/process.h"
 
 namespace quarnel {
@@ -33,7 +34,7 @@ protected:
     std::string At(const std::string& relative) const { return dir_ + "\\" + relative; }
 
     void WriteFile(const std::string& relative, const std::string& text) {
-        const FileHandle f = fs_.CreateNew(At(relative), ShareMode::ReadWrite);
+        const FileHandle f = test::CreateNewAt(fs_, At(relative), ShareMode::ReadWrite);
         fs_.Write(f, text.data(), text.size());
         fs_.Close(f);
     }
@@ -54,8 +55,8 @@ protected:
 // The core's "\" is "/" on disk, either way round. (The contract of every
 // backend is in platform_contract_test.cpp.)
 TEST_F(PosixPlatformTest, BackslashPathsReachTheFileSystem) {
-    ASSERT_TRUE(fs_.CreateFolder(At("MAP_MP_COOP_1\\")));
-    FileHandle f = fs_.CreateNew(At("MAP_MP_COOP_1\\a.map"), ShareMode::ReadWrite);
+    ASSERT_TRUE(test::CreateFolderAt(fs_, At("MAP_MP_COOP_1\\")));
+    FileHandle f = test::CreateNewAt(fs_, At("MAP_MP_COOP_1\\a.map"), ShareMode::ReadWrite);
     fs_.Write(f, "BIG4", 4);
     fs_.Close(f);
     EXPECT_TRUE(std::filesystem::is_regular_file(dir_ + "/MAP_MP_COOP_1/a.map"));
@@ -71,7 +72,7 @@ TEST_F(PosixPlatformTest, BackslashPathsReachTheFileSystem) {
 // sparse files (the test folder's ext4 or tmpfs), so 4 GiB of them cost
 // neither memory nor disk.
 TEST_F(PosixPlatformTest, SetSizeLeavesTheZerosSparse) {
-    const FileHandle f = fs_.CreateNew(At("huge.map"), ShareMode::ReadWrite);
+    const FileHandle f = test::CreateNewAt(fs_, At("huge.map"), ShareMode::ReadWrite);
     fs_.SetSize(f, 0xFFFFFFFFull);
     fs_.Close(f);
     struct stat st {};
@@ -89,8 +90,8 @@ TEST_F(PosixPlatformTest, FreeBytesOfTheFileSystemThatHoldsAFolder) {
 // The rights query must agree with what really happens when a file is
 // created there, whoever runs the test (root may write a read-only folder).
 TEST_F(PosixPlatformTest, MayCreateFilesInAgreesWithARealCreation) {
-    ASSERT_TRUE(fs_.CreateFolder(At("open")));
-    ASSERT_TRUE(fs_.CreateFolder(At("closed")));
+    ASSERT_TRUE(test::CreateFolderAt(fs_, At("open")));
+    ASSERT_TRUE(test::CreateFolderAt(fs_, At("closed")));
     ASSERT_EQ(::chmod((dir_ + "/closed").c_str(), 0555), 0);
     WriteFile("plain.txt", "a file, not a folder");
 

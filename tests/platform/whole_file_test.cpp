@@ -29,6 +29,11 @@ using test::IoCodeOf;
 
 const std::string kMark = "~";
 const std::string kEarlierMark = "\xC7\x82";  // U+01C2, the mark of version 1.0.0
+
+std::string UpperCased(std::string text) {
+    for (char& c : text) c = AsciiUpper(c);
+    return text;
+}
 // A draw whose characters read "abcdefgh": 10, 11, 12, ... in 5-bit groups.
 constexpr std::uint64_t kDrawAbc = 0x8c1ee6b16a;
 
@@ -153,10 +158,11 @@ TEST(TemporaryPath, LeftoversAreNeitherTheTargetNorAPathTheWriterSpares) {
     for (const std::string& path : {target, written, killed, earlier}) platform.AddFile(path, "x");
 
     const HeldFolder held(platform, platform.OpenFolder(folder));
+    const ListedFolder listed(platform, held.Handle(), folder);
     // The leftovers as paths, in order.
     const auto found = [&](const std::string& of, const std::set<std::string>& spared) {
         std::vector<std::string> paths;
-        for (const std::string& name : LeftoversFor(platform, held.Handle(), of, spared))
+        for (const std::string& name : listed.LeftoversOf(of.substr(folder.size()), spared))
             paths.push_back(folder + name);
         std::sort(paths.begin(), paths.end());
         return paths;
@@ -170,6 +176,48 @@ TEST(TemporaryPath, LeftoversAreNeitherTheTargetNorAPathTheWriterSpares) {
     // A target of a draw's shape is one of its own temporary names.
     ASSERT_TRUE(IsTemporaryNameFor(written.substr(folder.size()), written));
     EXPECT_EQ(found(written, {}), std::vector<std::string>{killed}) << "the target itself is no leftover";
+}
+
+// The listing finds names through an index: it must give what a scan of its
+// names with the plain rules gives, as names come and go.
+TEST(ListedFolder, ItsIndexAgreesWithAScanOfItsNames) {
+    const std::vector<std::string> targets = {"MAP_MP_COOP_s01.map", "mod.str", "ab", "x", "\xC3\xA9t\xC3\xA9.map"};
+    std::vector<std::string> names = {"MAP_MP_COOP_s01.map", "map_mp_coop_S01.MAP", "mod.str", "MOD.STR", "Ab", "x"};
+    for (const std::string& target : targets) {
+        for (const std::uint64_t draw : {std::uint64_t{0}, kDrawAbc, ~std::uint64_t{0}}) {
+            names.push_back(TemporaryPathFor(target, draw));
+            names.push_back(UpperCased(TemporaryPathFor(target, draw)));
+        }
+        names.push_back(kEarlierMark + target.substr(std::min<std::size_t>(2, target.size())));
+    }
+    names.push_back(kMark + "abcdefghOP_s01.tga");
+    // Names that differ in case alone are two, as on POSIX.
+    MemoryPlatform platform;
+    platform.AddFile("C:\\f\\listed.txt", "x");
+    const HeldFolder held(platform, platform.OpenFolder("C:\\f"));
+    ListedFolder listed(platform, held.Handle(), "C:\\f\\");
+    ASSERT_EQ(listed.Names(), std::vector<std::string>{"listed.txt"});
+    for (const std::string& name : names) listed.Add(name);
+    listed.Add(names.front());
+    const auto agree = [&](const char* when) {
+        const std::vector<std::string> present = listed.Names();
+        for (const std::string& target : targets) {
+            std::vector<std::string> scanned;
+            for (const std::string& name : present)
+                if (name != target && IsTemporaryNameFor(name, target)) scanned.push_back(name);
+            std::vector<std::string> indexed = listed.LeftoversOf(target);
+            std::sort(scanned.begin(), scanned.end());
+            std::sort(indexed.begin(), indexed.end());
+            EXPECT_EQ(indexed, scanned) << target << ", " << when;
+            for (const std::string& asked : {target, UpperCased(target)})
+                EXPECT_EQ(listed.Find(asked), MatchingName(asked, present)) << asked << ", " << when;
+        }
+    };
+    agree("as listed");
+    listed.Add(TemporaryPathFor("mod.str", 5));
+    listed.Add("MAP_MP_COOP_S01.map");
+    agree("with names added");
+    EXPECT_EQ(listed.Find("nothing"), "");
 }
 
 // --- Writing ------------------------------------------------------------------
@@ -302,19 +350,6 @@ TEST(WholeFile, ATakenTemporaryNameIsPassedOverForAnotherDraw) {
     }
 }
 
-// A path that ends in a separator names no file: it fails as creating it in
-// place did, without a temporary file one unit longer than the path.
-TEST(WholeFile, ATargetWithoutANameFailsAsItsCreationInPlace) {
-    MemoryPlatform platform;
-    platform.AddFolder(kFolder);
-    const int inPlace = IoCodeOf([&] { platform.Close(test::CreateInPlace(platform, kFolder, ShareMode::ReadWrite)); });
-    ASSERT_NE(inPlace, 0);
-    EXPECT_EQ(IoCodeOf([&] { test::WriteWhole(platform, kFolder, kNew.data(), kNew.size(), ShareMode::ReadWrite); }),
-              inPlace);
-    EXPECT_EQ(platform.FilePaths(), std::vector<std::string>{});
-    for (const std::string& created : platform.CreatedPaths()) EXPECT_LE(created.size(), std::string(kFolder).size());
-}
-
 // A target held without sharing, or read-only, fails the move: with the code
 // that its creation used to fail with.
 TEST(WholeFile, ATargetThatRefusesToBeReplacedFailsWithCreatesCode) {
@@ -332,8 +367,8 @@ TEST(WholeFile, ATargetThatRefusesToBeReplacedFailsWithCreatesCode) {
         c.arrange(platform);
         const int created =
             IoCodeOf([&] { platform.Close(test::CreateInPlace(platform, kTarget, ShareMode::ReadWrite)); });
-        const int replaced =
-            IoCodeOf([&] { test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite); });
+        const int replaced = IoCodeOf(
+            [&] { test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite); });
         EXPECT_EQ(replaced, c.code) << c.what;
         EXPECT_EQ(replaced, created) << c.what;
         EXPECT_EQ(platform.FileText(kTarget), "old") << c.what;

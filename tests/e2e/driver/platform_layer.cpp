@@ -14,6 +14,7 @@
 
 #include "app.h"
 #include "base/error.h"
+#include "base/paths.h"
 #include "fixture.h"
 #include "platform/file.h"
 #include "platform/page_allocator.h"
@@ -28,8 +29,14 @@ namespace {
 const std::string kFolder = "C:\\layer";
 const std::string kTarget = kFolder + "\\target.map";
 
-void WriteWhole(quarnel::Platform& platform, const std::string& target, const char* text, quarnel::ShareMode share) {
-    quarnel::WholeFile file = quarnel::WholeFile::Create(platform, target, share);
+// Writes the text whole, as the program writes a file: in its folder, held
+// and listed.
+void WriteWhole(quarnel::Platform& platform, const std::string& path, const char* text, quarnel::ShareMode share) {
+    const std::string folder = quarnel::FolderPart(path);
+    const quarnel::HeldFolder held(platform, platform.OpenFolder(folder));
+    if (!held.IsOpen()) throw quarnel::IoFailure(quarnel::kPathNotFound);
+    quarnel::ListedFolder listed(platform, held.Handle(), folder);
+    quarnel::WholeFile file = quarnel::WholeFile::Create(platform, listed, path.substr(folder.size()), share);
     file.Write(text, std::char_traits<char>::length(text));
     file.MoveIntoPlace();
 }
@@ -155,7 +162,14 @@ void HeldFolderFollowsNoLink(Checks& c, const Env& env, quarnel::Platform& platf
                        CodeOf([&] { platform.Close(platform.OpenReadIn(in.Handle(), r.name, identity)); }), r.readCode);
             c.Check(platform.RemoveFileIn(in.Handle(), r.name, nullptr) == r.removal, what + ": its removal");
             c.Check(!platform.RemoveEmptyFolderIn(in.Handle(), r.name), what + ": not removed as an empty folder");
+            if (r.kind == EntryKind::Missing || r.removal == FileRemoval::Removed) continue;
+            c.Check(platform.CreateNewIn(in.Handle(), r.name, quarnel::ShareMode::ReadWrite) == quarnel::kNoFile,
+                    what + ": a name that is taken is not created");
+            c.Check(!platform.CreateFolderIn(in.Handle(), r.name), what + ": no folder is created at it");
         }
+        c.Check(platform.CreateFolderIn(in.Handle(), "made"), "held folder: a folder is created in it");
+        c.Check(platform.KindIn(in.Handle(), "made") == EntryKind::Folder, "held folder: the folder created is there");
+        c.Check(platform.RemoveEmptyFolderIn(in.Handle(), "made"), "held folder: the folder created goes again");
         CloseHandle(holder);
         c.ExpectLines("held folder: what stays", ListNames(root + "in\\"),
                       {"held.map", "sub", "to-empty", "to-file", "to-folder"});

@@ -245,6 +245,40 @@ void FolderAtAMap(Checks& c, const Env& env) {
     app.Close();
 }
 
+// Another user made a map's folder in the maps folder a link to a folder of
+// the victim's, which holds a file of the map's name. The run ends where it
+// would create the map, with the box of a denied file, and nothing behind the
+// link changes. Wine makes no links itself; the runner plants it.
+void LinkAtAMapsFolder(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    const std::string maps = MapsFolder();
+    const std::string victim = "C:\\victim\\";
+    MakeDirs(victim);
+    const Bytes precious = BytesOf("the victim's own file");
+    WriteFileBytes(victim + "MAP_MP_COOP_s01_test.map", precious);
+    PlantLink(env, maps + "MAP_MP_COOP_s01_test", victim);
+
+    App app(c, env);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
+    HWND box = app.WaitErrorBox(kRunMs);
+    const std::string text = app.ErrorBoxText(box);
+    c.Check(text.rfind("File access denied.", 0) == 0, "the box says the file is denied: " + text);
+    app.PressOk(box);
+    app.Settle();
+    const std::vector<std::string> trace = app.Trace();
+    c.Check(!trace.empty() && trace.back() == "BIG4 -> Saving file.", "the run ends where the file is created");
+    c.Check(std::count(trace.begin(), trace.end(), "BIG4 -> Saving file.") == 1, "at its first entry");
+    Bytes now;
+    c.Check(ReadFileBytes(victim + "MAP_MP_COOP_s01_test.map", now) && now == precious,
+            "the file behind the link stays as it was");
+    c.ExpectLines("the folder behind the link", ListNames(victim), {"MAP_MP_COOP_s01_test.map"});
+    c.Check(!FileExists(kModStr), "no mod.str");
+    app.Close();
+}
+
 }  // namespace
 
 void AddErrorScenarios(std::vector<Scenario>& v) {
@@ -255,6 +289,9 @@ void AddErrorScenarios(std::vector<Scenario>& v) {
     v.push_back({"mod-str-read-only", ModStrReadOnly});
     v.push_back({"error-in-nested-run", ErrorInNestedRun});
     v.push_back({"folder-at-a-map", FolderAtAMap});
+    Conditions ordinary;
+    ordinary.ordinaryUser = true;
+    v.push_back({"link-at-a-maps-folder", LinkAtAMapsFolder, ordinary});
 }
 
 }  // namespace e2e
