@@ -69,9 +69,6 @@ protected:
     // The creation handler. An error it raises is shown in the error box, and
     // the form goes on being created.
     virtual void OnCreate() {}
-    // Wnd::OnDpiChanged: called after the form and its controls have taken
-    // a new DPI.
-
     virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
 private:

@@ -26,8 +26,8 @@ using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
 // The limits every backend keeps, as Windows' file calls have them.
-// Positions are signed 32-bit offsets: this one and all above it cannot be
-// reached (I/O failure 131).
+// Positions are signed 32-bit offsets: Seek to this one or any above it
+// raises the I/O failure 131.
 inline constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
 // The longest path the file calls take: MAX_PATH (260) less its NUL, counted
 // in UTF-16 units as Windows counts it (Utf16Length), not in bytes.
@@ -48,7 +48,7 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// What a name in a folder is, a link not followed.
+// What a name is: KindIn's answer, a link at it not followed, or KindOf's.
 enum class EntryKind {
     Missing,
     File,    // anything that is neither a folder nor a link
@@ -87,8 +87,7 @@ public:
     // written reads as zeros, and takes no room on the disk where the file
     // system keeps sparse files. The position stays where it was.
     virtual void SetSize(FileHandle file, std::uint64_t size) = 0;
-    // Moves to an absolute position. kFirstUnreachablePosition and above
-    // cannot be reached: they raise the I/O failure 131 on every backend.
+    // Moves to an absolute position.
     virtual void Seek(FileHandle file, std::uint32_t position) = 0;
     virtual void Close(FileHandle file) = 0;
 
@@ -196,7 +195,6 @@ public:
     // Whether this process runs with an administrator's full rights: an
     // elevated token on Windows, the effective user id 0 on POSIX.
     virtual bool IsElevated() = 0;
-
 };
 
 // The platform of the machine the program was built for (Win32 or POSIX).
