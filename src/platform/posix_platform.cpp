@@ -158,28 +158,33 @@ FileHandle PosixPlatform::OpenRead(const std::string& path) {
     return fd;
 }
 
+namespace {
+
+// read() or write() until `count` bytes have moved; none moved before that
+// raises `shortCode`.
+template <typename Byte, typename Move>
+void MoveAll(Byte* at, std::size_t count, int shortCode, Move move) {
+    while (count > 0) {
+        const ssize_t moved = Retrying([&] { return move(at, std::min(count, kChunk)); });
+        if (moved < 0) RaiseErrno(errno);
+        if (moved == 0) throw IoFailure(shortCode);
+        at += moved;
+        count -= static_cast<std::size_t>(moved);
+    }
+}
+
+}  // namespace
+
 void PosixPlatform::Read(FileHandle file, void* buffer, std::size_t count) {
     const int fd = Descriptor(file);
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    while (count > 0) {
-        const ssize_t got = Retrying([&] { return ::read(fd, out, std::min(count, kChunk)); });
-        if (got < 0) RaiseErrno(errno);
-        if (got == 0) throw IoFailure(kIoReadBeyondEnd);
-        out += got;
-        count -= static_cast<std::size_t>(got);
-    }
+    MoveAll(static_cast<std::uint8_t*>(buffer), count, kIoReadBeyondEnd,
+            [fd](std::uint8_t* at, std::size_t n) { return ::read(fd, at, n); });
 }
 
 void PosixPlatform::Write(FileHandle file, const void* buffer, std::size_t count) {
     const int fd = Descriptor(file);
-    const auto* in = static_cast<const std::uint8_t*>(buffer);
-    while (count > 0) {
-        const ssize_t put = Retrying([&] { return ::write(fd, in, std::min(count, kChunk)); });
-        if (put < 0) RaiseErrno(errno);
-        if (put == 0) throw IoFailure(kIoDiskFull);
-        in += put;
-        count -= static_cast<std::size_t>(put);
-    }
+    MoveAll(static_cast<const std::uint8_t*>(buffer), count, kIoDiskFull,
+            [fd](const std::uint8_t* at, std::size_t n) { return ::write(fd, at, n); });
 }
 
 std::uint64_t PosixPlatform::Size(FileHandle file) {

@@ -36,6 +36,19 @@ constexpr std::size_t kChunk = std::size_t{1} << 30;
 
 [[noreturn]] void RaiseLastError() { throw IoFailure(static_cast<int>(::GetLastError())); }
 
+// ReadFile or WriteFile until `count` bytes have moved; none moved before
+// that (the end of the file, a full disk) raises `shortCode`.
+template <typename Byte, typename Move>
+void MoveAll(Byte* at, std::size_t count, int shortCode, Move move) {
+    while (count > 0) {
+        DWORD moved = 0;
+        if (!move(at, static_cast<DWORD>(std::min(count, kChunk)), &moved)) RaiseLastError();
+        if (moved == 0) throw IoFailure(shortCode);
+        at += moved;
+        count -= moved;
+    }
+}
+
 DWORD ShareFlags(ShareMode share) { return share == ShareMode::None ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE; }
 
 // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilew
@@ -153,7 +166,7 @@ protected:
     void Unmap(void* base, std::uint64_t) override { ::VirtualFree(base, 0, MEM_RELEASE); }
 };
 
-class Win32Platform final : public Platform {
+class Win32Platform : public Platform {
 public:
     explicit Win32Platform(ElevationQuery isElevated) : isElevated_(isElevated) {}
     ~Win32Platform() override {
@@ -168,26 +181,14 @@ public:
 
     void Read(FileHandle file, void* buffer, std::size_t count) override {
         const HANDLE h = Handle(file);
-        auto* out = static_cast<std::uint8_t*>(buffer);
-        while (count > 0) {
-            DWORD got = 0;
-            if (!::ReadFile(h, out, static_cast<DWORD>(std::min(count, kChunk)), &got, nullptr)) RaiseLastError();
-            if (got == 0) throw IoFailure(kIoReadBeyondEnd);  // the end of the file
-            out += got;
-            count -= got;
-        }
+        MoveAll(static_cast<std::uint8_t*>(buffer), count, kIoReadBeyondEnd,
+                [h](std::uint8_t* at, DWORD n, DWORD* got) { return ::ReadFile(h, at, n, got, nullptr); });
     }
 
     void Write(FileHandle file, const void* buffer, std::size_t count) override {
         const HANDLE h = Handle(file);
-        const auto* in = static_cast<const std::uint8_t*>(buffer);
-        while (count > 0) {
-            DWORD put = 0;
-            if (!::WriteFile(h, in, static_cast<DWORD>(std::min(count, kChunk)), &put, nullptr)) RaiseLastError();
-            if (put == 0) throw IoFailure(kIoDiskFull);
-            in += put;
-            count -= put;
-        }
+        MoveAll(static_cast<const std::uint8_t*>(buffer), count, kIoDiskFull,
+                [h](const std::uint8_t* at, DWORD n, DWORD* put) { return ::WriteFile(h, at, n, put, nullptr); });
     }
 
     std::uint64_t Size(FileHandle file) override {
@@ -549,32 +550,19 @@ private:
 
 // The Win32 platform held to one folder: a file call for a file in that
 // folder goes relative to the folder's handle; any other path is refused (5),
-// and a query about one answers "nothing there". What does not name a file
-// is the Win32 platform's own.
-class RootedPlatform final : public Platform {
+// and a query about one answers "nothing there". Every call that names a path
+// is overridden here; the calls on an open file or a held folder are the
+// Win32 platform's own.
+class RootedPlatform final : public Win32Platform {
 public:
     RootedPlatform(ElevationQuery isElevated, HANDLE folder, const std::string& path)
-        : inner_(isElevated), folder_(folder), key_(PathKey(path)) {}
+        : Win32Platform(isElevated), folder_(folder), key_(PathKey(path)) {}
     ~RootedPlatform() override { ::CloseHandle(folder_); }
 
     FileHandle OpenRead(const std::string& path) override {
         FileIdentity identity;
-        return inner_.OpenReadIn(AsFolder(folder_), Inside(path), identity);
+        return OpenReadIn(AsFolder(folder_), Inside(path), identity);
     }
-    void Read(FileHandle file, void* buffer, std::size_t count) override { inner_.Read(file, buffer, count); }
-    void Write(FileHandle file, const void* buffer, std::size_t count) override { inner_.Write(file, buffer, count); }
-    std::uint64_t Size(FileHandle file) override { return inner_.Size(file); }
-    void SetSize(FileHandle file, std::uint64_t size) override { inner_.SetSize(file, size); }
-    void Seek(FileHandle file, std::uint32_t position) override { inner_.Seek(file, position); }
-    void Close(FileHandle file) override { inner_.Close(file); }
-
-    FileHandle CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) override {
-        return inner_.CreateNewIn(folder, name, share);
-    }
-    void MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name, ShareMode share) override {
-        inner_.MoveIntoPlaceIn(file, folder, name, share);
-    }
-    void Discard(FileHandle file) noexcept override { inner_.Discard(file); }
     // The held folder itself, as a handle of its own, is the one folder here.
     FolderHandle OpenFolder(const std::string& path) override {
         HANDLE copy = nullptr;
@@ -584,38 +572,9 @@ public:
             return kNoFolder;
         return AsFolder(copy);
     }
-    FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override {
-        return inner_.OpenSubfolder(folder, name);
-    }
-    bool CreateFolderIn(FolderHandle folder, const std::string& name) override {
-        return inner_.CreateFolderIn(folder, name);
-    }
-    void CloseFolder(FolderHandle folder) noexcept override { inner_.CloseFolder(folder); }
-    EntryKind KindIn(FolderHandle folder, const std::string& name) override { return inner_.KindIn(folder, name); }
-    FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override {
-        return inner_.OpenReadIn(folder, name, identity);
-    }
-    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override {
-        return inner_.RemoveFileIn(folder, name, expected);
-    }
-    bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override {
-        return inner_.RemoveEmptyFolderIn(folder, name);
-    }
-    std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
-        return inner_.NamesIn(folder, prefix);
-    }
-    std::uint64_t RandomNumber() override { return inner_.RandomNumber(); }
-
-    PageAllocator& Pages() override { return inner_.Pages(); }
-    void Trace(const std::string& line) override { inner_.Trace(line); }
-    std::string AnsiToUtf8(std::string_view ansi) override { return inner_.AnsiToUtf8(ansi); }
-
     EntryKind KindOf(const std::string&) override { return EntryKind::Missing; }
     std::int64_t FreeBytes(const std::string&) override { return -1; }
-    std::string AbsolutePath(const std::string& path) override { return inner_.AbsolutePath(path); }
-    std::string SystemErrorText(int code) override { return inner_.SystemErrorText(code); }
     bool MayCreateFilesIn(const std::string&) override { return false; }
-    bool IsElevated() override { return inner_.IsElevated(); }
 
 private:
     std::string Inside(const std::string& path) const {
@@ -623,7 +582,6 @@ private:
         return NameOf(path);
     }
 
-    Win32Platform inner_;
     HANDLE folder_;
     std::string key_;  // the folder's PathKey
 };
