@@ -38,31 +38,20 @@ std::string CanonicalIn(const std::string& path, const std::string& currentFolde
     if (!rest.empty() && IsSeparator(rest[0])) rooted = true;
     if (!rooted) rest = currentFolder.substr(2) + "\\" + rest;
 
-    std::vector<std::string> parts;
-    std::string part;
-    auto flush = [&] {
+    std::vector<std::string_view> parts;
+    for (std::string_view part : PathParts(rest)) {
         if (part != "." && part != "..") {
-            while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+            while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
         }
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
-        part.clear();
-    };
-    for (char c : rest) {
-        if (IsSeparator(c)) {
-            flush();
-        } else {
-            part += c;
-        }
     }
-    flush();
-
     std::string result = drive;
-    for (const std::string& p : parts) result += "\\" + p;
-    if (parts.empty()) result += "\\";
+    for (const std::string_view part : parts) (result += '\\') += part;
+    if (parts.empty()) result += '\\';
     return result;
 }
 
@@ -705,7 +694,6 @@ std::int64_t MemoryPlatform::FreeBytes(const std::string& driveRoot) {
     return it == impl_->freeBytes.end() ? -1 : it->second;
 }
 
-// As GetFullPathName does, a trailing separator stays.
 std::string MemoryPlatform::AbsolutePath(const std::string& path) {
     std::string result = Canonical(path);
     if (!path.empty() && IsSeparator(path.back()) && result.back() != '\\') result += '\\';

@@ -181,7 +181,7 @@ public:
     // Bytes free for the current user on the drive whose root is given
     // ("C:\"), or -1 when the query fails.
     virtual std::int64_t FreeBytes(const std::string& driveRoot) = 0;
-    // The path resolved against the current folder.
+    // The path resolved against the current folder; a trailing separator stays.
     virtual std::string AbsolutePath(const std::string& path) = 0;
     // The OS's own text for an error code (as FormatMessage gives it).
     virtual std::string SystemErrorText(int code) = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/paths.h"
 #include "base/unicode.h"
 #include "platform/posix_pages.h"
 #include "platform/posix_path_case.h"
@@ -259,8 +260,9 @@ bool PosixPlatform::CreateFolderIn(FolderHandle folder, const std::string& name)
     return at >= 0 && IsComponent(name) && ::mkdirat(at, name.c_str(), 0777) == 0;
 }
 
-// The folder's descriptor is duplicated for the file, so that its rename or
-// deletion finds that folder whatever becomes of the caller's descriptor.
+// O_EXCL | O_NOFOLLOW refuses any name that is taken, a dangling link
+// included. The folder's descriptor is duplicated for the file, so that its
+// rename or deletion finds that folder whatever becomes of the caller's.
 FileHandle PosixPlatform::CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) {
     const int at = FolderDescriptor(folder);
     if (at < 0) throw IoFailure(kPathNotFound);
@@ -360,6 +362,10 @@ FileHandle PosixPlatform::OpenReadIn(FolderHandle folder, const std::string& nam
     return fd;
 }
 
+// Its exclusive flock() lock is taken first, then unlinkat() once fstatat()
+// has found that the name still leads to it. Between that check and the
+// unlinkat() only a rename inside this same folder could put another file at
+// the name.
 FileRemoval PosixPlatform::RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) {
     const int at = FolderDescriptor(folder);
     if (at < 0 || !IsComponent(name)) return FileRemoval::Missing;
@@ -411,6 +417,7 @@ std::vector<std::string> PosixPlatform::NamesIn(FolderHandle folder, std::string
     return names;
 }
 
+// getrandom(), or /dev/urandom where the kernel lacks it.
 std::uint64_t PosixPlatform::RandomNumber() {
     std::uint64_t number = 0;
     ssize_t got = Retrying([&] { return ::getrandom(&number, sizeof number, 0); });
@@ -457,24 +464,17 @@ std::string PosixPlatform::AbsolutePath(const std::string& path) {
         }
         native = std::string(cwd.data()) + "/" + native;
     }
-    const bool trailing = native.back() == '/';
-
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= native.size()) {
-        std::size_t end = native.find('/', start);
-        if (end == std::string::npos) end = native.size();
-        const std::string part = native.substr(start, end - start);
+    std::vector<std::string_view> parts;
+    for (const std::string_view part : PathParts(native)) {
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
+        } else if (part != ".") {
             parts.push_back(part);
         }
-        start = end + 1;
     }
     std::string result;
-    for (const std::string& part : parts) result += "/" + part;
-    if (result.empty() || trailing) result += "/";
+    for (const std::string_view part : parts) (result += '/') += part;
+    if (result.empty() || native.back() == '/') result += '/';
     return result;
 }
 
@@ -494,6 +494,7 @@ std::string PosixPlatform::SystemErrorText(int code) {
     return "Unknown error " + std::to_string(code);
 }
 
+// The kernel answers for the effective ids (AT_EACCESS), and nothing is created.
 bool PosixPlatform::MayCreateFilesIn(const std::string& folder) {
     const std::string native = folder.empty() ? std::string(".") : OnDisk(folder);
     return IsFolder(native) && ::faccessat(AT_FDCWD, native.c_str(), W_OK | X_OK, AT_EACCESS) == 0;

@@ -144,8 +144,7 @@ bool IdentityOf(HANDLE file, FileIdentity& identity) {
 FolderHandle AsFolder(HANDLE h) { return reinterpret_cast<FolderHandle>(h); }
 HANDLE Held(FolderHandle folder) { return reinterpret_cast<HANDLE>(folder); }
 
-// A path's folder part and its name, as Windows reads a path (NameStart).
-std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
+// A path's name, as Windows reads a path (NameStart).
 std::string NameOf(const std::string& path) { return path.substr(NameStart(path)); }
 
 // https://learn.microsoft.com/windows/win32/api/memoryapi/nf-memoryapi-virtualalloc
@@ -578,7 +577,7 @@ public:
 
 private:
     std::string Inside(const std::string& path) const {
-        if (PathKey(FolderOf(path)) != key_ || NameOf(path).empty()) throw IoFailure(kAccessDenied);
+        if (PathKey(FolderPart(path)) != key_ || NameOf(path).empty()) throw IoFailure(kAccessDenied);
         return NameOf(path);
     }
 
