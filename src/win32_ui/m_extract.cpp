@@ -78,7 +78,7 @@ public:
         form_.RunProgressShown();
     }
     void ProcessMessages() override { forms::App().ProcessMessages(); }
-    // Where the user may not create mod.str, the program's elevated mode
+    // Where the user may not create the title list, the program's elevated mode
     // writes it (app/title_list_step.h).
     void SaveTitleList(const std::string& archivePath) override {
         WindowElevatedStarter elevated(form_.Hwnd());
