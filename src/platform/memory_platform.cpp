@@ -265,29 +265,6 @@ struct MemoryPlatform::Impl {
         if (locked.count(key) != 0 || IsOpen(key, true)) return kSharingViolation;
         return 0;
     }
-
-    // Moves the closed file `sourceKey` over `target` (a link there goes, not
-    // what it points to), as MoveFileEx with MOVEFILE_REPLACE_EXISTING after
-    // the Win32 layer's checks: a target that creating it in place would
-    // refuse fails with that code, and one that another opener holds (shared)
-    // with 5, as the move refuses any open target, unless `share` asks for
-    // none (32, as creating it would give).
-    void Move(const std::string& sourceKey, const std::string& to, const std::string& target, ShareMode share) {
-        const std::string targetKey = KeyOf(target);
-        if (Find(sourceKey, EntryKind::File) == nullptr) throw IoFailure(kFileNotFound);
-        if (IsOpen(sourceKey)) throw IoFailure(kSharingViolation);
-        if (const int code = OpenFailure(to, target)) throw IoFailure(code);
-        if (IsProtected(ParentOf(targetKey))) throw IoFailure(kAccessDenied);
-        if (const MemoryEntry* existing = Find(targetKey, EntryKind::File); existing != nullptr && existing->readOnly)
-            throw IoFailure(kAccessDenied);
-        if (IsOpen(targetKey)) throw IoFailure(share == ShareMode::None ? kSharingViolation : kAccessDenied);
-
-        MemoryEntry file = std::move(entries.at(sourceKey));
-        entries.erase(sourceKey);
-        file.path = target;
-        entries[targetKey] = std::move(file);
-        moved.push_back(target);
-    }
 };
 
 MemoryPlatform::MemoryPlatform() : impl_(std::make_unique<Impl>()) { AddFolder("C:\\work\\"); }
@@ -552,21 +529,38 @@ FileHandle MemoryPlatform::CreateNewIn(FolderHandle folder, const std::string& n
 // The close is the step a failing Close fault stops (Op::Close fires at the
 // close and then Op::Move at the move, on the temporary path and the target);
 // unlike Close, the file is then deleted and the handle gone, as for any
-// failure of the move.
+// failure of the move. The move is MoveFileEx's with
+// MOVEFILE_REPLACE_EXISTING after the Win32 layer's checks: a target that
+// creating it in place would refuse fails with that code, and one that another
+// opener holds (shared) with 5, as the move refuses any open target, unless
+// `share` asks for none (32, as creating it would give). A link at the target
+// goes, not what it points to.
 void MemoryPlatform::MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name,
                                      ShareMode share) {
-    const Impl::Handle& handle = impl_->HandleOf(file);
+    Impl& m = *impl_;
+    const Impl::Handle& handle = m.HandleOf(file);
     const std::string key = handle.key;
     try {
-        if (const Fault* fault = Fires(impl_->faults, Op::Close, handle.path)) throw IoFailure(fault->code);
-        impl_->handles.erase(file);
-        impl_->KeyOrRaise(folder, name);
-        const std::string target = impl_->PathIn(folder, name);
-        if (const Fault* fault = Fires(impl_->faults, Op::Move, target)) throw IoFailure(fault->code);
-        impl_->Move(key, name, target, share);
+        if (const Fault* fault = Fires(m.faults, Op::Close, handle.path)) throw IoFailure(fault->code);
+        m.handles.erase(file);
+        const std::string targetKey = m.KeyOrRaise(folder, name);
+        const std::string target = m.PathIn(folder, name);
+        if (const Fault* fault = Fires(m.faults, Op::Move, target)) throw IoFailure(fault->code);
+        if (m.Find(key, EntryKind::File) == nullptr) throw IoFailure(kFileNotFound);
+        if (m.IsOpen(key)) throw IoFailure(kSharingViolation);
+        if (const int code = m.OpenFailure(name, target)) throw IoFailure(code);
+        if (m.IsProtected(ParentOf(targetKey))) throw IoFailure(kAccessDenied);
+        if (const MemoryEntry* existing = m.Find(targetKey, EntryKind::File); existing != nullptr && existing->readOnly)
+            throw IoFailure(kAccessDenied);
+        if (m.IsOpen(targetKey)) throw IoFailure(share == ShareMode::None ? kSharingViolation : kAccessDenied);
+        MemoryEntry moved = std::move(m.entries.at(key));
+        m.entries.erase(key);
+        moved.path = target;
+        m.entries[targetKey] = std::move(moved);
+        m.moved.push_back(target);
     } catch (...) {
-        impl_->handles.erase(file);
-        impl_->entries.erase(key);
+        m.handles.erase(file);
+        m.entries.erase(key);
         throw;
     }
 }

@@ -151,10 +151,10 @@ public:
     std::string Canonical(const std::string& path) const;
 
     // --- Platform --------------------------------------------------------
-    // The move of MoveIntoPlaceIn is MoveFileEx's with
-    // MOVEFILE_REPLACE_EXISTING, with the codes the Win32 layer reports. A
-    // held folder is the folder it was opened on, wherever it is moved since;
-    // one deleted since holds nothing. Identities are {1, a number per file}.
+    // The move of MoveIntoPlaceIn is MoveFileEx's, with the codes the Win32
+    // layer reports. A held folder is the folder it was opened on, wherever
+    // it is moved since; one deleted since holds nothing. Identities are
+    // {1, a number per file}.
     // RemoveFileIn refuses as DeleteFile does, each refusal for its reason
     // (an open, locked or read-only file), and a folder as no plain file.
     FileHandle OpenRead(const std::string& path) override;
