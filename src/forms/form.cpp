@@ -38,8 +38,9 @@ HFONT MakeFont(int dpi, const std::string& face) {
                        DEFAULT_PITCH | FF_DONTCARE, quarnel::Widen(face).c_str());
 }
 
-void RegisterFormClass(const std::wstring& className, const FormArgs& args, HINSTANCE instance,
-                       WNDPROC windowProc) {
+// No class icons: the form sets its own for its DPI (TakeIcons) before it is
+// first shown.
+void RegisterFormClass(const std::wstring& className, HINSTANCE instance, WNDPROC windowProc) {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     if (GetClassInfoExW(instance, className.c_str(), &existing)) return;
@@ -52,14 +53,6 @@ void RegisterFormClass(const std::wstring& className, const FormArgs& args, HINS
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = className.c_str();
-    if (args.iconId != 0) {
-        wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(args.iconId), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXICON),
-                                                 GetSystemMetrics(SM_CYICON), 0));
-        wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(args.iconId),
-                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                   GetSystemMetrics(SM_CYSMICON), 0));
-    }
     RegisterClassExW(&wc);
 }
 
@@ -94,7 +87,7 @@ Form::~Form() {
 void Form::Create(const FormArgs& args) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     const std::wstring className = quarnel::Widen(args.className);
-    RegisterFormClass(className, args, instance, WindowProc);
+    RegisterFormClass(className, instance, WindowProc);
     iconId_ = args.iconId;
     fontFace_ = args.fontFace;
 
