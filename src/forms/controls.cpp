@@ -25,9 +25,7 @@ void Control::CreateControl(Form& parent, const wchar_t* windowClass, DWORD styl
 }
 
 void Control::OnDpiChanged() {
-    const Bounds scaled = parent_->Scale(bounds_);
-    SetWindowPos(hwnd_, nullptr, scaled.left, scaled.top, scaled.width, scaled.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    Place(bounds_);
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->Font()), TRUE);
 }
 

@@ -197,15 +197,19 @@ void Form::ChangeDpi(int dpi, const RECT& suggested) {
     OnDpiChanged();
 }
 
-int Form::TextWidth(const std::string& text) const {
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, font_);
-    RECT rect{0, 0, 0, 0};
+SIZE MeasureText(HWND window, HFONT font, const std::string& text, UINT format, int width) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT rect{0, 0, width, 0};
     const std::wstring wide = quarnel::Widen(text);
-    if (!wide.empty()) DrawTextW(dc, wide.c_str(), -1, &rect, DT_CALCRECT | DT_SINGLELINE);
+    if (!wide.empty()) DrawTextW(dc, wide.c_str(), -1, &rect, DT_CALCRECT | format);
     SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
-    return (rect.right * kLayoutDpi + dpi_ - 1) / dpi_;
+    ReleaseDC(window, dc);
+    return {rect.right, rect.bottom};
+}
+
+int Form::TextWidth(const std::string& text) const {
+    return (MeasureText(hwnd_, font_, text, DT_SINGLELINE).cx * kLayoutDpi + dpi_ - 1) / dpi_;
 }
 
 void Form::SetWidth(int width) {
