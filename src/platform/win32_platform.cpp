@@ -547,11 +547,9 @@ private:
     Win32Pages pages_;
 };
 
-// The Win32 platform held to one folder: a file call for a file in that
-// folder goes relative to the folder's handle; any other path is refused (5),
-// and a query about one answers "nothing there". Every call that names a path
-// is overridden here; the calls on an open file or a held folder are the
-// Win32 platform's own.
+// MakeRootedWin32Platform's: every call that names a path is overridden, a
+// query answering "nothing there"; the calls on an open file or a held folder
+// are the Win32 platform's own.
 class RootedPlatform final : public Win32Platform {
 public:
     RootedPlatform(ElevationQuery isElevated, HANDLE folder, const std::string& path)
