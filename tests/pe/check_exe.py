@@ -206,11 +206,11 @@ def raising_frames(sites, entries):
     return frames
 
 
-def objdump_raising_frames(path, image_base, names):
+def objdump_raising_frames(path, image_base, raise_names):
     """raising_frames() as x86_64-w64-mingw32-objdump reads them: -d the code, -x the function table."""
     code = subprocess.run([OBJDUMP, "-d", "--no-show-raw-insn", path],
                           capture_output=True, text=True, check=True).stdout
-    targets = "|".join(f"{image_base + rva:x}" for rva in names) or "(?!)"
+    targets = "|".join(f"{image_base + rva:x}" for rva in raise_names) or "(?!)"
     sites = {int(m.group(1), 16) - image_base: (m.group(2), int(m.group(3), 16) - image_base) for m in re.finditer(
         rf"^\s*([0-9a-f]+):\s+(call|jmp)\s+(?:0x)?0*({targets})\b", code, re.M)}
     table = subprocess.run([OBJDUMP, "-x", path], capture_output=True, text=True, check=True).stdout
@@ -321,18 +321,18 @@ def check(path):
     if "SetDllDirectoryW" not in {n for dll, names in static.items() if dll.lower() == "kernel32.dll" for n in names}:
         failures.append("does not import SetDllDirectoryW from KERNEL32 (the fallback)")
 
-    names = {}
+    raise_names = {}
     for name in RAISES if map_lines else ():  # a missing map is its own failure
         rva = linked_at(map_lines, name, pe.OPTIONAL_HEADER.ImageBase)
         if rva is None:
             failures.append(f"the link map places no {name}")
         else:
-            names[rva] = name
-    frames = raising_frames(branches_to(pe, names), unwind_entries(pe))
+            raise_names[rva] = name
+    frames = raising_frames(branches_to(pe, raise_names), unwind_entries(pe))
     why = ("under a debugger Wine 8 gives the frames above its exception dispatcher a wrong rbp, which only a "
            "frame that saved rbp puts right (the link wraps both, src/win32_ui/startup.cpp)")
     for rva, (kind, target, frame) in sorted(frames.items()):
-        site = f"{'calls' if kind == 'call' else 'jumps to'} {names[target]} at RVA {rva:#x}"
+        site = f"{'calls' if kind == 'call' else 'jumps to'} {raise_names[target]} at RVA {rva:#x}"
         if kind == "jmp":
             failures.append(f"{site}, a tail call that leaves no frame between: {why}")
         elif frame is None or not frame[2]:
@@ -364,7 +364,7 @@ def check(path):
         if flags is not None and objdump_flags != flags:
             shown = "nothing" if objdump_flags is None else f"{objdump_flags:#x}"
             failures.append(f"{OBJDUMP} reads DependentLoadFlags as {shown}, pefile as {flags:#x}")
-        theirs = objdump_raising_frames(path, header.ImageBase, names)
+        theirs = objdump_raising_frames(path, header.ImageBase, raise_names)
         if theirs != frames:
             failures.append(f"{OBJDUMP} reads the calls and jumps to {' and '.join(RAISES)} with their functions as "
                             f"{ {k: v for k, v in theirs.items() if frames.get(k) != v} }, pefile as "
