@@ -524,10 +524,11 @@ public:
         if (!::CloseHandle(h)) RaiseLastError();
     }
 
-    // Opened without sharing, so a file that anyone holds open stays. A
+    // Opened without sharing, so a file that anyone holds open stays, and no
+    // writer gets in between its reading for `holds` and its deletion. A
     // handle that is not this name in this folder by its whole final path
     // (Wine followed a link) is let go untouched.
-    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override {
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) override {
         const HANDLE parent = Held(folder);
         const std::wstring wide = Widen(name);
         // Looked at first, shared: a folder or a link that someone holds is
@@ -537,12 +538,20 @@ public:
             const HandleCloser look{nt::OpenIn(parent, wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
             if (look.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
             if (!IsPlainFile(look.h) || !IsNamedIn(look.h, parent, wide)) return FileRemoval::NotPlain;
-            const HandleCloser file{
-                nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, FILE_NON_DIRECTORY_FILE)};
+            const bool reads = expected != nullptr && expected->holds;
+            const HandleCloser file{nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES | (reads ? GENERIC_READ : 0),
+                                               0, FILE_OPEN, FILE_NON_DIRECTORY_FILE)};
             if (file.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
             if (!IsPlainFile(file.h) || !IsNamedIn(file.h, parent, wide) || !IdentityOf(file.h, identity) ||
-                (expected != nullptr && identity != *expected))
+                (expected != nullptr && identity != expected->identity))
                 return FileRemoval::NotPlain;
+            if (reads) {
+                // Read through this platform's own calls, which take only a file it has open.
+                open_.insert(file.h);
+                const bool held = expected->holds(reinterpret_cast<FileHandle>(file.h));
+                open_.erase(file.h);
+                if (!held) return FileRemoval::NotPlain;
+            }
             if (!DeleteOpenFile(file.h)) return RemovalFailure(::GetLastError());
         }
         // The name goes as the last handle closes, and Wine may then fail to
@@ -664,7 +673,7 @@ public:
     FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override {
         return inner_.OpenReadIn(folder, name, identity);
     }
-    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override {
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) override {
         return inner_.RemoveFileIn(folder, name, expected);
     }
     bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override {
