@@ -143,7 +143,7 @@ void Removal::Add(const RemovalItem& item, Place place) {
 void Removal::AddFile(Kind kind, const std::string& path, const OutputFolders::Reached& folder,
                       const std::string& name, const std::uint8_t* data, std::size_t count, std::uint64_t size) {
     State state = State::Link;
-    Place place{folder.folder, name, std::nullopt};
+    Place place{folder.folder, name, std::nullopt, nullptr};
     if (folder.folder == nullptr && folder.stop != EntryKind::Link) return;  // nothing there
     if (folder.folder != nullptr) {
         place.name = folder.folder->Find(name);
@@ -188,7 +188,7 @@ void Removal::AddLeftovers(const std::vector<EntryOutput>& outputs) {
             case EntryKind::Folder: state = State::NotAFile; break;
             case EntryKind::File: break;
             }
-            Add({Kind::Leftover, path, state}, {folder.folder, name, std::nullopt});
+            Add({Kind::Leftover, path, state}, {folder.folder, name, std::nullopt, nullptr});
         }
     }
 }
@@ -213,6 +213,7 @@ void Removal::AddFolders(const std::vector<EntryOutput>& outputs) {
         const std::string name = above.folder->Find(output->folders[output->created - 1]);
         if (name.empty() || !listed.emplace(above.folder, name).second) continue;
         State state = State::Link;
+        HeldFolder* own = nullptr;
         switch (platform_.KindIn(above.folder->Handle(), name)) {
         case EntryKind::Missing:
         case EntryKind::File: continue;
@@ -220,6 +221,7 @@ void Removal::AddFolders(const std::vector<EntryOutput>& outputs) {
         case EntryKind::Folder: {
             const OutputFolders::Reached folder = folders_.Reach(*output, output->created, false);
             if (folder.folder == nullptr) continue;
+            own = folder.held;
             const std::vector<std::string> names = folder.folder->Names();
             const std::map<std::string, bool>& goes = goes_[folder.folder];
             state = std::all_of(names.begin(), names.end(),
@@ -232,7 +234,7 @@ void Removal::AddFolders(const std::vector<EntryOutput>& outputs) {
             break;
         }
         }
-        Add({Kind::Folder, above.folder->Path() + name + "\\", state}, {above.folder, name, std::nullopt});
+        Add({Kind::Folder, above.folder->Path() + name + "\\", state}, {above.folder, name, std::nullopt, own});
     }
 }
 
@@ -252,6 +254,8 @@ void Removal::CarryOut(ElevatedStarter* elevated) {
         if (item.state != State::Removable) continue;
         const FolderHandle folder = place.folder->Handle();
         if (item.kind == Kind::Folder) {
+            // Windows deletes a folder only once its last handle is closed.
+            place.own->Close();
             item.state = platform_.RemoveEmptyFolderIn(folder, place.name)
                              ? State::Removed
                              : AfterRefusal(platform_, folder, place.name, State::DeleteFailed);

@@ -95,22 +95,25 @@ public:
     const std::vector<RemovalItem>& Items() const { return items_; }
 
     // Deletes every Removable item, in the order of Items(), and records
-    // what became of each, a file compared once more as it is deleted
-    // (DeleteIfUnchanged). Where the title list may not be deleted and this
-    // process is not elevated, `elevated` (when given) runs the elevated
-    // removal mode for its folder (elevated_modes.h), and the list counts as
-    // removed once it is gone.
+    // what became of each: a file compared once more as it is deleted
+    // (DeleteIfUnchanged), a folder once its own handle is let go of, so
+    // that it is gone when this returns. Where the title list may not be
+    // deleted and this process is not elevated, `elevated` (when given) runs
+    // the elevated removal mode for its folder (elevated_modes.h), and the
+    // list counts as removed once it is gone.
     void CarryOut(ElevatedStarter* elevated = nullptr);
 
 private:
     // Where an item is: a name as its held folder lists it (no folder behind
     // a link); for a file that was compared, which file that was and what it
-    // held. The held folder tells one folder from another: each is held
-    // once, whatever spelling led to it (output_folders.h).
+    // held; for a folder, its own handle. The held folder tells one folder
+    // from another: each is held once, whatever spelling led to it
+    // (output_folders.h).
     struct Place {
         const ListedFolder* folder = nullptr;
         std::string name;
         std::optional<ComparedFile> compared;
+        HeldFolder* own = nullptr;
     };
     // Whether each name in a held folder goes, as far as the items know.
     using Goes = std::map<const ListedFolder*, std::map<std::string, bool>>;

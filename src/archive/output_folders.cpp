@@ -48,7 +48,7 @@ OutputFolders::Reached OutputFolders::Reach(const EntryOutput& output, std::size
         }
         level = child.get();
     }
-    return {.folder = &level->listed, .stop = EntryKind::Folder, .at = level->listed.Path()};
+    return {.folder = &level->listed, .held = &level->held, .stop = EntryKind::Folder, .at = level->listed.Path()};
 }
 
 // Raised in a function of its own, which saves rbp: under Wine 8 a throw

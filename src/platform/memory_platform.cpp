@@ -534,6 +534,8 @@ bool MemoryPlatform::RemoveEmptyFolderIn(FolderHandle folder, const std::string&
     MemoryFiles& files = impl_->files;
     if (key.empty() || impl_->faults.Fires(Op::Remove, impl_->PathIn(folder, name)) != nullptr) return false;
     if (files.folders.count(key) == 0 || files.IsProtected(ParentOf(key)) || impl_->HoldsAnything(key)) return false;
+    for (const auto& [handle, heldKey] : impl_->held)
+        if (heldKey == key) return false;
     files.folders.erase(key);
     return true;
 }

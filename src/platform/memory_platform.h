@@ -131,7 +131,8 @@ public:
     // RemoveEmptyFolderIn fire Op::Remove, on the path of the name, as a
     // failure. RemoveFileIn refuses as DeleteFile does, each refusal for its
     // reason (an open, locked or read-only file), and a folder as no plain
-    // file.
+    // file. A folder that is held stays, as on Windows until its last handle
+    // closes.
     FolderHandle OpenFolder(const std::string& path) override;
     FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override;
     bool CreateFolderIn(FolderHandle folder, const std::string& name) override;

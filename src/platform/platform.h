@@ -172,7 +172,9 @@ public:
     // and why it stayed.
     virtual FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) = 0;
     // Deletes the empty folder `name` in `folder`; a folder that holds
-    // anything, a link and a file stay. Reports whether it deleted.
+    // anything, a link and a file stay. Reports whether the folder is gone:
+    // one that a handle still holds open may outlast the call on Windows,
+    // and counts as staying.
     virtual bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) = 0;
     // The names in `folder` that begin with `prefix` (compared byte for
     // byte): files, folders and links alike, in no particular order. None

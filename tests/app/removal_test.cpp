@@ -315,6 +315,9 @@ TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
         {"a folder that holds the player's file", "C:\\Maps\\MAP_MP_COOP_x01\\",
          [](MemoryPlatform& p) { p.AddFile("C:\\Maps\\MAP_MP_COOP_x01\\mine.txt", "the player's"); }, {},
          State::HoldsOthers, State::HoldsOthers},
+        {"a folder another program holds open when it is deleted", "C:\\Maps\\MAP_MP_COOP_x01\\", {},
+         [](MemoryPlatform& p) { p.OpenFolder("C:\\Maps\\MAP_MP_COOP_x01"); }, State::Removable,
+         State::DeleteFailed},
     };
     for (const auto& c : cases) {
         MemoryPlatform scene;

@@ -169,7 +169,15 @@ void HeldFolderFollowsNoLink(Checks& c, const Env& env, quarnel::Platform& platf
         }
         c.Check(platform.CreateFolderIn(in.Handle(), "made"), "held folder: a folder is created in it");
         c.Check(platform.KindIn(in.Handle(), "made") == EntryKind::Folder, "held folder: the folder created is there");
+        {
+            // Windows deletes a folder once its last handle closes: one held
+            // stays, and says so, rather than going when it is let go.
+            const quarnel::HeldFolder made(platform, platform.OpenSubfolder(in.Handle(), "made"));
+            c.Check(!platform.RemoveEmptyFolderIn(in.Handle(), "made"), "held folder: a folder held open stays");
+        }
+        c.Check(platform.KindIn(in.Handle(), "made") == EntryKind::Folder, "held folder: and is there once let go");
         c.Check(platform.RemoveEmptyFolderIn(in.Handle(), "made"), "held folder: the folder created goes again");
+        c.Check(platform.KindIn(in.Handle(), "made") == EntryKind::Missing, "held folder: gone when the call returns");
 
         // Read again through the handle that deletes it, which shares nothing:
         // no writer gets in meanwhile, and a refusal keeps the file.
