@@ -25,7 +25,13 @@ void Save(Platform& platform, OutputFolders& folders, const EntryOutput& output,
     // a link on the way, shows up where the file is created.
     const OutputFolders::Reached reached = folders.Reach(output, output.folders.size(), true);
     platform.Trace(trace::SavingFile());
-    if (reached.folder == nullptr) reached.Raise();
+    if (reached.folder == nullptr) {
+        if (reached.stop == EntryKind::Missing || reached.stop == EntryKind::File) throw IoFailure(kPathNotFound);
+        // Refused as a folder that cannot be opened is, naming it.
+        Error error = IoFailure(kAccessDenied);
+        error.SetPath(reached.at);
+        throw error;
+    }
     // In one write, to a file that appears whole or not at all; the zeros of
     // a stream that stops short are set, not written.
     WholeFile file = WholeFile::Create(platform, *reached.folder, output.name, ShareMode::ReadWrite, written);

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "archive/output_folders.h"
 
-#include "base/error.h"
 #include "base/paths.h"
 
 namespace quarnel {
@@ -49,16 +48,6 @@ OutputFolders::Reached OutputFolders::Reach(const EntryOutput& output, std::size
         level = child.get();
     }
     return {.folder = &level->listed, .held = &level->held, .stop = EntryKind::Folder, .at = level->listed.Path()};
-}
-
-// Raised in a function of its own, which saves rbp: under Wine 8 a throw
-// that lands in the very frame it was thrown from finds that frame's rbp
-// lost, and the run's frame keeps a local's address there.
-void OutputFolders::Reached::Raise() const {
-    if (stop == EntryKind::Missing || stop == EntryKind::File) throw IoFailure(kPathNotFound);
-    Error error = IoFailure(kAccessDenied);
-    error.SetPath(at);
-    throw error;
 }
 
 void OutputFolders::ReleaseBelowMaps() {

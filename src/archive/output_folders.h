@@ -32,10 +32,6 @@ public:
         HeldFolder* held = nullptr;  // its handle, for a caller that must let go of it early
         EntryKind stop = EntryKind::Missing;
         std::string at;
-        // Where the way stopped, the failure of creating the file there: 3
-        // for a level missing or a file, 5 for a link or a folder that would
-        // not open, naming it.
-        [[noreturn]] void Raise() const;
     };
 
     // The folder `levels` levels below the maps folder on the way to

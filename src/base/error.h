@@ -7,8 +7,9 @@
 // that the window can show it translated; Message() is the English text, as
 // the error box shows it before the full-stop rule. It also carries the I/O
 // code when it is an I/O failure (0 otherwise), and the path it concerns where
-// there is one. The window shows it with WithFullStop(); the command-line tool
-// prints the same text after the path and exits 1.
+// there is one. The window's error box shows it with WithFullStop(), then its
+// path and what to do (base/error_advice.h); the command-line tool prints the
+// same texts and exits 1.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,8 @@ public:
     // The marked English format and its arguments, for Language::ErrorText.
     const std::string& Id() const noexcept { return id_; }
     const std::vector<std::string>& Arguments() const noexcept { return arguments_; }
-    // The code of an I/O failure; 0 for every other error.
+    // The code of an I/O failure, also of one with a text of its own (the
+    // title list's); 0 for every other error.
     int IoCode() const noexcept { return ioCode_; }
     bool IsIoFailure() const noexcept { return ioCode_ != 0; }
     // The file or folder the failure concerns, as the program names it; empty

@@ -25,18 +25,20 @@ struct Advice {
     std::string Text() const;
 };
 
-// What the error's path is to the host: the archive it reads, or any other
-// file or folder.
-enum class Concerns { File, Archive };
-
 // A write that found no room: the file layer's short write, or the OS's
 // full disk or quota.
 bool IsDiskFull(const Error& error);
 
 // The advice for the failures a player meets: access denied or a file held
-// by another program, a full disk, a damaged or cut archive, a folder of the
-// path that is missing. None for any other error.
-std::optional<Advice> AdviceFor(const Error& error, Concerns concerns);
+// by another program, a full disk, a damaged or cut archive (an error whose
+// path is `archivePath`, the archive the host read, or empty), a folder of
+// the path that is missing. None for any other error.
+std::optional<Advice> AdviceFor(const Error& error, const std::string& archivePath);
+
+// The lines under a title list that could not be written: the maps are
+// written without it, then what to do for the failure's code. `folder` is
+// the list's folder as the host names it, for a write that was denied.
+std::vector<Advice> TitleListAdvice(const Error& error, const std::string& folder);
 
 // How much room the maps take in all, for a disk that filled up: the count
 // of bytes in whole megabytes (10^6 bytes), rounded up.

@@ -48,9 +48,7 @@ void CliHost::SaveTitleList(const std::string& archivePath) {
     titleListPath_ = ModStringsPath(archivePath);
     const ModStringsWrite write = WriteModStrings(platform_, titleListPath_);
     if (write.outcome == ModStringsWrite::Outcome::Written) return;
-    titleListFailure_ = TitleListFailure{
-        .error = ModStringsError(platform_, titleListPath_, write),
-        .code = write.outcome == ModStringsWrite::Outcome::NotWritten ? kIoDiskFull : write.code};
+    titleListFailure_ = ModStringsError(platform_, titleListPath_, write);
 }
 
 void CliHost::EndBar() {

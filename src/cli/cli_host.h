@@ -30,14 +30,6 @@ struct RunStopped {
     int signal;
 };
 
-// A title list that could not be written: the error as the window shows it,
-// and the code of the failure (the file layer's short write for a write cut
-// short).
-struct TitleListFailure {
-    Error error;
-    int code;
-};
-
 class CliHost : public ExtractionHost {
 public:
     CliHost(Platform& platform, std::string archivePath, std::string mapsPath, std::ostream* bar)
@@ -57,7 +49,8 @@ public:
     void SaveTitleList(const std::string& archivePath) override;
 
     const std::string& TitleListPath() const { return titleListPath_; }
-    const std::optional<TitleListFailure>& TitleListFailed() const { return titleListFailure_; }
+    // The error as the window shows it, when the title list could not be written.
+    const std::optional<Error>& TitleListFailed() const { return titleListFailure_; }
     // The entries of the archive, once the run has set the range.
     std::int64_t EntryCount() const { return std::int64_t{max_} - min_ + 1; }
     // Ends the bar's line, if a bar was drawn.
@@ -72,7 +65,7 @@ private:
     std::int32_t min_ = 0;
     std::int32_t max_ = 0;
     std::string titleListPath_;
-    std::optional<TitleListFailure> titleListFailure_;
+    std::optional<Error> titleListFailure_;
 };
 
 }  // namespace quarnel

@@ -57,8 +57,7 @@ void WriteRunFailure(std::ostream& err, Platform& platform, const Error& error, 
                        message.find(platform.AbsolutePath(error.Path())) != std::string::npos;
     if (!path.empty() && !named) err << path << ": ";
     err << message << '\n';
-    const Concerns concerns = !archivePath.empty() && error.Path() == archivePath ? Concerns::Archive : Concerns::File;
-    const std::optional<Advice> advice = AdviceFor(error, concerns);
+    const std::optional<Advice> advice = AdviceFor(error, archivePath);
     if (!advice) return;
     err << advice->Text() << '\n';
     if (!IsDiskFull(error) || archivePath.empty()) return;
@@ -70,18 +69,12 @@ void WriteRunFailure(std::ostream& err, Platform& platform, const Error& error, 
     }
 }
 
-void WriteTitleListFailure(std::ostream& err, Platform& platform, const TitleListFailure& failure,
+void WriteTitleListFailure(std::ostream& err, Platform& platform, const Error& failure,
                            const std::string& titleListPath) {
     // The message names the file.
-    err << kProgram << ": " << WithFullStop(failure.error.Message()) << '\n'
-        << "The maps are written, but the title list mod.str is missing: the game would list the maps under "
-           "their file names.\n";
-    if (failure.code == kAccessDenied) {
-        err << "Make the folder " << TitleListFolder(platform, titleListPath)
-            << " writable for the user who plays the game, then run quarnel-extract again.\n";
-    } else if (const std::optional<Advice> advice = AdviceFor(IoFailure(failure.code), Concerns::File)) {
-        err << advice->Text() << '\n';
-    }
+    err << kProgram << ": " << WithFullStop(failure.Message()) << '\n';
+    for (const Advice& line : TitleListAdvice(failure, TitleListFolder(platform, titleListPath)))
+        err << line.Text() << '\n';
 }
 
 void WriteRunStopped(std::ostream& err, const ExtractionRun& run, const CliHost& host, int signal) {

@@ -26,7 +26,7 @@ void WriteRunSummary(std::ostream& out, const ExtractionRun& run, const CliHost&
 void WriteRunFailure(std::ostream& err, Platform& platform, const Error& error, const std::string& archivePath);
 
 // The maps are written, but the title list is not.
-void WriteTitleListFailure(std::ostream& err, Platform& platform, const TitleListFailure& failure,
+void WriteTitleListFailure(std::ostream& err, Platform& platform, const Error& failure,
                            const std::string& titleListPath);
 
 // Stopped by a signal after the entry it was writing.

@@ -65,11 +65,15 @@ void Application::ShowError(const std::string& text) const {
     MessageBoxW(owner, quarnel::Widen(text).c_str(), quarnel::Widen(title_).c_str(), flags);
 }
 
+void Application::ShowError(const quarnel::Error& error, const std::vector<quarnel::Advice>& advice) const {
+    ShowError(language_.ErrorBoxText(error, advice));
+}
+
 void Application::ShowException() const {
     try {
         throw;
     } catch (const quarnel::Error& error) {
-        ShowError(language_.ErrorText(error.Id(), error.Arguments()));
+        ShowError(error, {});
     } catch (const std::exception& error) {
         ShowError(quarnel::WithFullStop(error.what()));
     } catch (...) {

@@ -11,7 +11,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "base/error_advice.h"
 #include "i18n/language.h"
 
 namespace forms {
@@ -40,8 +42,11 @@ public:
     // The error box: the text as given, the title as caption, an OK button
     // and the stop icon, modal to our windows.
     void ShowError(const std::string& text) const;
-    // Shows the exception that is being handled, a quarnel::Error in the
-    // application's language. Call only inside a catch block.
+    // The error box for an error in the application's language, with the
+    // file or folder it concerns and what to do (Language::ErrorBoxText).
+    void ShowError(const quarnel::Error& error, const std::vector<quarnel::Advice>& advice) const;
+    // Shows the exception that is being handled, a quarnel::Error with its
+    // path but no advice. Call only inside a catch block.
     void ShowException() const;
 
 private:

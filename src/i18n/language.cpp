@@ -117,4 +117,11 @@ std::string Language::ErrorText(std::string_view id, const std::vector<std::stri
     return FormatSentence(found.front(), arguments);
 }
 
+std::string Language::ErrorBoxText(const Error& error, const std::vector<Advice>& advice) const {
+    std::string text = ErrorText(error.Id(), error.Arguments());
+    if (!error.Path().empty() && error.Message().find(error.Path()) == std::string::npos) text += "\n" + error.Path();
+    for (const Advice& line : advice) text += "\n\n" + Format(line.id, line.arguments);
+    return text;
+}
+
 }  // namespace quarnel::i18n

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error_advice.h"
 #include "base/translatable.h"
 #include "i18n/catalog.h"
 
@@ -41,6 +42,10 @@ public:
     // punctuation, and a text given as the argument before that punctuation,
     // such as the reason Windows gives, loses its own full stop there.
     std::string ErrorText(std::string_view id, const std::vector<std::string>& arguments) const;
+    // The whole error box: the message's ErrorText; the file or folder it
+    // concerns on a line of its own, unless the message names it; then each
+    // line of advice as it is written, after an empty line.
+    std::string ErrorBoxText(const Error& error, const std::vector<Advice>& advice) const;
 
 private:
     // The catalog's texts for an id: one, or one per plural form; none

@@ -206,17 +206,17 @@ ModStringsWrite WriteModStrings(Platform& platform, const std::string& targetPat
 
 Error ModStringsError(Platform& platform, const std::string& targetPath, const ModStringsWrite& write) {
     if (write.outcome == ModStringsWrite::Outcome::NotWritten) {
-        Error error(N_("Stream write error"));
-        error.SetPath(targetPath);
+        Error error(N_("Stream write error"), {}, kIoDiskFull);
+        error.SetPath(platform.AbsolutePath(targetPath));
         return error;
     }
     return CannotCreateModStrings(platform, targetPath, write.code);
 }
 
 Error CannotCreateModStrings(Platform& platform, const std::string& targetPath, int code) {
-    Error error(N_("Cannot create file \"%s\". %s"),
-                {platform.AbsolutePath(targetPath), TrimSystemText(platform.SystemErrorText(code))});
-    error.SetPath(targetPath);
+    const std::string path = platform.AbsolutePath(targetPath);
+    Error error(N_("Cannot create file \"%s\". %s"), {path, TrimSystemText(platform.SystemErrorText(code))}, code);
+    error.SetPath(path);
     return error;
 }
 

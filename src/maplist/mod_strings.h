@@ -50,7 +50,8 @@ ModStringsWrite WriteModStrings(Platform& platform, const std::string& targetPat
 void SaveModStrings(Platform& platform, const std::string& archivePath);
 
 // The error that tells the user of a write that failed, as SaveModStrings
-// raises it: the outcome must not be Written.
+// raises it: the outcome must not be Written. Its path is the absolute one,
+// and its code the OS's, or kIoDiskFull for the short write.
 Error ModStringsError(Platform& platform, const std::string& targetPath, const ModStringsWrite& write);
 
 // The error of a title list that cannot be created at targetPath, for the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "archive/extraction_host.h"
 #include "archive/extraction_run.h"
 #include "archive/trace.h"
+#include "base/error_advice.h"
+#include "base/paths.h"
 #include "base/translatable.h"
 #include "forms/application.h"
 #include "game/game_facts.h"
@@ -79,12 +82,42 @@ public:
     // writes it (app/title_list_step.h).
     void SaveTitleList(const std::string& archivePath) override {
         WindowElevatedStarter elevated(form_.Hwnd());
-        quarnel::SaveTitleListStep(form_.Platform(), archivePath, elevated);
+        try {
+            quarnel::SaveTitleListStep(form_.Platform(), archivePath, elevated);
+        } catch (...) {
+            titleListFailed_ = true;
+            throw;
+        }
     }
+    // The maps are written by then: the box says so.
+    bool TitleListFailed() const { return titleListFailed_; }
 
 private:
     TMainForm& form_;
+    bool titleListFailed_ = false;
 };
+
+// The box for the error being handled, with what to do: for the title list's
+// step, or for whatever else a run or the take-back of the archive at
+// `archivePath` raised. Call only inside a catch block.
+void ShowFailure(const std::string& archivePath, bool titleListStep = false) {
+    try {
+        throw;
+    } catch (const quarnel::Error& error) {
+        std::vector<quarnel::Advice> advice;
+        if (titleListStep) {
+            // Its path is absolute: "C:\game\Data", but "C:\".
+            std::string folder = quarnel::FolderPart(error.Path());
+            if (folder.size() > 3) folder.pop_back();
+            advice = quarnel::TitleListAdvice(error, folder);
+        } else if (std::optional<quarnel::Advice> line = quarnel::AdviceFor(error, archivePath)) {
+            advice.push_back(*line);
+        }
+        forms::App().ShowError(error, advice);
+    } catch (...) {
+        forms::App().ShowException();
+    }
+}
 
 // A marked text in the window's language.
 std::string Translated(const char* id) { return std::string(WindowLanguage().Text(id)); }
@@ -254,13 +287,16 @@ void TMainForm::extractBtnClick() {
     quarnel::ExtractionRun run(platform_, host);
     runs_.Begin();
     quarnel::RunEnding ending = quarnel::RunEnding::Normally;
+    // The archive the run reads: it asks for it first, before any message
+    // could change the field.
+    const std::string archivePath = bigPath.Text();
     try {
         run.Run();
     } catch (...) {
         ending = quarnel::RunEnding::WithError;
         const quarnel::ProgressState::Share share = ShownProgress(bigProgress).Covered();
         taskbar_.ShowError(Hwnd(), share.done, share.total);
-        forms::App().ShowException();
+        ShowFailure(archivePath, host.TitleListFailed());
     }
     RunEnded(ending);
 }
@@ -272,10 +308,11 @@ void TMainForm::takeBackCommand() {
     if (runs_.Running() || takingBack_) return;
     takingBack_ = true;
     extractBtn.SetEnabled(false);
+    const std::string archivePath = bigPath.Text();
     try {
-        TakeMapsBackOut(Hwnd(), platform_, bigPath.Text(), mapsPath.Text());
+        TakeMapsBackOut(Hwnd(), platform_, archivePath, mapsPath.Text());
     } catch (...) {
-        forms::App().ShowException();
+        ShowFailure(archivePath);
     }
     takingBack_ = false;
     UpdateStatus(StatusCheck);

@@ -78,6 +78,14 @@ TEST_P(TitleListStep, ElevatesOnlyAnAccessDeniedCreationAndTakesItsOutcome) {
         SaveTitleListStep(fs, c.archivePath, elevation);
     } catch (const Error& e) {
         error = e.Message();
+        // What the box says to do goes by the code: the one whose reason the
+        // message gives, or the short write's.
+        const std::size_t reason = error.find("\". ");
+        if (reason == std::string::npos) {
+            EXPECT_EQ(e.IoCode(), kIoDiskFull) << error;
+        } else {
+            EXPECT_TRUE(fs.SystemErrorText(e.IoCode()).starts_with(error.substr(reason + 3))) << e.IoCode();
+        }
     }
 
     EXPECT_EQ(error, c.expectedError);

@@ -80,7 +80,7 @@ TEST(TitleList, AReadOnlyDataFolderKeepsTheMapsAndSaysHowToGetTheList) {
                            "The maps are written, but the title list mod.str is missing: the game would list the maps "
                            "under their file names.\n"
                            "Make the folder " + data.string() +
-                           " writable for the user who plays the game, then run quarnel-extract again.\n");
+                           " writable for the user who plays the game, then try again.\n");
     EXPECT_EQ(run.err.find("sudo"), std::string::npos);
     EXPECT_EQ(ReadBytes(maps / "MAP_MP_COOP_x" / "MAP_MP_COOP_x.map"), ToBytes("map"));
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(data), fs::directory_iterator()),

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/error_advice.h"
 #include "base/translatable.h"
 #include "i18n/fixture_catalogs.h"
 
@@ -20,6 +22,7 @@ constexpr const char* kBrowse = N_("Browse");
 constexpr const char* kCannotCreate = N_("Cannot create file \"%s\". %s");
 constexpr const char* kPathTooLong = N_("Output path for archived file \"%s\" is longer than %d characters");
 constexpr const char* kDiskFull = N_("Disk full");
+constexpr const char* kDiskFullAdvice = N_("The disk is full. Free some space on it, then try again.");
 constexpr PluralText kMapsRemoved = NP_("%d map removed", "%d maps removed");
 
 TEST(Language, EnglishIsEveryTextItself) {
@@ -113,6 +116,75 @@ TEST(Language, ErrorTextsEndInOnePunctuationOfTheirLanguage) {
     for (const auto& c : cases) {
         const Language language = c.code == std::string_view("en") ? Language() : Language(FixtureCatalog(c.code));
         EXPECT_EQ(language.ErrorText(c.id, c.arguments), c.text) << c.code << " " << c.id;
+    }
+}
+
+// The error box of a failure: the message under the full-stop rule, the file
+// or folder it concerns unless the message names it, then what to do, as
+// written. Each line is in the language.
+TEST(Language, TheErrorBoxNamesTheFileAndSaysWhatToDo) {
+    const std::string archive = "C:\\Games\\RA3\\Data\\MapsCampaign.big";
+    const std::string map = "C:\\Maps\\MAP_MP_COOP_a01_brightonbeach_faxen\\MAP_MP_COOP_a01_brightonbeach_faxen.map";
+    const std::string data = "C:\\Games\\RA3\\Data";
+    const std::string modStr = data + "\\mod.str";
+    const auto at = [](Error error, const std::string& path) {
+        error.SetPath(path);
+        return error;
+    };
+    const std::string held =
+        "Another program may hold the file, or the folder may be protected. Close the game and its tools, or choose a "
+        "folder you may write to, then try again.";
+    const std::string titleListMissing =
+        "The maps are written, but the title list mod.str is missing: the game would list the maps under their file "
+        "names.";
+    const struct {
+        const char* code;
+        Error error;
+        bool titleList;  // raised by the title list's step
+        std::string text;
+    } cases[] = {
+        // A folder where a map goes.
+        {"en", at(IoFailure(kAccessDenied), map), false, "File access denied.\n" + map + "\n\n" + held},
+        {"en", at(IoFailure(kIoReadBeyondEnd), archive), false,
+         "Read beyond end of file.\n" + archive +
+             "\n\nThe archive is damaged or cut short. Repair the game with its launcher (Steam: \"Verify integrity of "
+             "game files\"), then try again."},
+        {"en", at(IoFailure(kPathNotFound), map), false,
+         "Invalid filename.\n" + map +
+             "\n\nA folder of this path does not exist. Check the path, or start the game once so that it makes its "
+             "folders."},
+        {"en", at(IoFailure(kNoSpaceOnDisk), map), false, "I/O error 112.\n" + map + "\n\n" + kDiskFullAdvice},
+        // A short read of a map is no damaged archive: the path, and nothing to do.
+        {"en", at(IoFailure(kIoReadBeyondEnd), map), false, "Read beyond end of file.\n" + map},
+        {"en", Error("Invalid data type for 'Install Dir'"), false, "Invalid data type for 'Install Dir'"},
+        // The title list's message names its file: once.
+        {"en", at(Error(kCannotCreate, {modStr, "Access is denied"}, kAccessDenied), modStr), true,
+         "Cannot create file \"" + modStr + "\". Access is denied.\n\n" + titleListMissing +
+             "\n\nMake the folder " + data + " writable for the user who plays the game, then try again."},
+        {"en", at(Error(kCannotCreate, {modStr, "The operation was canceled by the user"}, kCancelled), modStr), true,
+         "Cannot create file \"" + modStr + "\". The operation was canceled by the user.\n\n" + titleListMissing +
+             "\n\nWindows asked for an administrator's consent to write it, and it was declined. Run Quarnel again and "
+             "choose Yes."},
+        {"en", at(Error("Stream write error", {}, kIoDiskFull), modStr), true,
+         "Stream write error.\n" + modStr + "\n\n" + titleListMissing + "\n\n" + kDiskFullAdvice},
+        {"de", at(IoFailure(kIoDiskFull), map), false,
+         "Datentr\u00E4ger voll.\n" + map +
+             "\n\nDer Datentr\u00E4ger ist voll. Geben Sie darauf Speicherplatz frei und versuchen Sie es dann "
+             "erneut."},
+        {"zh_CN", at(IoFailure(kIoDiskFull), map), false,
+         "\u78C1\u76D8\u5DF2\u6EE1\u3002\n" + map +
+             "\n\n\u78C1\u76D8\u5DF2\u6EE1\u3002\u8BF7\u5728\u5176\u4E0A\u91CA\u653E\u4E00\u4E9B\u7A7A\u95F4\uFF0C"
+             "\u7136\u540E\u91CD\u8BD5\u3002"},
+    };
+    for (const auto& c : cases) {
+        const Language language = c.code == std::string_view("en") ? Language() : Language(FixtureCatalog(c.code));
+        std::vector<Advice> advice;
+        if (c.titleList) {
+            advice = TitleListAdvice(c.error, data);
+        } else if (const std::optional<Advice> line = AdviceFor(c.error, archive)) {
+            advice.push_back(*line);
+        }
+        EXPECT_EQ(language.ErrorBoxText(c.error, advice), c.text) << c.code << " " << c.error.Message();
     }
 }
 

@@ -97,18 +97,38 @@ TEST_F(SaveTest, BareArchiveNameWritesIntoTheCurrentFolder) {
     EXPECT_EQ(platform.FileText(kModStr), ModStringsText());
 }
 
+// The hosts tell the player what to do by the code, and name the file as the
+// message does.
 TEST_F(SaveTest, FileThatCannotBeCreatedNamesItsFullPathAndTheSystemsReason) {
     platform.AddFile(kModStr, "old");
     platform.LockFile(kModStr);
     platform.SetCurrentFolder("C:\\Data");
-    // A relative archive path: the message shows the path made absolute.
-    EXPECT_EQ(SaveForError("MapsCampaign.big"),
-              "Cannot create file \"C:\\Data\\mod.str\". The process cannot access the file because it is being "
-              "used by another process");
+    const struct {
+        const char* archive;
+        const char* message;
+        const char* path;
+        int code;
+    } cases[] = {
+        // A relative archive path: the message shows the path made absolute.
+        {"MapsCampaign.big",
+         "Cannot create file \"C:\\Data\\mod.str\". The process cannot access the file because it is being used by "
+         "another process",
+         "C:\\Data\\mod.str", kSharingViolation},
+        {"C:\\Missing\\MapsCampaign.big",
+         "Cannot create file \"C:\\Missing\\mod.str\". The system cannot find the path specified",
+         "C:\\Missing\\mod.str", kPathNotFound},
+    };
+    for (const auto& c : cases) {
+        try {
+            SaveModStrings(platform, c.archive);
+            ADD_FAILURE() << "the save succeeded: " << c.archive;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Message(), c.message);
+            EXPECT_EQ(error.Path(), c.path);
+            EXPECT_EQ(error.IoCode(), c.code);
+        }
+    }
     EXPECT_EQ(platform.FileText(kModStr), "old");
-
-    EXPECT_EQ(SaveForError("C:\\Missing\\MapsCampaign.big"),
-              "Cannot create file \"C:\\Missing\\mod.str\". The system cannot find the path specified");
 }
 
 // The list is written beside the old one and moved over it; where the move is
@@ -135,6 +155,9 @@ TEST_F(SaveTest, ShortWriteIsAStreamWriteErrorAndTheOldListStays) {
                 ADD_FAILURE() << "the save succeeded";
             } catch (const Error& error) {
                 EXPECT_EQ(error.Message(), "Stream write error");
+                EXPECT_EQ(error.Path(), kModStr);
+                // A write that moved fewer bytes than asked: the disk is full.
+                EXPECT_EQ(error.IoCode(), kIoDiskFull);
             }
             EXPECT_EQ(fresh.OpenFileCount(), 0u);
             EXPECT_EQ(fresh.FilePaths(), hadOld ? std::vector<std::string>{kModStr} : std::vector<std::string>{});

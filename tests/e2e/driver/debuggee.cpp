@@ -54,6 +54,19 @@ std::string ImageOf(HANDLE process) {
     return QueryFullProcessImageNameW(process, 0, path, &size) ? Narrow(std::wstring(path, size)) : "";
 }
 
+// Wine starts helpers of its own from the program's processes, such as
+// explorer.exe for the desktop of their first window; the program itself
+// starts nothing from the Windows folder.
+bool IsWineHelper(const std::string& image) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT size = GetWindowsDirectoryW(folder, MAX_PATH);
+    const std::wstring windows = std::wstring(folder, size) + L"\\";
+    const std::wstring path = Widen(image);
+    return size != 0 && path.size() > windows.size() &&
+           CompareStringOrdinal(path.c_str(), static_cast<int>(windows.size()), windows.c_str(),
+                                static_cast<int>(windows.size()), TRUE) == CSTR_EQUAL;
+}
+
 // The path of an open file, without the "\\?\" that the call puts first.
 std::string FileOf(HANDLE file) {
     wchar_t path[MAX_PATH * 4] = {};
@@ -161,7 +174,7 @@ void Debuggee::Loop(std::string exe, std::string workDir, std::string arguments)
                 child.image = ImageOf(created.hProcess);
                 child.commandLine = ParameterOf(created.hProcess, kCommandLineAt);
                 std::lock_guard<std::mutex> lock(mu_);
-                children_.push_back(child);
+                if (!IsWineHelper(child.image)) children_.push_back(child);
             }
             if (created.hFile) CloseHandle(created.hFile);
             break;

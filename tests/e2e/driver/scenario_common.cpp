@@ -169,9 +169,8 @@ HWND RunUntilModStrBox(App& app, Checks& c, std::string& text, const ModStrBoxRu
     return box;
 }
 
-void ExpectModStrBoxReason(Checks& c, const std::string& text, DWORD code) {
-    c.ExpectEq("error box text, reason", text.substr(std::min(kModStrBoxHead.size(), text.size())),
-               SystemText(code));
+std::string ModStrBoxText(DWORD code, const std::string& advice, const std::string& modStr) {
+    return "Cannot create file \"" + modStr + "\". " + SystemText(code) + "\n\n" + kTitleListMissing + "\n\n" + advice;
 }
 
 std::vector<Entry> BulkEntries(int n) {

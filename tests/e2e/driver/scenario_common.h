@@ -85,6 +85,20 @@ int ReleaseInTheMiddleOfARun(App& app, const std::string& second, int n);
 
 inline const std::string kModStrBoxHead = "Cannot create file \"" + kModStr + "\". ";
 
+// What the error box says to do (src/base/error_advice.cpp), below an empty
+// line.
+inline const std::string kHeldAdvice =
+    "Another program may hold the file, or the folder may be protected. Close the game and its tools, or choose a "
+    "folder you may write to, then try again.";
+inline const std::string kDamagedAdvice =
+    "The archive is damaged or cut short. Repair the game with its launcher (Steam: \"Verify integrity of game "
+    "files\"), then try again.";
+inline const std::string kTitleListMissing =
+    "The maps are written, but the title list mod.str is missing: the game would list the maps under their file "
+    "names.";
+inline const std::string kMakeDataWritable =
+    "Make the folder C:\\game\\Data writable for the user who plays the game, then try again.";
+
 // The text a box shows for a Windows error code, as this Wine words it: the
 // system's text without its line break (the program drops the full stop, and
 // the box puts it back).
@@ -99,8 +113,10 @@ struct ModStrBoxRun {
 // checks.
 HWND RunUntilModStrBox(App& app, Checks& c, std::string& text, const ModStrBoxRun& how = {});
 
-// The rest of the box's text after its head: the system's text for `code`.
-void ExpectModStrBoxReason(Checks& c, const std::string& text, DWORD code);
+// The whole box of a title list that could not be created at `modStr`: the
+// system's text for `code` in the message, which names the file, then that
+// the maps are written and the advice.
+std::string ModStrBoxText(DWORD code, const std::string& advice, const std::string& modStr = kModStr);
 
 // A scenario run under the ANSI code page that a locale gives. Each row's
 // conditions are set up by run.sh and verified by the driver.

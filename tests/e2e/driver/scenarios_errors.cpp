@@ -83,7 +83,7 @@ void WrongMagic(Checks& c, const Env& env) {
 void RunToModStrAccessDenied(App& app, Checks& c) {
     std::string text;
     HWND box = RunUntilModStrBox(app, c, text);
-    ExpectModStrBoxReason(c, text, ERROR_ACCESS_DENIED);
+    c.ExpectEq("error box text", text, ModStrBoxText(ERROR_ACCESS_DENIED, kMakeDataWritable));
     app.PressOk(box);
     app.Settle();
 }
@@ -119,10 +119,8 @@ void ModStrLocked(Checks& c, const Env& env) {
     App app(c, env);
     std::string text;
     HWND box = RunUntilModStrBox(app, c, text);
-    c.Check(text.size() > kModStrBoxHead.size(), "the error box carries the system's reason");
-    c.Check(text.find_first_of("\r\n") == std::string::npos, "no line break in the error box");
-    c.Check(text.size() < 2 || text.compare(text.size() - 2, 2, "..") != 0,
-            "the error box does not end in two full stops");
+    // The system's reason ends the message with one full stop, not two.
+    c.ExpectEq("error box text", text, ModStrBoxText(ERROR_SHARING_VIOLATION, kHeldAdvice));
     c.Check(!IsWindowEnabled(app.Main()), "the error box is modal to the main window");
     app.Screenshot("error-box");
     app.PressOk(box);
@@ -189,8 +187,7 @@ void ErrorInNestedRun(Checks& c, const Env& env) {
     HANDLE held = CreateFileW(Widen(secondModStr).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (held == INVALID_HANDLE_VALUE) throw Abort{"cannot hold mod.str open"};
     std::string maps = MapsFolder();
-    const std::string boxText =
-        "Cannot create file \"" + secondModStr + "\". " + SystemText(ERROR_SHARING_VIOLATION);
+    const std::string boxText = ModStrBoxText(ERROR_SHARING_VIOLATION, kHeldAdvice, secondModStr);
 
     App app(c, env);
     ReleaseInTheMiddleOfARun(app, second, n);
@@ -223,6 +220,28 @@ void ErrorInNestedRun(Checks& c, const Env& env) {
     Bytes now;
     c.Check(ReadFileBytes(secondModStr, now) && now == old, "the held mod.str is unchanged");
     c.Check(!FileExists(kModStr), "no mod.str beside the first archive");
+    app.Close();
+}
+
+// A folder stands where a map goes: the box names the map's file, and says
+// what to do.
+void FolderAtAMap(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    const std::string maps = MapsFolder();
+    const std::string map = OutputPath(entries[0], maps);
+    MakeDirs(map);
+    App app(c, env);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+    app.Click(app.Control(kExtractBtn));
+    HWND box = app.WaitErrorBox(kRunMs);
+    c.ExpectEq("error box text", app.ErrorBoxText(box), "File access denied.\n" + map + "\n\n" + kHeldAdvice);
+    app.Screenshot("error-box-folder-at-a-map");
+    app.PressOk(box);
+    app.Settle();
+    c.ExpectEq("status line after the box", app.Status(), kReady);
+    c.Check(!FileExists(kModStr), "no mod.str");
     app.Close();
 }
 
@@ -269,6 +288,7 @@ void AddErrorScenarios(std::vector<Scenario>& v) {
     v.push_back({"mod-str-locked", ModStrLocked});
     v.push_back({"mod-str-read-only", ModStrReadOnly});
     v.push_back({"error-in-nested-run", ErrorInNestedRun});
+    v.push_back({"folder-at-a-map", FolderAtAMap});
     Conditions ordinary;
     ordinary.ordinaryUser = true;
     v.push_back({"link-at-a-maps-folder", LinkAtAMapsFolder, ordinary});

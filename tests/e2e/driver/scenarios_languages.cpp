@@ -407,7 +407,9 @@ void InLanguage(Checks& c, const Env& env, const LanguageCase& lc) {
         WriteFileBytes(kArchive, cut);
         app.Click(app.Control(kExtractBtn));
         const HWND box = app.WaitErrorBox(kRunMs);
-        c.ExpectEq("the error box", app.ErrorBoxText(box), Translated(language, "Read beyond end of file"));
+        c.ExpectEq("the error box", app.ErrorBoxText(box),
+                   Translated(language, "Read beyond end of file") + "\n" + kArchive + "\n\n" +
+                       Translated(language, kDamagedAdvice.c_str()));
         c.ExpectEq("the error box's title", app.Text(box), "Quarnel");
         app.Screenshot(std::string("language-") + lc.code + "-error-box");
         app.PressOk(box);

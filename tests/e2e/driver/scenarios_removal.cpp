@@ -319,9 +319,10 @@ void TakeBackUnreadableArchive(Checks& c, const Env& env) {
     app.Click(app.Control(kExtractBtn));
     box = app.WaitErrorBox(kRunMs);
     const std::string runText = app.ErrorBoxText(box);
+    app.Screenshot("error-box-cut-archive");
     app.PressOk(box);
     std::printf("  error box: %s\n", runText.c_str());
-    c.Check(!runText.empty(), "the run shows an error");
+    c.ExpectEq("the run's error box", runText, "Read beyond end of file.\n" + kArchive + "\n\n" + kDamagedAdvice);
     c.ExpectEq("the removal's error box", removalText, runText);
 
     const std::string advice =

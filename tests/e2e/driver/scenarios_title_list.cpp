@@ -38,7 +38,7 @@ void ModStrProtectedFolder(Checks& c, const Env& env) {
     App app(c, env);
     std::string text;
     HWND box = RunUntilModStrBox(app, c, text);
-    ExpectModStrBoxReason(c, text, ERROR_ACCESS_DENIED);
+    c.ExpectEq("error box text", text, ModStrBoxText(ERROR_ACCESS_DENIED, kMakeDataWritable));
     CloseBoxOfProtectedFolder(app, c, box, archive, entries);
     // Wine makes every process elevated: this one neither shows the shield
     // nor asks for elevation, since elevated it has all the rights it can get.
@@ -88,7 +88,7 @@ void ElevateTitleList(Checks& c, const Env& env) {
         c.Check(child.exited, "it ended before the box");
         c.ExpectEq("its exit code", child.exitCode, ERROR_ACCESS_DENIED);
     }
-    c.ExpectEq("error box text", text, kModStrBoxHead + SystemText(ERROR_ACCESS_DENIED));
+    c.ExpectEq("error box text", text, ModStrBoxText(ERROR_ACCESS_DENIED, kMakeDataWritable));
     CloseBoxOfProtectedFolder(app, c, box, archive, entries);
     c.Check(app.Shield(extract), "the shield stays: the folder is still an administrator's");
     app.Screenshot("elevated-step-refused");
