@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <typeinfo>
 
 extern "C" {
 
@@ -22,6 +23,10 @@ void* __stack_chk_guard = nullptr;
 
 // mingw-w64's entry of a GUI program, which runs the constructors and WinMain.
 int WinMainCRTStartup();
+
+// libstdc++'s own, which the link's --wrap gives these names.
+[[noreturn]] void __real___cxa_throw(void* object, std::type_info* type, void (*destroy)(void*));
+[[noreturn]] void __real___cxa_rethrow();
 
 }  // extern "C"
 
@@ -80,5 +85,19 @@ __attribute__((no_stack_protector)) int QuarnelStartup() {
 
 // A checked function (__memcpy_chk, ...) asked to write past its buffer.
 [[noreturn]] void __chk_fail() { FailFast(FAST_FAIL_RANGE_CHECK_FAILURE); }
+
+// Every throw and rethrow comes through here (the link's --wrap): a frame
+// that saves rbp, which the empty asm claims, and catches nothing. Under a
+// debugger Wine 8 hands the frames above its exception dispatcher a wrong
+// rbp, which only a frame that saved it puts right (docs/window.md).
+[[noreturn]] void __wrap___cxa_throw(void* object, std::type_info* type, void (*destroy)(void*)) {
+    __asm__ volatile("" : : : "rbp");
+    __real___cxa_throw(object, type, destroy);
+}
+
+[[noreturn]] void __wrap___cxa_rethrow() {
+    __asm__ volatile("" : : : "rbp");
+    __real___cxa_rethrow();
+}
 
 }  // extern "C"

@@ -31,13 +31,22 @@ and the link map beside it (PROGRAM.map, which the build writes).
   and an instruction loads its address) and not imported, which would stop
   the program from starting where Windows lacks it; SetDllDirectoryW, the
   fallback, is imported from KERNEL32.
+- Every throw passes a frame that saves rbp and catches nothing: each call
+  of __cxa_throw or __cxa_rethrow (placed by the link map) comes from a
+  function whose unwind information saves rbp and names no handler, and
+  none jumps to them (the link wraps both, src/win32_ui/startup.cpp). Under
+  a debugger, Wine 8 gives the frames above its exception dispatcher an rbp
+  of its own (docs/window.md).
 - DYNAMIC_BASE, HIGH_ENTROPY_VA and NX_COMPAT are set, the relocations are
   kept, no symbol table or DWARF is left, and the header checksum is right.
-- The import table and DependentLoadFlags read the same through
+- The import table, DependentLoadFlags, and the calls and jumps to
+  __cxa_throw and __cxa_rethrow with the unwind information of the
+  functions they lie in read the same through
   x86_64-w64-mingw32-objdump as through pefile, which the build step that
   writes the load configuration uses too (cmake/set_load_config.py): a fault
   of pefile must not hide in both.
 """
+import bisect
 import os
 import re
 import subprocess
@@ -74,9 +83,14 @@ DELAY_DESCRIPTOR_SIZE = 32
 COMMON_CONTROLS_6 = re.compile(
     rb'name="Microsoft\.Windows\.Common-Controls"\s+version="6\.0\.0\.0"')
 
-IMPORT, RESOURCE, BASE_RELOCATION, LOAD_CONFIG, DELAY_IMPORT = (
+RAISES = ("__cxa_throw", "__cxa_rethrow")
+RBP = 5  # its number in an unwind code
+SAVES_REGISTER = (pefile.UWOP_PUSH_NONVOL, pefile.UWOP_SAVE_NONVOL, pefile.UWOP_SAVE_NONVOL_FAR)
+HAS_HANDLER = pefile.UNWIND_INFO_FLAGS["UNW_FLAG_EHANDLER"] | pefile.UNWIND_INFO_FLAGS["UNW_FLAG_UHANDLER"]
+
+IMPORT, RESOURCE, BASE_RELOCATION, LOAD_CONFIG, DELAY_IMPORT, EXCEPTION = (
     pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_" + name]
-    for name in ("IMPORT", "RESOURCE", "BASERELOC", "LOAD_CONFIG", "DELAY_IMPORT"))
+    for name in ("IMPORT", "RESOURCE", "BASERELOC", "LOAD_CONFIG", "DELAY_IMPORT", "EXCEPTION"))
 RT_MANIFEST = pefile.RESOURCE_TYPE["RT_MANIFEST"]
 DEPENDENT_LOAD_FLAGS_OFFSET = 0x4E  # pefile 2023.2.7 calls the field Reserved1
 LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
@@ -143,6 +157,69 @@ def code_loads_address_of(pe, target_rva):
             if section.VirtualAddress + m.start() + 7 + disp == target_rva:
                 return True
     return False
+
+
+def linked_at(map_lines, name, image_base):
+    """The RVA at which the link map places the symbol name, or None."""
+    line = re.compile(rf"^\s+0x([0-9a-fA-F]+)\s+{re.escape(name)}\s*$")
+    return next((int(m.group(1), 16) - image_base for m in map(line.match, map_lines) if m), None)
+
+
+def branches_to(pe, targets):
+    """{rva: ("call" or "jmp", target)} of each call or jmp rel32 in an executable section to one of targets."""
+    found = {}
+    for section in pe.sections:
+        if not section.IMAGE_SCN_MEM_EXECUTE:
+            continue
+        code = file_data(section)
+        for m in re.finditer(rb"[\xE8\xE9]", code):
+            end = m.start() + 5
+            if end > len(code):
+                continue
+            target = section.VirtualAddress + end + int.from_bytes(code[m.start() + 1:end], "little", signed=True)
+            if target in targets:
+                found[section.VirtualAddress + m.start()] = ("call" if code[m.start()] == 0xE8 else "jmp", target)
+    return found
+
+
+def unwind_entries(pe):
+    """[(begin, end, has a handler, saves rbp)] of the function table, by begin."""
+    pe.parse_data_directories(directories=[EXCEPTION])
+    rows = []
+    for entry in getattr(pe, "DIRECTORY_ENTRY_EXCEPTION", []):
+        info = entry.unwindinfo
+        codes = (info.UnwindCodes or []) if info else []
+        saves = any(c.struct.UnwindOp in SAVES_REGISTER and c.struct.Reg == RBP for c in codes)
+        handler = bool(info and info.Flags & HAS_HANDLER)
+        rows.append((entry.struct.BeginAddress, entry.struct.EndAddress, handler, saves))
+    return sorted(rows)
+
+
+def raising_frames(sites, entries):
+    """{rva: (call or jmp, target, (begin, has a handler, saves rbp) of its function or None)} of each site."""
+    begins = [row[0] for row in entries]
+    frames = {}
+    for rva, (kind, target) in sites.items():
+        i = bisect.bisect_right(begins, rva) - 1
+        begin, end, handler, saves = entries[i] if i >= 0 else (0, 0, False, False)
+        frames[rva] = (kind, target, (begin, handler, saves) if rva < end else None)
+    return frames
+
+
+def objdump_raising_frames(path, image_base, raise_names):
+    """raising_frames() as x86_64-w64-mingw32-objdump reads them: -d the code, -x the function table."""
+    code = subprocess.run([OBJDUMP, "-d", "--no-show-raw-insn", path],
+                          capture_output=True, text=True, check=True).stdout
+    targets = "|".join(f"{image_base + rva:x}" for rva in raise_names) or "(?!)"
+    sites = {int(m.group(1), 16) - image_base: (m.group(2), int(m.group(3), 16) - image_base) for m in re.finditer(
+        rf"^\s*([0-9a-f]+):\s+(call|jmp)\s+(?:0x)?0*({targets})\b", code, re.M)}
+    table = subprocess.run([OBJDUMP, "-x", path], capture_output=True, text=True, check=True).stdout
+    xdata = table[table.find("Dump of .xdata"):]
+    entries = sorted(
+        (int(m.group(1), 16) - image_base, int(m.group(2), 16) - image_base, "HANDLER" in m.group(3),
+         re.search(r"^\s+pc\+0x[0-9a-f]+: (push rbp|save rbp at)", m.group(3), re.M) is not None)
+        for m in re.finditer(r"^ [0-9a-f]+ \(rva: [0-9a-f]+\): ([0-9a-f]+) - ([0-9a-f]+)\n((?:\t.*\n)*)", xdata, re.M))
+    return raising_frames(sites, entries)
 
 
 def objdump_reading(path, image_base):
@@ -244,6 +321,27 @@ def check(path):
     if "SetDllDirectoryW" not in {n for dll, names in static.items() if dll.lower() == "kernel32.dll" for n in names}:
         failures.append("does not import SetDllDirectoryW from KERNEL32 (the fallback)")
 
+    raise_names = {}
+    for name in RAISES if map_lines else ():  # a missing map is its own failure
+        rva = linked_at(map_lines, name, pe.OPTIONAL_HEADER.ImageBase)
+        if rva is None:
+            failures.append(f"the link map places no {name}")
+        else:
+            raise_names[rva] = name
+    frames = raising_frames(branches_to(pe, raise_names), unwind_entries(pe))
+    why = ("under a debugger Wine 8 gives the frames above its exception dispatcher a wrong rbp, which only a "
+           "frame that saved rbp puts right (the link wraps both, src/win32_ui/startup.cpp)")
+    for rva, (kind, target, frame) in sorted(frames.items()):
+        site = f"{'calls' if kind == 'call' else 'jumps to'} {raise_names[target]} at RVA {rva:#x}"
+        if kind == "jmp":
+            failures.append(f"{site}, a tail call that leaves no frame between: {why}")
+        elif frame is None or not frame[2]:
+            place = f"the function at {frame[0]:#x}" if frame else "code that no function-table entry covers"
+            failures.append(f"{site} from {place}, which does not save rbp: {why}")
+        elif frame[1]:
+            failures.append(f"{site} from the function at {frame[0]:#x}, which has a handler and may catch "
+                            f"in the frame that threw: {why}")
+
     header = pe.OPTIONAL_HEADER
     for flag in ("DYNAMIC_BASE", "HIGH_ENTROPY_VA", "NX_COMPAT"):
         if not getattr(header, "IMAGE_DLLCHARACTERISTICS_" + flag):
@@ -266,6 +364,11 @@ def check(path):
         if flags is not None and objdump_flags != flags:
             shown = "nothing" if objdump_flags is None else f"{objdump_flags:#x}"
             failures.append(f"{OBJDUMP} reads DependentLoadFlags as {shown}, pefile as {flags:#x}")
+        theirs = objdump_raising_frames(path, header.ImageBase, raise_names)
+        if theirs != frames:
+            failures.append(f"{OBJDUMP} reads the calls and jumps to {' and '.join(RAISES)} with their functions as "
+                            f"{ {k: v for k, v in theirs.items() if frames.get(k) != v} }, pefile as "
+                            f"{ {k: v for k, v in frames.items() if theirs.get(k) != v} }")
     except (OSError, subprocess.CalledProcessError) as e:
         failures.append(f"cannot cross-check with {OBJDUMP}: {e}")
     return failures, static, delayed
@@ -292,7 +395,8 @@ def main():
         else:
             print(f"ok   {path}: imports {', '.join(sorted(static, key=str.lower))}; "
                   f"delay-imports {', '.join(sorted(delayed, key=str.lower))}; "
-                  "no ssp.o; DependentLoadFlags 0x800; SetDefaultDllDirectories looked up; hardened and stripped")
+                  "no ssp.o; DependentLoadFlags 0x800; SetDefaultDllDirectories looked up; "
+                  "every throw through a frame that saves rbp; hardened and stripped")
     sys.exit(1 if failed else 0)
 
 

@@ -7,7 +7,7 @@
 
 Every fixture is PROGRAM.exe and its link map with one property broken, made
 with pefile, its checksum put right again unless the checksum is the fault:
-check_exe.py must name that fault, and nothing else. Two fixtures give pefile
+check_exe.py must name that fault, and nothing else. Three fixtures give pefile
 itself a fault, which only the cross-check with objdump can see.
 """
 import contextlib
@@ -73,6 +73,9 @@ class Fixture:
     def load_configuration(self):
         return self.offset(self.pe.OPTIONAL_HEADER.DATA_DIRECTORY[check_exe.LOAD_CONFIG].VirtualAddress)
 
+    def linked_at(self, name):
+        return check_exe.linked_at(self.map.splitlines(), name, self.pe.OPTIONAL_HEADER.ImageBase)
+
     def name_to_look_up(self):
         """The file offset of the string SetDefaultDllDirectories that the code loads."""
         return self.pe.__data__.index(b"\0SetDefaultDllDirectories\0") + 1
@@ -102,6 +105,18 @@ def move_lea_off_the_name(f):
                 f.pe.set_bytes_at_offset(section.PointerToRawData + m.start() + 3,
                                          (disp + 1).to_bytes(4, "little", signed=True))
     assert not check_exe.code_loads_address_of(f.pe, target)
+
+
+def throw_unwrapped(handler, saves_rbp):
+    """A call of the wrapper of __cxa_throw, from a function with or without a handler and an rbp saved, made a
+    call of __cxa_throw itself, as every throw was before the link wrapped it."""
+    def mutate(f):
+        wrapper, throw = f.linked_at("__wrap___cxa_throw"), f.linked_at("__cxa_throw")
+        frames = check_exe.raising_frames(check_exe.branches_to(f.pe, {wrapper}), check_exe.unwind_entries(f.pe))
+        rva = next(rva for rva, (kind, _, frame) in sorted(frames.items())
+                   if kind == "call" and frame and frame[1:] == (handler, saves_rbp))
+        f.pe.set_bytes_at_offset(f.offset(rva) + 1, (throw - rva - 5).to_bytes(4, "little", signed=True))
+    return mutate
 
 
 def flags_in_file(value):
@@ -154,6 +169,15 @@ FILE_FAULTS = [
      lambda f: f.rename(f.name_to_look_up(), b"SetDefaultDllDirectories", b"SetDefaultDllDirectorieX")),
     ("the name kept but loaded by no code", "no code loads the name SetDefaultDllDirectories",
      move_lea_off_the_name),
+    ("a throw that may land in the frame that threw", "which has a handler and may catch in the frame that threw",
+     throw_unwrapped(handler=True, saves_rbp=True)),
+    ("a throw from a frame that does not save rbp", "which does not save rbp",
+     throw_unwrapped(handler=False, saves_rbp=False)),
+    ("the wrapper's call of __cxa_throw made a tail call", "jumps to __cxa_throw at RVA",
+     lambda f: f.pe.set_bytes_at_offset(
+         f.offset(next(iter(check_exe.branches_to(f.pe, {f.linked_at("__cxa_throw")})))), b"\xE9")),
+    ("no __cxa_throw in the link map", "the link map places no __cxa_throw",
+     lambda f: setattr(f, "map", re.sub(r"(?m)^\s+0x[0-9a-f]+\s+__cxa_throw\s*\n", "", f.map))),
     ("no SetDllDirectoryW", "does not import SetDllDirectoryW from KERNEL32",
      lambda f: f.rename_function(f.imported(b"KERNEL32.dll"), b"SetDllDirectoryW", b"SetDllDirectoryA")),
     *[(f"{flag} unset", f"{flag} is not set",
@@ -195,6 +219,10 @@ PEFILE_FAULTS = [
      lambda pe: hasattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG") and setattr(
          pe.DIRECTORY_ENTRY_LOAD_CONFIG.struct, "Reserved1", check_exe.LOAD_LIBRARY_SEARCH_SYSTEM32),
      "x86_64-w64-mingw32-objdump reads DependentLoadFlags as 0x0, pefile as 0x800"),
+    ("pefile reads no handler where a throw may land in the frame that threw", throw_unwrapped(True, True),
+     lambda pe: [setattr(e.unwindinfo, "Flags", 0)
+                 for e in getattr(pe, "DIRECTORY_ENTRY_EXCEPTION", []) if e.unwindinfo],
+     "x86_64-w64-mingw32-objdump reads the calls and jumps to __cxa_throw and __cxa_rethrow"),
 ]
 
 
