@@ -508,7 +508,7 @@ FileHandle MemoryPlatform::OpenReadIn(FolderHandle folder, const std::string& na
     return files.Open(key, file->second.path, false, false);
 }
 
-FileRemoval MemoryPlatform::RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) {
+FileRemoval MemoryPlatform::RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) {
     const std::string key = impl_->KeyIn(folder, name);
     MemoryFiles& files = impl_->files;
     if (key.empty()) return FileRemoval::Missing;
@@ -516,8 +516,14 @@ FileRemoval MemoryPlatform::RemoveFileIn(FolderHandle folder, const std::string&
     if (files.links.count(key) != 0 || files.folders.count(key) != 0) return FileRemoval::NotPlain;
     const auto it = files.files.find(key);
     if (it == files.files.end()) return FileRemoval::Missing;
-    if (expected != nullptr && *expected != FileIdentity{1, it->second.id}) return FileRemoval::NotPlain;
+    if (expected != nullptr && expected->identity != FileIdentity{1, it->second.id}) return FileRemoval::NotPlain;
     if (files.IsOpen(key) || files.locked.count(key) != 0) return FileRemoval::InUse;
+    if (expected != nullptr && expected->holds) {
+        const FileHandle deleting = files.Open(key, it->second.path, false, true);
+        const bool held = expected->holds(deleting);
+        files.handles.erase(deleting);
+        if (!held) return FileRemoval::NotPlain;
+    }
     if (it->second.readOnly || files.IsProtected(ParentOf(key))) return FileRemoval::Failed;
     files.files.erase(it);
     return FileRemoval::Removed;
@@ -528,6 +534,8 @@ bool MemoryPlatform::RemoveEmptyFolderIn(FolderHandle folder, const std::string&
     MemoryFiles& files = impl_->files;
     if (key.empty() || impl_->faults.Fires(Op::Remove, impl_->PathIn(folder, name)) != nullptr) return false;
     if (files.folders.count(key) == 0 || files.IsProtected(ParentOf(key)) || impl_->HoldsAnything(key)) return false;
+    for (const auto& [handle, heldKey] : impl_->held)
+        if (heldKey == key) return false;
     files.folders.erase(key);
     return true;
 }

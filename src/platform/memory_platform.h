@@ -131,14 +131,15 @@ public:
     // RemoveEmptyFolderIn fire Op::Remove, on the path of the name, as a
     // failure. RemoveFileIn refuses as DeleteFile does, each refusal for its
     // reason (an open, locked or read-only file), and a folder as no plain
-    // file.
+    // file. A folder that is held stays, as on Windows until its last handle
+    // closes.
     FolderHandle OpenFolder(const std::string& path) override;
     FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override;
     bool CreateFolderIn(FolderHandle folder, const std::string& name) override;
     void CloseFolder(FolderHandle folder) noexcept override;
     EntryKind KindIn(FolderHandle folder, const std::string& name) override;
     FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override;
-    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override;
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) override;
     bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override;
     std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override;
     std::uint64_t RandomNumber() override;

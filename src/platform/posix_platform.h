@@ -76,10 +76,13 @@ public:
     // Only a regular file opens; anything else raises 5.
     FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override;
     // A regular file that nobody holds locked: its exclusive flock() lock is
-    // taken first, then unlinkat() once fstatat() has found that the name
-    // still leads to it. Between that check and the unlinkat() only a rename
-    // inside this same folder could put another file at the name.
-    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override;
+    // taken first, then it is read through that descriptor for `holds`, then
+    // unlinkat() once fstatat() has found that the name still leads to it.
+    // Between that check and the unlinkat() only a rename inside this same
+    // folder could put another file at the name. The lock is advisory: a
+    // writer that takes none may still change the file between its reading
+    // and the unlinkat() (docs/linux.md).
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) override;
     bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override;
     std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override;
     // getrandom(), or /dev/urandom where the kernel lacks it.

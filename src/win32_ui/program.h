@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What Quarnel.exe does, from its command line to its end. Without arguments,
-// and with any it does not know, it starts its window; the one option it has
-// starts the title-list mode that the window asks for with an administrator's
-// rights (app/title_list_step.h), which shows nothing.
+// and with any it does not know, it starts its window; its two options start
+// the title-list modes that the window asks for with an administrator's
+// rights (app/elevated_modes.h), which show nothing.
 //
 // Each program that is built from these sources calls it from its own entry
 // with its own elevation query: Quarnel.exe asks the process token
