@@ -6,7 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "app/title_list_step.h"
+#include "app/elevated_process.h"
+#include "app/program_arguments.h"
 #include "base/error.h"
 #include "base/paths.h"
 #include "base/translatable.h"
@@ -20,14 +21,15 @@ namespace {
 using Kind = RemovalItem::Kind;
 using State = RemovalItem::State;
 
-State StateOf(FileComparison comparison) {
-    switch (comparison) {
-    case FileComparison::Same: return State::Removable;
-    case FileComparison::Differs: return State::Differs;
-    case FileComparison::InUse: return State::InUse;
-    case FileComparison::Unreadable: break;
+// Why a name stayed that was to go: what is there now.
+State AfterRefusal(Platform& platform, FolderHandle folder, const std::string& name, State otherwise) {
+    switch (platform.KindIn(folder, name)) {
+    case EntryKind::Link: return State::Link;
+    case EntryKind::Folder: return otherwise == State::Differs ? State::NotAFile : otherwise;
+    case EntryKind::Missing: return otherwise == State::DeleteFailed ? State::Removed : otherwise;
+    case EntryKind::File: break;
     }
-    return State::Unreadable;
+    return otherwise;
 }
 
 // A folder's path as the run spells it: the maps folder's text, then `count`
@@ -55,6 +57,41 @@ const char* KeptReason(State state) {
     case State::Declined: return N_("needs an administrator's rights; the prompt was declined");
     }
     return nullptr;
+}
+
+State CompareToRun(Platform& platform, FolderHandle folder, const std::string& name, const std::uint8_t* data,
+                   std::size_t count, std::uint64_t size, std::optional<ComparedFile>& compared) {
+    switch (platform.KindIn(folder, name)) {
+    case EntryKind::Missing: return State::Removed;
+    case EntryKind::Link: return State::Link;
+    case EntryKind::Folder: return State::NotAFile;
+    case EntryKind::File: break;
+    }
+    ComparedFile file;
+    switch (CompareFileIn(platform, folder, name, data, count, size, file)) {
+    case FileComparison::Same: compared = std::move(file); return State::Removable;
+    case FileComparison::Differs: compared = std::move(file); return State::Differs;
+    case FileComparison::InUse: return State::InUse;
+    case FileComparison::Unreadable: break;
+    }
+    return State::Unreadable;
+}
+
+// A file already gone when its turn came is what the player asked for; one
+// that is no longer the file compared, or no longer holds what it held, was
+// changed or put there since.
+State DeleteIfUnchanged(Platform& platform, FolderHandle folder, const std::string& name,
+                        const ComparedFile* compared) {
+    std::optional<ExpectedFile> expected;
+    if (compared != nullptr) expected = AsCompared(platform, *compared);
+    switch (platform.RemoveFileIn(folder, name, expected ? &*expected : nullptr)) {
+    case FileRemoval::Removed:
+    case FileRemoval::Missing: return State::Removed;
+    case FileRemoval::NotPlain: return AfterRefusal(platform, folder, name, State::Differs);
+    case FileRemoval::InUse: return State::InUse;
+    case FileRemoval::Failed: break;
+    }
+    return AfterRefusal(platform, folder, name, State::DeleteFailed);
 }
 
 Removal::Removal(Platform& platform, const std::string& archivePath, const std::string& mapsPath)
@@ -92,12 +129,13 @@ void Removal::Find(const std::string& archivePath, const std::string& mapsPath) 
     AddFolders(outputs);
 }
 
-void Removal::Add(const RemovalItem& item, const Place& place) {
+void Removal::Add(const RemovalItem& item, Place place) {
     items_.push_back(item);
-    places_.push_back(place);
-    if (place.folder == nullptr) return;
-    const auto [at, added] = goes_[place.folder].emplace(place.name, item.state == State::Removable);
-    if (!added) at->second = at->second && item.state == State::Removable;
+    if (place.folder != nullptr) {
+        const auto [at, added] = goes_[place.folder].emplace(place.name, item.state == State::Removable);
+        if (!added) at->second = at->second && item.state == State::Removable;
+    }
+    places_.push_back(std::move(place));
 }
 
 // Where entries lead to one file, the last one's comparison decides, as a
@@ -105,38 +143,28 @@ void Removal::Add(const RemovalItem& item, const Place& place) {
 void Removal::AddFile(Kind kind, const std::string& path, const OutputFolders::Reached& folder,
                       const std::string& name, const std::uint8_t* data, std::size_t count, std::uint64_t size) {
     State state = State::Link;
-    Place place{folder.folder, name, std::nullopt};
+    Place place{folder.folder, name, std::nullopt, nullptr};
     if (folder.folder == nullptr && folder.stop != EntryKind::Link) return;  // nothing there
     if (folder.folder != nullptr) {
         place.name = folder.folder->Find(name);
         if (place.name.empty()) return;
-        switch (platform_.KindIn(folder.folder->Handle(), place.name)) {
-        case EntryKind::Missing: return;
-        case EntryKind::Link: break;
-        case EntryKind::Folder: state = State::NotAFile; break;
-        case EntryKind::File: {
-            FileIdentity compared;
-            const FileComparison comparison =
-                CompareFileIn(platform_, folder.folder->Handle(), place.name, data, count, size, compared);
-            state = StateOf(comparison);
-            if (comparison == FileComparison::Same || comparison == FileComparison::Differs) place.identity = compared;
-            break;
-        }
-        }
+        state = CompareToRun(platform_, folder.folder->Handle(), place.name, data, count, size, place.compared);
+        if (state == State::Removed) return;
     }
     // One file, one item: found by which file it is where it could be
     // opened, else by its name in its folder.
     // Appended rather than "#" + ..., which GCC 12 takes for an overlapping copy (-Wrestrict).
-    std::string key(1, place.identity ? '#' : '@');
-    key += place.identity ? std::to_string(place.identity->volume) + ":" + std::to_string(place.identity->file)
+    const FileIdentity* identity = place.compared ? &place.compared->identity : nullptr;
+    std::string key(1, identity ? '#' : '@');
+    key += identity ? std::to_string(identity->volume) + ":" + std::to_string(identity->file)
            : folder.folder != nullptr ? folder.folder->Path() + place.name
                                       : path;
     const auto [at, added] = fileIndex_.emplace(key, items_.size());
     if (added) {
-        Add({kind, path, state}, place);
+        Add({kind, path, state}, std::move(place));
     } else {
         items_[at->second].state = state;
-        places_[at->second].identity = place.identity;
+        places_[at->second].compared = std::move(place.compared);
         if (place.folder != nullptr) goes_[place.folder][place.name] = state == State::Removable;
     }
 }
@@ -160,7 +188,7 @@ void Removal::AddLeftovers(const std::vector<EntryOutput>& outputs) {
             case EntryKind::Folder: state = State::NotAFile; break;
             case EntryKind::File: break;
             }
-            Add({Kind::Leftover, path, state}, {folder.folder, name, std::nullopt});
+            Add({Kind::Leftover, path, state}, {folder.folder, name, std::nullopt, nullptr});
         }
     }
 }
@@ -185,6 +213,7 @@ void Removal::AddFolders(const std::vector<EntryOutput>& outputs) {
         const std::string name = above.folder->Find(output->folders[output->created - 1]);
         if (name.empty() || !listed.emplace(above.folder, name).second) continue;
         State state = State::Link;
+        HeldFolder* own = nullptr;
         switch (platform_.KindIn(above.folder->Handle(), name)) {
         case EntryKind::Missing:
         case EntryKind::File: continue;
@@ -192,6 +221,7 @@ void Removal::AddFolders(const std::vector<EntryOutput>& outputs) {
         case EntryKind::Folder: {
             const OutputFolders::Reached folder = folders_.Reach(*output, output->created, false);
             if (folder.folder == nullptr) continue;
+            own = folder.held;
             const std::vector<std::string> names = folder.folder->Names();
             const std::map<std::string, bool>& goes = goes_[folder.folder];
             state = std::all_of(names.begin(), names.end(),
@@ -204,27 +234,16 @@ void Removal::AddFolders(const std::vector<EntryOutput>& outputs) {
             break;
         }
         }
-        Add({Kind::Folder, above.folder->Path() + name + "\\", state}, {above.folder, name, std::nullopt});
+        Add({Kind::Folder, above.folder->Path() + name + "\\", state}, {above.folder, name, std::nullopt, own});
     }
 }
 
-// Why a name stayed that was to go: what is there now.
-State Removal::AfterRefusal(const Place& place, State otherwise) {
-    switch (platform_.KindIn(place.folder->Handle(), place.name)) {
-    case EntryKind::Link: return State::Link;
-    case EntryKind::Folder: return otherwise == State::Differs ? State::NotAFile : otherwise;
-    case EntryKind::Missing: return otherwise == State::DeleteFailed ? State::Removed : otherwise;
-    case EntryKind::File: break;
-    }
-    return otherwise;
-}
-
-// mod.str in a folder that only an administrator may change.
+// The title list in a folder that only an administrator may change.
 State Removal::RemovedElevated(const Place& place, ElevatedStarter& elevated) {
     const int code = elevated.RunElevated(RemoveTitleListParameters(platform_.AbsolutePath(place.folder->Path())));
     if (platform_.KindIn(place.folder->Handle(), place.name) == EntryKind::Missing) return State::Removed;
     if (code == kCancelled) return State::Declined;
-    if (code == kTitleListKept) return AfterRefusal(place, State::Differs);
+    if (code == kTitleListKept) return AfterRefusal(platform_, place.folder->Handle(), place.name, State::Differs);
     return State::DeleteFailed;
 }
 
@@ -233,26 +252,19 @@ void Removal::CarryOut(ElevatedStarter* elevated) {
         RemovalItem& item = items_[i];
         const Place& place = places_[i];
         if (item.state != State::Removable) continue;
+        const FolderHandle folder = place.folder->Handle();
         if (item.kind == Kind::Folder) {
-            item.state = platform_.RemoveEmptyFolderIn(place.folder->Handle(), place.name)
+            // Windows deletes a folder only once its last handle is closed.
+            place.own->Close();
+            item.state = platform_.RemoveEmptyFolderIn(folder, place.name)
                              ? State::Removed
-                             : AfterRefusal(place, State::DeleteFailed);
+                             : AfterRefusal(platform_, folder, place.name, State::DeleteFailed);
             continue;
         }
-        // A file already gone when its turn came is what the player asked
-        // for; one that is no longer the file compared was put there since.
-        switch (platform_.RemoveFileIn(place.folder->Handle(), place.name,
-                                       place.identity ? &*place.identity : nullptr)) {
-        case FileRemoval::Removed:
-        case FileRemoval::Missing: item.state = State::Removed; break;
-        case FileRemoval::NotPlain: item.state = AfterRefusal(place, State::Differs); break;
-        case FileRemoval::InUse: item.state = State::InUse; break;
-        case FileRemoval::Failed:
-            item.state = item.kind == Kind::TitleList && elevated != nullptr && !platform_.IsElevated()
-                             ? RemovedElevated(place, *elevated)
-                             : State::DeleteFailed;
-            break;
-        }
+        item.state = DeleteIfUnchanged(platform_, folder, place.name, place.compared ? &*place.compared : nullptr);
+        if (item.state == State::DeleteFailed && item.kind == Kind::TitleList && elevated != nullptr &&
+            !platform_.IsElevated())
+            item.state = RemovedElevated(place, *elevated);
     }
 }
 

@@ -3,7 +3,9 @@
 // The way back from a run: what the run's own walk (archive/output_walk.h)
 // says a run writes, found again and deleted only where it is still a plain
 // file holding exactly those bytes; a folder only when it is then empty.
-// Everything is compared before anything is deleted.
+// Everything is compared before anything is deleted, and each file once more
+// through the handle that deletes it: the player may edit a map while the
+// question is open.
 //
 // The maps folder and the archive's folder are reached by their paths, as a
 // run reaches them, links and all: the player's setup. Below them no link is
@@ -21,6 +23,7 @@
 
 #include "archive/output_folders.h"
 #include "archive/output_walk.h"
+#include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
 
@@ -57,6 +60,23 @@ struct RemovalItem {
 // quarnel-extract give; null for the two states in which it goes.
 const char* KeptReason(RemovalItem::State state);
 
+// The compare-and-delete of one file `name` in a held folder, which the
+// removal and the elevated mode for an administrator's title list share.
+//
+// What is there against what a run writes: `count` bytes and zeros behind
+// them up to `size`. Removed where nothing is; Removable where it holds
+// exactly that, and then `compared` tells which file it was and what it held
+// (also for Differs); else why it stays.
+RemovalItem::State CompareToRun(Platform& platform, FolderHandle folder, const std::string& name,
+                                const std::uint8_t* data, std::size_t count, std::uint64_t size,
+                                std::optional<ComparedFile>& compared);
+// Deletes a file that CompareToRun found Removable, or without `compared` a
+// leftover, and tells what became of it. A compared file goes only while the
+// name leads to it and, read once more through the handle that deletes it,
+// it still holds what it held; else it stays as Differs.
+RemovalItem::State DeleteIfUnchanged(Platform& platform, FolderHandle folder, const std::string& name,
+                                     const ComparedFile* compared);
+
 class Removal {
 public:
     // Reads the archive as a run does and finds on disk what such a run
@@ -75,21 +95,25 @@ public:
     const std::vector<RemovalItem>& Items() const { return items_; }
 
     // Deletes every Removable item, in the order of Items(), and records
-    // what became of each. Where mod.str may not be deleted and this process
-    // is not elevated, `elevated` (when given) runs the elevated removal mode
-    // for its folder (title_list_step.h), and mod.str counts as removed once
-    // it is gone.
+    // what became of each: a file compared once more as it is deleted
+    // (DeleteIfUnchanged), a folder once its own handle is let go of, so
+    // that it is gone when this returns. Where the title list may not be
+    // deleted and this process is not elevated, `elevated` (when given) runs
+    // the elevated removal mode for its folder (elevated_modes.h), and the
+    // list counts as removed once it is gone.
     void CarryOut(ElevatedStarter* elevated = nullptr);
 
 private:
     // Where an item is: a name as its held folder lists it (no folder behind
-    // a link), and for a file that was compared, which file that was. The
-    // held folder tells one folder from another: each is held once, whatever
-    // spelling led to it (output_folders.h).
+    // a link); for a file that was compared, which file that was and what it
+    // held; for a folder, its own handle. The held folder tells one folder
+    // from another: each is held once, whatever spelling led to it
+    // (output_folders.h).
     struct Place {
         const ListedFolder* folder = nullptr;
         std::string name;
-        std::optional<FileIdentity> identity;
+        std::optional<ComparedFile> compared;
+        HeldFolder* own = nullptr;
     };
     // Whether each name in a held folder goes, as far as the items know.
     using Goes = std::map<const ListedFolder*, std::map<std::string, bool>>;
@@ -99,8 +123,7 @@ private:
                  const std::string& name, const std::uint8_t* data, std::size_t count, std::uint64_t size);
     void AddLeftovers(const std::vector<EntryOutput>& outputs);
     void AddFolders(const std::vector<EntryOutput>& outputs);
-    void Add(const RemovalItem& item, const Place& place);
-    RemovalItem::State AfterRefusal(const Place& place, RemovalItem::State otherwise);
+    void Add(const RemovalItem& item, Place place);
     RemovalItem::State RemovedElevated(const Place& place, ElevatedStarter& elevated);
 
     Platform& platform_;

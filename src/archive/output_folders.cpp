@@ -47,7 +47,7 @@ OutputFolders::Reached OutputFolders::Reach(const EntryOutput& output, std::size
         }
         level = child.get();
     }
-    return {.folder = &level->listed, .stop = EntryKind::Folder, .at = level->listed.Path()};
+    return {.folder = &level->listed, .held = &level->held, .stop = EntryKind::Folder, .at = level->listed.Path()};
 }
 
 void OutputFolders::ReleaseBelowMaps() {

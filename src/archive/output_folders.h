@@ -29,6 +29,7 @@ public:
     // File, a Link, or a Folder that would not open) and its path.
     struct Reached {
         ListedFolder* folder = nullptr;
+        HeldFolder* held = nullptr;  // its handle, for a caller that must let go of it early
         EntryKind stop = EntryKind::Missing;
         std::string at;
     };

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -79,13 +80,27 @@ enum class FileComparison {
     Unreadable,  // it could not be opened or read for another reason
 };
 
+// Which file was compared, and enough of what it held to tell later whether
+// it still holds that without keeping its bytes: its size, how many of them
+// were given, and a hash of each piece of those; the rest were zeros.
+struct ComparedFile {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::size_t count = 0;
+    std::vector<std::size_t> pieces;
+};
+
 // The file at `path` against these `size` bytes. It is read a piece at a
 // time, so a large file costs no second buffer of its size.
 FileComparison CompareFile(Platform& platform, const std::string& path, const void* data, std::size_t size);
 // The file `name` in a held folder (OpenReadIn) against `count` bytes and
-// zeros behind them up to `size` bytes in all, read the same way. It also
-// tells which file was compared when it could be opened.
+// zeros behind them up to `size` bytes in all, read the same way. Where it
+// could be opened, `compared` tells which file it was, and where it is the
+// Same, what it held.
 FileComparison CompareFileIn(Platform& platform, FolderHandle folder, const std::string& name, const void* data,
-                             std::size_t count, std::uint64_t size, FileIdentity& identity);
+                             std::size_t count, std::uint64_t size, ComparedFile& compared);
+// What RemoveFileIn is to delete: the file compared, only while it still
+// holds what it held when it was compared. It refers to `compared`.
+ExpectedFile AsCompared(Platform& platform, const ComparedFile& compared);
 
 }  // namespace quarnel

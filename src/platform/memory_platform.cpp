@@ -618,16 +618,22 @@ FileHandle MemoryPlatform::OpenReadIn(FolderHandle folder, const std::string& na
     return impl_->Open(key, file->path, false, false);
 }
 
-FileRemoval MemoryPlatform::RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) {
+FileRemoval MemoryPlatform::RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) {
     const std::string key = impl_->KeyIn(folder, name);
     if (key.empty()) return FileRemoval::Missing;
     if (Fires(impl_->faults, Op::Remove, impl_->PathIn(folder, name)) != nullptr) return FileRemoval::Failed;
     const auto it = impl_->entries.find(key);
     if (it == impl_->entries.end()) return FileRemoval::Missing;
     const MemoryEntry& file = it->second;
-    if (file.kind != EntryKind::File || (expected != nullptr && *expected != FileIdentity{1, file.id}))
+    if (file.kind != EntryKind::File || (expected != nullptr && expected->identity != FileIdentity{1, file.id}))
         return FileRemoval::NotPlain;
     if (impl_->IsOpen(key) || impl_->locked.count(key) != 0) return FileRemoval::InUse;
+    if (expected != nullptr && expected->holds) {
+        const FileHandle deleting = impl_->Open(key, file.path, false, true);
+        const bool held = expected->holds(deleting);
+        impl_->handles.erase(deleting);
+        if (!held) return FileRemoval::NotPlain;
+    }
     if (file.readOnly || impl_->IsProtected(ParentOf(key))) return FileRemoval::Failed;
     impl_->entries.erase(it);
     return FileRemoval::Removed;
@@ -637,10 +643,10 @@ bool MemoryPlatform::RemoveEmptyFolderIn(FolderHandle folder, const std::string&
     const std::string key = impl_->KeyIn(folder, name);
     if (key.empty() || Fires(impl_->faults, Op::Remove, impl_->PathIn(folder, name)) != nullptr) return false;
     if (!impl_->IsFolder(key) || impl_->IsProtected(ParentOf(key))) return false;
-    bool holdsAnything = false;
-    impl_->ForEachIn(key, [&](const MemoryEntry&) { holdsAnything = true; });
-    if (!holdsAnything) impl_->entries.erase(key);
-    return !holdsAnything;
+    bool stays = std::any_of(impl_->held.begin(), impl_->held.end(), [&](const auto& h) { return h.second == key; });
+    impl_->ForEachIn(key, [&](const MemoryEntry&) { stays = true; });
+    if (!stays) impl_->entries.erase(key);
+    return !stays;
 }
 
 std::vector<std::string> MemoryPlatform::NamesIn(FolderHandle folder, std::string_view prefix) {

@@ -156,7 +156,8 @@ public:
     // it is moved since; one deleted since holds nothing. Identities are
     // {1, a number per file}.
     // RemoveFileIn refuses as DeleteFile does, each refusal for its reason
-    // (an open, locked or read-only file), and a folder as no plain file.
+    // (an open, locked or read-only file), and a folder as no plain file. A
+    // folder that is held stays, as on Windows until its last handle closes.
     FileHandle OpenRead(const std::string& path) override;
     void Read(FileHandle file, void* buffer, std::size_t count) override;
     void Write(FileHandle file, const void* buffer, std::size_t count) override;
@@ -173,7 +174,7 @@ public:
     void CloseFolder(FolderHandle folder) noexcept override;
     EntryKind KindIn(FolderHandle folder, const std::string& name) override;
     FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override;
-    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override;
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) override;
     bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override;
     std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override;
     std::uint64_t RandomNumber() override;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,15 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// What a file must still be for RemoveFileIn to delete it: the file of this
+// identity, and one that `holds` accepts (when it is given) as it reads the
+// file from its start through the handle that deletes it, with Read and
+// Size. `holds` raises nothing.
+struct ExpectedFile {
+    FileIdentity identity;
+    std::function<bool(FileHandle)> holds;
+};
+
 // What a name is: KindIn's answer, a link at it not followed, or KindOf's.
 enum class EntryKind {
     Missing,
@@ -60,7 +70,7 @@ enum class EntryKind {
 enum class FileRemoval {
     Removed,
     Missing,   // nothing was there
-    NotPlain,  // a link (not followed), a folder, or no longer the file that was looked at
+    NotPlain,  // a link (not followed), a folder, or no longer the file expected
     InUse,     // another opener holds it
     Failed,    // refused for another reason: rights, a read-only file
 };
@@ -141,13 +151,15 @@ public:
     // denied), as opening a folder as a file does on Windows.
     virtual FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) = 0;
     // Deletes `name` in `folder` when it is a plain file that nobody holds
-    // open and, when `expected` is given, still the file of that identity
-    // (NotPlain otherwise): a file that a killed process left behind, or one
-    // the program wrote and is asked to take back. Reports what became of
-    // it, and why it stayed.
-    virtual FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) = 0;
+    // open and, when `expected` is given, still the file expected (NotPlain
+    // otherwise): a file that a killed process left behind, or one the
+    // program wrote and is asked to take back. Reports what became of it,
+    // and why it stayed.
+    virtual FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) = 0;
     // Deletes the empty folder `name` in `folder`; a folder that holds
-    // anything, a link and a file stay. Reports whether it deleted.
+    // anything, a link and a file stay. Reports whether the folder is gone:
+    // one that a handle still holds open may outlast the call on Windows,
+    // and counts as staying.
     virtual bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) = 0;
     // The names in `folder` that begin with `prefix` (compared byte for
     // byte): files, folders and links alike, in no particular order. None

@@ -362,11 +362,13 @@ FileHandle PosixPlatform::OpenReadIn(FolderHandle folder, const std::string& nam
     return fd;
 }
 
-// Its exclusive flock() lock is taken first, then unlinkat() once fstatat()
-// has found that the name still leads to it. Between that check and the
-// unlinkat() only a rename inside this same folder could put another file at
-// the name.
-FileRemoval PosixPlatform::RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) {
+// Its exclusive flock() lock is taken first, then it is read through that
+// descriptor for `holds`, then unlinkat() once fstatat() has found that the
+// name still leads to it. Between that check and the unlinkat() only a rename
+// inside this same folder could put another file at the name. The lock is
+// advisory: a writer that takes none may still change the file between its
+// reading and the unlinkat() (docs/linux.md).
+FileRemoval PosixPlatform::RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) {
     const int at = FolderDescriptor(folder);
     if (at < 0 || !IsComponent(name)) return FileRemoval::Missing;
     const std::string found = MatchExistingCaseAt(at, name);
@@ -375,12 +377,13 @@ FileRemoval PosixPlatform::RemoveFileIn(FolderHandle folder, const std::string& 
     };
     struct stat named {};
     if (::fstatat(at, found.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return failure(errno);
-    if (!S_ISREG(named.st_mode) || (expected != nullptr && IdentityOf(named) != *expected)) {
+    if (!S_ISREG(named.st_mode) || (expected != nullptr && IdentityOf(named) != expected->identity)) {
         return FileRemoval::NotPlain;
     }
     const int fd =
         Retrying([&] { return ::openat(at, found.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); });
     if (fd < 0) return failure(errno);
+    open_.insert(fd);  // for `holds`, which reads through this platform's calls
     struct stat opened {};
     struct stat again {};
     FileRemoval outcome = FileRemoval::Removed;
@@ -388,6 +391,8 @@ FileRemoval PosixPlatform::RemoveFileIn(FolderHandle folder, const std::string& 
         outcome = FileRemoval::NotPlain;
     } else if (Retrying([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
         outcome = errno == EWOULDBLOCK ? FileRemoval::InUse : FileRemoval::Failed;
+    } else if (expected != nullptr && expected->holds && !expected->holds(fd)) {
+        outcome = FileRemoval::NotPlain;
     } else if (::fstatat(at, found.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0) {
         outcome = failure(errno);
     } else if (!S_ISREG(again.st_mode) || IdentityOf(again) != IdentityOf(named)) {
@@ -395,6 +400,7 @@ FileRemoval PosixPlatform::RemoveFileIn(FolderHandle folder, const std::string& 
     } else if (::unlinkat(at, found.c_str(), 0) != 0) {
         outcome = failure(errno);
     }
+    open_.erase(fd);
     ::close(fd);
     return outcome;
 }

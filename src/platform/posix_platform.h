@@ -63,7 +63,7 @@ public:
     void CloseFolder(FolderHandle folder) noexcept override;
     EntryKind KindIn(FolderHandle folder, const std::string& name) override;
     FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override;
-    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override;
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) override;
     bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override;
     std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override;
     std::uint64_t RandomNumber() override;

@@ -59,9 +59,17 @@ constexpr DWORD kNoLinkFollowed = FILE_FLAG_OPEN_REPARSE_POINT;
 // this process's rights: it may identify the caller, not impersonate it.
 constexpr DWORD kIdentifyOnly = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
 
-// https://learn.microsoft.com/windows/win32/api/winbase/ns-winbase-file_disposition_info
-// The file goes when its last handle is closed.
+// https://learn.microsoft.com/windows/win32/api/winbase/ns-winbase-file_disposition_info_ex
+// With POSIX semantics the name goes as this handle closes, even while a
+// handle that takes part in no sharing (attributes alone) holds it. Where
+// they are not supported (87 from Wine 8, FAT, exFAT and Windows before 10
+// 1709), it goes when its last handle is closed. The headers declare
+// FileDispositionInfoEx (21) and its flags, DELETE and POSIX_SEMANTICS, for
+// Windows 10 builds alone.
 bool DeleteOpenFile(HANDLE file) {
+    DWORD posix = 0x1 | 0x2;
+    if (::SetFileInformationByHandle(file, static_cast<FILE_INFO_BY_HANDLE_CLASS>(21), &posix, sizeof posix))
+        return true;
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = TRUE;
     return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
@@ -455,10 +463,11 @@ public:
         if (!::CloseHandle(h)) RaiseLastError();
     }
 
-    // Opened without sharing, so a file that anyone holds open stays. A
+    // Opened without sharing, so a file that anyone holds open stays, and no
+    // writer gets in between its reading for `holds` and its deletion. A
     // handle that is not this name in this folder by its whole final path
     // (Wine followed a link) is let go untouched.
-    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const FileIdentity* expected) override {
+    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) override {
         const HANDLE parent = Held(folder);
         const std::wstring wide = Widen(name);
         // Looked at first, shared: a folder or a link that someone holds is
@@ -468,12 +477,20 @@ public:
             const HandleCloser look{nt::OpenIn(parent, wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
             if (look.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
             if (!IsPlainFile(look.h) || !IsNamedIn(look.h, parent, wide)) return FileRemoval::NotPlain;
-            const HandleCloser file{
-                nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, FILE_NON_DIRECTORY_FILE)};
+            const bool reads = expected != nullptr && expected->holds;
+            const HandleCloser file{nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES | (reads ? GENERIC_READ : 0),
+                                               0, FILE_OPEN, FILE_NON_DIRECTORY_FILE)};
             if (file.h == INVALID_HANDLE_VALUE) return RemovalFailure(::GetLastError());
             if (!IsPlainFile(file.h) || !IsNamedIn(file.h, parent, wide) || !IdentityOf(file.h, identity) ||
-                (expected != nullptr && identity != *expected))
+                (expected != nullptr && identity != expected->identity))
                 return FileRemoval::NotPlain;
+            if (reads) {
+                // Read through this platform's own calls, which take only a file it has open.
+                open_.insert(file.h);
+                const bool held = expected->holds(reinterpret_cast<FileHandle>(file.h));
+                open_.erase(file.h);
+                if (!held) return FileRemoval::NotPlain;
+            }
             if (!DeleteOpenFile(file.h)) return RemovalFailure(::GetLastError());
         }
         // The name goes as the last handle closes, and Wine may then fail to
@@ -484,16 +501,26 @@ public:
                                                                                              : FileRemoval::Removed;
     }
 
-    // A folder that holds anything refuses to be deleted.
+    // A folder that holds anything refuses to be deleted. One goes only once
+    // its last handle closes, so it is opened sharing nothing: a folder that
+    // anyone holds open stays as it is, rather than going when they let go.
     bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override {
         const HANDLE parent = Held(folder);
         const std::wstring wide = Widen(name);
-        const HandleCloser entry{
-            nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE)};
-        if (entry.h == INVALID_HANDLE_VALUE) return false;
-        const DWORD attributes = nt::AttributesOf(entry.h);
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
-               IsNamedIn(entry.h, parent, wide) && DeleteOpenFile(entry.h);
+        FileIdentity identity;
+        {
+            const HandleCloser entry{
+                nt::OpenIn(parent, wide, DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN, FILE_DIRECTORY_FILE)};
+            if (entry.h == INVALID_HANDLE_VALUE) return false;
+            const DWORD attributes = nt::AttributesOf(entry.h);
+            if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+                !IsNamedIn(entry.h, parent, wide) || !IdentityOf(entry.h, identity) || !DeleteOpenFile(entry.h))
+                return false;
+        }
+        // Wine may fail to remove it without a word, as a file.
+        const HandleCloser after{nt::OpenIn(parent, wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0)};
+        FileIdentity now;
+        return after.h == INVALID_HANDLE_VALUE || !IdentityOf(after.h, now) || now != identity;
     }
 
     std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {

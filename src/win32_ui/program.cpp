@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/title_list_step.h"
+#include "app/elevated_modes.h"
+#include "app/elevated_process.h"
+#include "app/program_arguments.h"
 #include "forms/application.h"
 #include "platform/win32_wide.h"
 #include "win32_ui/m_extract.h"

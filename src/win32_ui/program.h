@@ -3,7 +3,7 @@
 // What Quarnel.exe does, from its command line to its end. Without arguments,
 // and with any it does not know, it starts its window; its two options start
 // the title-list modes that the window asks for with an administrator's
-// rights (app/title_list_step.h), which show nothing. Each program built from
+// rights (app/elevated_modes.h), which show nothing. Each program built from
 // these sources calls it from its own entry with its own ElevationQuery.
 #pragma once
 

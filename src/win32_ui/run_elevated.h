@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's way to run this program elevated in one of its title-list modes
-// (app/title_list_step.h): ShellExecuteExW with the "runas" verb, and a wait
+// (app/elevated_modes.h): ShellExecuteExW with the "runas" verb, and a wait
 // that keeps the window painted while nothing else happens.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/title_list_step.h"
+#include "app/elevated_process.h"
 
 class WindowElevatedStarter final : public quarnel::ElevatedStarter {
 public:

@@ -107,6 +107,31 @@ TEST_F(PosixRemoval, AFolderSwappedForALinkBeforeTheDeletionDeletesNothingBehind
     EXPECT_FALSE(fs::exists(root_ / "game" / "Data" / "mod.str"));
 }
 
+// A map saved in place while the question is open, as an editor that
+// rewrites its file does (the same inode, other bytes), stays and is listed
+// as differing; its folder stays with it. The zeros that the stream did not
+// produce are read again too.
+TEST_F(PosixRemoval, AMapEditedInPlaceSinceTheQuestionStays) {
+    WriteArchive({{"data\\maps\\official\\camp_x01\\camp_x01.map", test::AbracadabraStream(100000)}});
+    const fs::path map = Maps() / "MAP_MP_COOP_x01" / "MAP_MP_COOP_x01.map";
+    for (const std::streamoff at : {std::streamoff{3}, std::streamoff{99999}}) {
+        Extract();
+        Removal removal(platform_, Core(Archive()), Core(Maps()));
+        ASSERT_EQ(StateOf(removal, map), State::Removable);
+        {
+            std::fstream edit(map, std::ios::in | std::ios::out | std::ios::binary);
+            edit.seekp(at);
+            edit.put('#');
+        }
+        removal.CarryOut();
+        EXPECT_EQ(StateOf(removal, map), State::Differs) << "at " << at;
+        ASSERT_TRUE(fs::exists(map)) << "at " << at;
+        EXPECT_EQ(Text(map)[static_cast<std::size_t>(at)], '#');
+        EXPECT_EQ(StateOf(removal, map.parent_path() / ""), State::DeleteFailed) << "at " << at;
+        fs::remove(map);
+    }
+}
+
 // Two entries whose names differ in case alone: where they reach one file,
 // a run leaves the last one's bytes there; where a disk holds both names,
 // each file is its own entry's.

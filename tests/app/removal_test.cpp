@@ -4,7 +4,7 @@
 // whatever else the player keeps there; what differs from what the run wrote
 // stays; and an archive that cannot be read changes nothing.
 #include "app/removal.h"
-#include "app/title_list_step.h"
+#include "app/elevated_process.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +242,45 @@ TEST(RemovalOfZeros, TheZerosAStreamDidNotProduceAreComparedWithoutBeingHeld) {
     }
 }
 
+// A file changed in place while the question is open (the same file, other
+// bytes) stays: each is read once more through the handle that deletes it,
+// the zeros that a stream did not produce and the title list included.
+TEST_F(RemovalTest, AFileChangedSinceTheQuestionStays) {
+    const std::string map = "C:\\Maps\\MAP_MP_COOP_big\\huge.map";
+    const struct {
+        const char* what;
+        std::string path;
+        std::function<void(test::Bytes&)> edit;
+        State after;
+    } cases[] = {
+        {"unchanged", map, [](test::Bytes&) {}, State::Removed},
+        {"a byte the stream produced", map, [](test::Bytes& b) { b[3] ^= 1; }, State::Differs},
+        {"a zero it did not produce", map, [](test::Bytes& b) { b.back() = 1; }, State::Differs},
+        {"cut short by a byte", map, [](test::Bytes& b) { b.pop_back(); }, State::Differs},
+        {"the title list", kTitleList, [](test::Bytes& b) { b[0] ^= 1; }, State::Differs},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform scene;
+        scene.AddFile(kArchive, WriteBig4({{"data\\maps\\official\\camp_big\\huge.map", AbracadabraStream(100000)}}));
+        scene.AddFolder(kMaps);
+        RecordingHost host(scene, kArchive, kMaps);
+        ASSERT_EQ(ExtractionRun(scene, host).Run(), RunOutcome::Done) << c.what;
+        Removal removal(scene, kArchive, kMaps);
+        ASSERT_EQ(StateOf(removal, c.path), State::Removable) << c.what;
+
+        test::Bytes edited = scene.FileBytes(c.path);
+        c.edit(edited);
+        scene.AddFile(c.path, edited);  // in place: the same file
+        removal.CarryOut();
+        EXPECT_EQ(StateOf(removal, c.path), c.after) << c.what;
+        EXPECT_EQ(scene.HasFile(c.path), c.after != State::Removed) << c.what;
+        if (c.after != State::Removed) {
+            EXPECT_EQ(scene.FileBytes(c.path), edited) << c.what;
+        }
+        EXPECT_EQ(scene.HasFolder("C:\\Maps\\MAP_MP_COOP_big"), c.after != State::Removed && c.path == map) << c.what;
+    }
+}
+
 // Every item that stays says why in a state of its own, found when the files
 // are compared or when the deletion is refused; the rest goes.
 TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
@@ -276,6 +315,9 @@ TEST_F(RemovalTest, EachItemThatStaysSaysWhyInAStateOfItsOwn) {
         {"a folder that holds the player's file", "C:\\Maps\\MAP_MP_COOP_x01\\",
          [](MemoryPlatform& p) { p.AddFile("C:\\Maps\\MAP_MP_COOP_x01\\mine.txt", "the player's"); }, {},
          State::HoldsOthers, State::HoldsOthers},
+        {"a folder another program holds open when it is deleted", "C:\\Maps\\MAP_MP_COOP_x01\\", {},
+         [](MemoryPlatform& p) { p.OpenFolder("C:\\Maps\\MAP_MP_COOP_x01"); }, State::Removable,
+         State::DeleteFailed},
     };
     for (const auto& c : cases) {
         MemoryPlatform scene;

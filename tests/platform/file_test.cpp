@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/error.h"
@@ -103,13 +104,52 @@ TEST(File, CompareFileInFindsEveryByteThatIsNotTheGivenBytesOrZero) {
         if (c.changed != SIZE_MAX) file[c.changed] ^= 0x80;
         platform.AddFile(kPath, file);
         const HeldFolder folder(platform, platform.OpenFolder("C:\\work"));
-        FileIdentity identity;
-        EXPECT_EQ(CompareFileIn(platform, folder.Handle(), "a.txt", given.data(), c.count, c.size, identity),
+        ComparedFile compared;
+        EXPECT_EQ(CompareFileIn(platform, folder.Handle(), "a.txt", given.data(), c.count, c.size, compared),
                   c.expected)
             << c.what;
-        EXPECT_EQ(CompareFileIn(platform, folder.Handle(), "a.txt", given.data(), c.count, c.size + 1, identity),
+        EXPECT_EQ(CompareFileIn(platform, folder.Handle(), "a.txt", given.data(), c.count, c.size + 1, compared),
                   FileComparison::Differs)
             << c.what << ", one byte longer";
+    }
+}
+
+// What RemoveFileIn reads again before it deletes: a file compared as the
+// same goes only while it still holds what it held then, the bytes that were
+// given and the zeros behind them alike, though their bytes are not kept.
+TEST(File, AFileComparedGoesOnlyWhileItHoldsWhatItHeld) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    std::vector<std::uint8_t> given(kMiB + 10);
+    for (std::size_t i = 0; i < given.size(); ++i) given[i] = static_cast<std::uint8_t>(i % 251 + 1);
+    const std::uint64_t size = 3 * kMiB;
+    const struct {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> edit;
+        FileRemoval removal;
+    } cases[] = {
+        {"unchanged", [](std::vector<std::uint8_t>&) {}, FileRemoval::Removed},
+        {"its first byte", [](std::vector<std::uint8_t>& b) { b[0] ^= 1; }, FileRemoval::NotPlain},
+        {"a byte of the second piece", [](std::vector<std::uint8_t>& b) { b[kMiB + 9] ^= 1; }, FileRemoval::NotPlain},
+        {"a zero behind the bytes", [](std::vector<std::uint8_t>& b) { b[kMiB + 10] = 1; }, FileRemoval::NotPlain},
+        {"the last zero", [](std::vector<std::uint8_t>& b) { b.back() = 1; }, FileRemoval::NotPlain},
+        {"a zero more", [](std::vector<std::uint8_t>& b) { b.push_back(0); }, FileRemoval::NotPlain},
+    };
+    for (const auto& c : cases) {
+        MemoryPlatform platform;
+        std::vector<std::uint8_t> file = given;
+        file.resize(static_cast<std::size_t>(size));
+        platform.AddFile(kPath, file);
+        const HeldFolder folder(platform, platform.OpenFolder("C:\\work"));
+        ComparedFile compared;
+        ASSERT_EQ(CompareFileIn(platform, folder.Handle(), "a.txt", given.data(), given.size(), size, compared),
+                  FileComparison::Same)
+            << c.what;
+        c.edit(file);
+        platform.AddFile(kPath, file);  // in place: the same file
+        const ExpectedFile expected = AsCompared(platform, compared);
+        EXPECT_EQ(platform.RemoveFileIn(folder.Handle(), "a.txt", &expected), c.removal) << c.what;
+        EXPECT_EQ(platform.HasFile(kPath), c.removal != FileRemoval::Removed) << c.what;
+        EXPECT_EQ(platform.OpenFileCount(), 0u) << c.what;
     }
 }
 

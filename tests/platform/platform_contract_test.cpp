@@ -607,19 +607,37 @@ TYPED_TEST(PlatformContract, OpenFolderFollowsLinksAndListsNames) {
     EXPECT_EQ(names, (std::vector<std::string>{"to-empty", "to-file", "to-folder"}));
 }
 
-// A file that another took the place of since it was looked at stays.
+// A file that another took the place of since it was looked at stays, and
+// so does one that no longer holds what is expected of it, read through the
+// handle that deletes it from its start.
 TYPED_TEST(PlatformContract, RemoveFileInDeletesOnlyTheFileThatWasLookedAt) {
     this->backend.Put("a.map", "looked at");
     const HeldFolder folder(this->fs, this->fs.OpenFolder(this->backend.At("")));
     FileIdentity looked;
     this->fs.Close(this->fs.OpenReadIn(folder.Handle(), "a.map", looked));
     this->backend.Replace("a.map", "put there since");
-    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "a.map", &looked), FileRemoval::NotPlain);
+    const ExpectedFile first{looked, {}};
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "a.map", &first), FileRemoval::NotPlain);
     EXPECT_EQ(this->backend.Text("a.map"), "put there since");
+
     FileIdentity now;
     this->fs.Close(this->fs.OpenReadIn(folder.Handle(), "A.map", now));
     EXPECT_NE(now, looked);
-    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "a.map", &now), FileRemoval::Removed);
+    std::vector<std::string> read;
+    const auto reading = [&](bool accept) {
+        return ExpectedFile{now, [&, accept](FileHandle file) {
+                                std::string bytes(static_cast<std::size_t>(this->fs.Size(file)), '\0');
+                                this->fs.Read(file, bytes.data(), bytes.size());
+                                read.push_back(bytes);
+                                return accept;
+                            }};
+    };
+    const ExpectedFile refusing = reading(false);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "a.map", &refusing), FileRemoval::NotPlain);
+    EXPECT_EQ(this->backend.Text("a.map"), "put there since");
+    const ExpectedFile accepting = reading(true);
+    EXPECT_EQ(this->fs.RemoveFileIn(folder.Handle(), "a.map", &accepting), FileRemoval::Removed);
+    EXPECT_EQ(read, (std::vector<std::string>{"put there since", "put there since"}));
     EXPECT_EQ(this->backend.Files(), std::set<std::string>{});
 }
 

@@ -169,7 +169,45 @@ void HeldFolderFollowsNoLink(Checks& c, const Env& env, quarnel::Platform& platf
         }
         c.Check(platform.CreateFolderIn(in.Handle(), "made"), "held folder: a folder is created in it");
         c.Check(platform.KindIn(in.Handle(), "made") == EntryKind::Folder, "held folder: the folder created is there");
+        {
+            // Windows deletes a folder once its last handle closes: one held
+            // stays, and says so, rather than going when it is let go.
+            const quarnel::HeldFolder made(platform, platform.OpenSubfolder(in.Handle(), "made"));
+            c.Check(!platform.RemoveEmptyFolderIn(in.Handle(), "made"), "held folder: a folder held open stays");
+        }
+        c.Check(platform.KindIn(in.Handle(), "made") == EntryKind::Folder, "held folder: and is there once let go");
         c.Check(platform.RemoveEmptyFolderIn(in.Handle(), "made"), "held folder: the folder created goes again");
+        c.Check(platform.KindIn(in.Handle(), "made") == EntryKind::Missing, "held folder: gone when the call returns");
+
+        // Read again through the handle that deletes it, which shares nothing:
+        // no writer gets in meanwhile, and a refusal keeps the file.
+        WriteFileBytes(root + "in\\again.map", BytesOf("again"));
+        quarnel::FileIdentity seen;
+        platform.Close(platform.OpenReadIn(in.Handle(), "again.map", seen));
+        std::vector<std::string> read;
+        int writerCode = 0;
+        const auto reading = [&](bool accept) {
+            return quarnel::ExpectedFile{seen, [&, accept](quarnel::FileHandle file) {
+                                             std::string bytes(static_cast<std::size_t>(platform.Size(file)), '\0');
+                                             platform.Read(file, bytes.data(), bytes.size());
+                                             read.push_back(bytes);
+                                             const HANDLE writer =
+                                                 CreateFileW(Widen(root + "in\\again.map").c_str(), GENERIC_WRITE,
+                                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                             nullptr, OPEN_EXISTING, 0, nullptr);
+                                             writerCode = writer == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+                                             if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+                                             return accept;
+                                         }};
+        };
+        const quarnel::ExpectedFile refusing = reading(false);
+        c.Check(platform.RemoveFileIn(in.Handle(), "again.map", &refusing) == FileRemoval::NotPlain,
+                "a file that no longer holds what is expected stays");
+        c.ExpectEq("no writer opens it while it is read again", writerCode, ERROR_SHARING_VIOLATION);
+        const quarnel::ExpectedFile accepting = reading(true);
+        c.Check(platform.RemoveFileIn(in.Handle(), "again.map", &accepting) == FileRemoval::Removed,
+                "a file that holds what is expected goes");
+        c.ExpectLines("what the deleting handle read", read, {"again", "again"});
         CloseHandle(holder);
         c.ExpectLines("held folder: what stays", ListNames(root + "in\\"),
                       {"held.map", "sub", "to-empty", "to-file", "to-folder"});
@@ -183,7 +221,8 @@ void HeldFolderFollowsNoLink(Checks& c, const Env& env, quarnel::Platform& platf
         // Windows deletes it in the moved folder. Wine opens it there too but
         // still names the held folder by its old path, so the whole final
         // path differs and the file is kept: either way, nothing outside.
-        const FileRemoval removal = platform.RemoveFileIn(in.Handle(), "a.map", &looked);
+        const quarnel::ExpectedFile expected{looked, {}};
+        const FileRemoval removal = platform.RemoveFileIn(in.Handle(), "a.map", &expected);
         const bool movedKept = FileExists(root + "moved\\a.map");
         c.Check(removal == FileRemoval::Removed ? !movedKept : removal == FileRemoval::NotPlain && movedKept,
                 "the file looked at is removed from the moved folder, or kept there");

@@ -165,17 +165,19 @@ void TakeBackConfirmed(Checks& c, const Env& env) {
     c.ExpectEq("summary list label", told.label, "2 items are kept:");
     c.ExpectLines("summary list", told.list, kept);
     app.Screenshot("take-back-summary");
-    Press(app, summary, IDOK);
-
+    // What the summary counts as deleted is gone while it is shown: the
+    // removal let go of each folder before it deleted it.
     c.ExpectLines("files under the maps folder", ListFiles(maps.substr(0, maps.size() - 1)),
                   {edited.substr(maps.size())});
     Bytes bytes;
     c.Check(ReadFileBytes(edited, bytes) && bytes == BytesOf(kEdited), "the edited map keeps its bytes");
     for (const std::string& folder : written.folders) {
-        if (folder != editedFolder) c.Check(GetFileAttributesW(Widen(folder).c_str()) == INVALID_FILE_ATTRIBUTES,
-                                            "folder gone: " + folder);
+        if (folder != editedFolder)
+            c.Check(GetFileAttributesW(Widen(folder).c_str()) == INVALID_FILE_ATTRIBUTES,
+                    "folder gone while the summary is up: " + folder);
     }
     c.Check(!FileExists(kModStr), "mod.str is gone");
+    Press(app, summary, IDOK);
     c.Check(FileExists(kArchive), "the archive stays");
     app.WaitStatus(kReady, 5000);
     ExpectUnlocked(app, c, "after the removal");
@@ -191,6 +193,39 @@ void TakeBackConfirmed(Checks& c, const Env& env) {
     Press(app, nothing, IDOK);
     c.ExpectLines("files after the second removal", ListFiles(maps.substr(0, maps.size() - 1)),
                   {edited.substr(maps.size())});
+    app.Close();
+}
+
+// A first run killed in the middle of its first map leaves that map's folder
+// with its temporary file alone in it, and one beside the archive for the
+// title list (written here as a killed run leaves them). The take-back
+// finds both and the folder, and leaves nothing of the run.
+void TakeBackInterruptedRun(Checks& c, const Env& env) {
+    std::vector<Entry> entries = MixedEntries();
+    InstallGame(BuildBig4(entries));
+    const std::string maps = MapsFolder();
+    const std::string map = OutputPath(entries[0], maps);
+    const std::string folder = map.substr(0, map.rfind('\\'));
+    MakeDirs(folder);
+    WriteFileBytes(folder + "\\~abcdefgh" + map.substr(map.rfind('\\') + 10), BytesOf("half a map"));
+    WriteFileBytes(kDataDir + "~abcdef", BytesOf("half a list"));
+    App app(c, env);
+    app.Launch(kWorkDir);
+    app.WaitStatus(kReady, 5000);
+
+    SystemCommand(app, kTakeBackCommand);
+    HWND question = WaitWindow(app, kTakeBackCaption);
+    const std::string going = "\n    2 temporary files of interrupted runs\n    1 folder";
+    c.ExpectEq("confirmation text", Read(app, question).text, kDeleteHead + going);
+    Press(app, question, IDYES);
+    HWND summary = WaitWindow(app, kTakeBackCaption);
+    const Dialog told = Read(app, summary);
+    c.ExpectEq("summary text", told.text, "Deleted:" + going);
+    c.Check(!told.listed, "nothing is kept");
+    c.ExpectLines("the maps folder while the summary is up", ListNames(maps), {});
+    c.ExpectLines("the game's data folder while the summary is up", ListNames(kDataDir), {"MapsCampaign.big"});
+    Press(app, summary, IDOK);
+    ExpectNoErrorBox(app, c);
     app.Close();
 }
 
@@ -486,6 +521,7 @@ void AboutBox(Checks& c, const Env& env) {
 
 void AddRemovalScenarios(std::vector<Scenario>& v) {
     v.push_back({"take-back-confirmed", TakeBackConfirmed});
+    v.push_back({"take-back-interrupted-run", TakeBackInterruptedRun});
     v.push_back({"take-back-cancelled", TakeBackCancelled});
     v.push_back({"take-back-during-run", TakeBackDuringRun});
     v.push_back({"take-back-unreadable-archive", TakeBackUnreadableArchive});
