@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mkbig/refpack_encode.h"
 #include "refpack/refpack.h"
 #include "sample_data.h"
 

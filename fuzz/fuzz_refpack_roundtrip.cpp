@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "mkbig/refpack_encode.h"
 #include "refpack/refpack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

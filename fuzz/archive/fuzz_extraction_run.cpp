@@ -29,8 +29,6 @@
 #include "base/error.h"
 #include "base/paths.h"
 #include "base/unicode.h"
-#include "platform/memory_files.h"
-#include "platform/memory_paths.h"
 #include "platform/memory_platform.h"
 #include "platform/whole_file.h"
 #include "support/recording_host.h"
@@ -135,12 +133,14 @@ struct Scene {
 
 Scene Snapshot(quarnel::MemoryPlatform& platform) {
     Scene scene;
-    for (const auto& [key, file] : platform.Files().files) scene.files[key] = {file.bytes, file.zeros};
-    for (const auto& [key, folder] : platform.Files().folders) scene.folders.insert(key);
+    for (const auto& [key, entry] : platform.Entries()) {
+        if (entry.kind == quarnel::EntryKind::File) scene.files[key] = {entry.bytes, entry.zeros};
+        if (entry.kind == quarnel::EntryKind::Folder) scene.folders.insert(key);
+    }
     return scene;
 }
 
-std::string KeyOf(const std::string& canonical) { return quarnel::memory::KeyOf(canonical); }
+std::string KeyOf(const std::string& canonical) { return quarnel::PathKey(canonical); }
 
 bool UnderMaps(const std::string& key) {
     const std::string maps = KeyOf("C:\\Maps");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mkbig/big4_writer.h"
-#include "refpack/refpack.h"
+#include "mkbig/refpack_encode.h"
 #include "support/fixture_data.h"
 
 namespace {

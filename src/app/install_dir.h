@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "game/game_facts.h"
 
 namespace quarnel {
 

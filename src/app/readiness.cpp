@@ -63,7 +63,7 @@ StatusDecision Check(const std::string& bigPath, const std::string& mapsPath, Co
     // The folder is examined only for a present archive, and the free space
     // only for a present folder: a maps folder on a slow share costs nothing
     // while the archive field is still being typed.
-    const bool archivePresent = platform.FileExists(bigPath);
+    const bool archivePresent = platform.KindOf(bigPath) == EntryKind::File;
     controls.extractShield = archivePresent && NeedsElevation(bigPath, platform);
     StatusDecision awaiting{.controls = controls, .statusText = std::string(language.Text(kAwaiting))};
     awaiting.controls.extractEnabled = false;
@@ -71,7 +71,7 @@ StatusDecision Check(const std::string& bigPath, const std::string& mapsPath, Co
         awaiting.archiveHint = language.Text(bigPath.empty() ? kChooseArchive : kNoArchiveHere);
         return awaiting;
     }
-    if (!platform.FolderExists(mapsPath)) {
+    if (platform.KindOf(mapsPath) != EntryKind::Folder) {
         awaiting.mapsHint = language.Text(mapsPath.empty() ? kChooseMaps : kNoMapsFolder);
         return awaiting;
     }

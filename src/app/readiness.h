@@ -1,9 +1,7 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decision of UpdateStatus, kept apart from the window so that it can be
-// tested natively: given the mode, the two path texts and the controls' current
-// states, it asks the platform its questions and returns the new control
-// states and the status text. The window applies the result.
+// tested natively; the window applies it.
 #pragma once
 
 #include <cstdint>
@@ -44,16 +42,16 @@ struct StatusDecision {
 inline constexpr std::int64_t kFreeSpaceUnit = 1048576;
 inline constexpr std::int64_t kRequiredFreeUnits = 600;
 
-// Any mode other than StatusArchiveError, StatusExtracting and StatusDone is
-// the readiness check. Only the check decides the shield: it shows when the
-// archive test passes, this process is not elevated, and it may not create
-// files in the archive's folder. The other modes keep it. Never raises.
 // Every status line and every hint the window may show, in `language`; those
 // of too little space name `drive` and, in the hint, as many megabytes free
 // as it can show.
 std::vector<std::string> StatusTexts(const i18n::Language& language, const std::string& drive);
 
-// The status text is in `language`, English unless given.
+// The controls and texts for a mode, from the two path texts and the
+// controls' current states, in `language`. Only the check decides the shield:
+// it shows when the archive test passes, this process is not elevated, and it
+// may not create files in the archive's folder; the other modes keep it.
+// Never raises.
 StatusDecision DecideStatus(std::int32_t mode, const std::string& bigPath,
                             const std::string& mapsPath, const ControlStates& current,
                             Platform& platform, const i18n::Language& language = i18n::Language());

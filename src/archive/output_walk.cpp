@@ -26,18 +26,6 @@ void TraceRecord(Platform& platform, const ArchivedFile& record, const std::stri
     platform.Trace(trace::Decompressing());
 }
 
-// The parts of a relative path, at either separator.
-std::vector<std::string> Parts(std::string_view path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at <= path.size(); ++at) {
-        if (at < path.size() && !IsSeparator(path[at])) continue;
-        if (at > start) parts.emplace_back(path.substr(start, at - start));
-        start = at + 1;
-    }
-    return parts;
-}
-
 }  // namespace
 
 Error PathTooLongError(const std::string& name, const std::string& outputPath) {
@@ -62,7 +50,7 @@ OutputWalk::OutputWalk(Platform& platform, const std::string& archivePath)
     : platform_(platform), archivePath_(archivePath), reader_(platform) {}
 
 RunOutcome OutputWalk::Open() {
-    if (!platform_.FileExists(archivePath_)) {
+    if (platform_.KindOf(archivePath_) != EntryKind::File) {
         platform_.Trace(trace::ArchiveNotFound());
         return RunOutcome::ArchiveNotFound;
     }
@@ -98,11 +86,11 @@ EntryOutput OutputWalk::OutputFor(const WalkedEntry& entry, const std::string& m
     if (!output.maps.empty() && output.maps.back() != '\\') output.maps += '\\';
     // The renaming keeps the maps folder's text, so the entry's part follows it.
     const std::string_view rest = std::string_view(output.path).substr(output.maps.size());
-    output.folders = Parts(rest);
+    for (const std::string_view part : PathParts(rest)) output.folders.emplace_back(part);
     output.name = output.folders.back();
     output.folders.pop_back();
     const std::size_t lastBackslash = rest.rfind('\\');
-    output.created = lastBackslash == std::string_view::npos ? 0 : Parts(rest.substr(0, lastBackslash)).size();
+    output.created = lastBackslash == std::string_view::npos ? 0 : PathParts(rest.substr(0, lastBackslash)).size();
     return output;
 }
 

@@ -52,7 +52,6 @@ Error PathTooLongError(const std::string& name, const std::string& outputPath);
 // until it goes away.
 class WalkedEntry {
 public:
-    const ArchivedFile& Record() const { return record_; }
     // In UTF-8 (Big4Reader::EntryName).
     const std::string& Name() const { return name_; }
     // The bytes a run writes: the unpacked ones, or those stored plain.

@@ -6,9 +6,10 @@ namespace quarnel::trace {
 
 namespace {
 
-std::string Line(std::string_view text) {
+std::string Line(std::string_view text, std::string_view rest = {}) {
     std::string line(kLineStart);
     line += text;
+    line += rest;
     return line;
 }
 
@@ -28,11 +29,7 @@ std::string Hex(std::uint32_t value) {
     return digits;
 }
 
-std::string OpeningArchive(std::string_view path) {
-    std::string line = Line("Opening archive: ");
-    line += path;
-    return line;
-}
+std::string OpeningArchive(std::string_view path) { return Line("Opening archive: ", path); }
 std::string HeaderOk() { return Line("Header OK"); }
 std::string ArchiveSize(std::uint32_t archiveSize) {
     return Line("Archive size: " + Signed(archiveSize) + " bytes.");
@@ -62,11 +59,7 @@ std::string ProcessingFiles(std::uint32_t fileCount) {
 std::string NameTooLong() {
     return Line("Warning: Archived file name exceeded " + std::to_string(kNameWarningLength) + " characters!");
 }
-std::string EntryName(std::string_view name) {
-    std::string line = Line("ArchivedFile.Name = ");
-    line += name;
-    return line;
-}
+std::string EntryName(std::string_view name) { return Line("ArchivedFile.Name = ", name); }
 std::string EntryAddr(std::uint32_t addr) { return Line("ArchivedFile.Addr = 0x" + Hex(addr)); }
 std::string EntrySize(std::uint32_t size) { return Line("ArchivedFile.Size = 0x" + Hex(size)); }
 std::string EntryUSize(std::uint32_t usize) { return Line("ArchivedFile.USize = 0x" + Hex(usize)); }
@@ -76,11 +69,7 @@ std::string DecompressedSizeMismatch(std::uint64_t produced, std::uint32_t usize
                 ") does not match expected header size (" + Signed(usize) + ").");
 }
 std::string CreatingDirectories() { return Line("Creating directories."); }
-std::string OutputFileName(std::string_view path) {
-    std::string line = Line("Output File Name: ");
-    line += path;
-    return line;
-}
+std::string OutputFileName(std::string_view path) { return Line("Output File Name: ", path); }
 std::string SavingFile() { return Line("Saving file."); }
 std::string FreeingMemory() { return Line("Freeing memory."); }
 

@@ -30,8 +30,6 @@ Error::Error(std::string id, std::vector<std::string> arguments, int ioCode)
       message_(FormatText(id_, arguments_)),
       ioCode_(ioCode) {}
 
-std::string IoFailureMessage(int code) { return IoFailure(code).Message(); }
-
 Error IoFailure(int code) {
     if (const char* text = IoFailureText(code)) return Error(text, {}, code);
     return Error(N_("I/O error %d"), {std::to_string(code)}, code);

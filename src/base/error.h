@@ -81,11 +81,8 @@ inline constexpr int kCancelled = 1223;         // ERROR_CANCELLED: the user dec
 // ERROR_NEGATIVE_SEEK: kFirstUnreachablePosition and above cannot be reached.
 inline constexpr int kIoNegativeSeek = 131;
 
-// The message of the I/O failure for a code: "File not found", "Disk full",
+// The I/O failure for a code, ready to throw: "File not found", "Disk full",
 // ..., "I/O error %d" for any code without a text of its own.
-std::string IoFailureMessage(int code);
-
-// The I/O failure for a code, ready to throw.
 Error IoFailure(int code);
 
 // The error box's full-stop rule: a full stop is appended when the message is

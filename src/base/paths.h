@@ -61,6 +61,18 @@ inline std::string PathKey(std::string_view path) {
     return key;
 }
 
+// The parts of a path between separators of either kind; empty ones (a
+// doubled, leading or trailing separator) are left out.
+inline std::vector<std::string_view> PathParts(std::string_view path) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0, end = 0; start < path.size(); start = end + 1) {
+        end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        if (end > start) parts.push_back(path.substr(start, end - start));
+    }
+    return parts;
+}
+
 // Where a path's name starts: behind its last separator of either kind, or
 // behind a drive's colon ("C:mod.str"), as Windows reads a path.
 inline std::size_t NameStart(std::string_view path) {

@@ -54,8 +54,7 @@ std::vector<FormatPart> SplitFormat(std::string_view format) {
         AddText(parts, format, textBegin, start);
         parts.push_back({.text = format.substr(start, j + 2 - start),
                          .argument = static_cast<int>(number - 1),
-                         .type = format[j + 1],
-                         .positional = true});
+                         .type = format[j + 1]});
         textBegin = i = j + 2;
     }
     AddText(parts, format, textBegin, format.size());

@@ -21,7 +21,6 @@ struct FormatPart {
     int argument = kText;
     // 's' or 'd' for a placeholder.
     char type = 0;
-    bool positional = false;
 };
 
 // The message's pieces in order. A '%' that starts no placeholder above is

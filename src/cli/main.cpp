@@ -1,16 +1,7 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// quarnel-extract: the extraction run of the window, from the command line.
-//
-//   quarnel-extract [--trace] [ARCHIVE MAPS_FOLDER | --prefix=DIR]
-//   quarnel-extract --list [--prefix=DIR]
-//   quarnel-extract --remove [--dry-run] [ARCHIVE MAPS_FOLDER | --prefix=DIR]
-//
-// Exit status (cli/arguments.h): 0 when every entry and the title list are
-// written (or, with --remove, when what a run wrote has been looked at and
-// deleted where it was still that); 1 for a failure, and for several
-// installations to choose from; 2 for arguments it refuses; 128 + the
-// signal for a run stopped by SIGINT or SIGTERM.
+// quarnel-extract: the extraction run of the window, from the command line;
+// its usage and exit statuses are kUsage's (cli/arguments.cpp).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -69,7 +60,7 @@ int Extract(const Request& request, const std::string& archiveArg, const std::st
     PosixPlatform platform;
     TraceTo(platform, request);
     // The window refuses to start without a usable maps folder; so does the tool.
-    if (!platform.FolderExists(mapsPath)) {
+    if (platform.KindOf(mapsPath) != EntryKind::Folder) {
         return Fail("maps folder not found: " + mapsArg +
                     "\nStart the game once, which makes it, or give the folder the game reads its maps from.");
     }

@@ -19,9 +19,9 @@ namespace quarnel {
 
 std::string PosixFolderTree::OnDisk(const std::string& path) { return MatchExistingCase(path); }
 
-bool PosixFolderTree::IsFolder(const std::string& path) { return platform_.FolderExists(path); }
+bool PosixFolderTree::IsFolder(const std::string& path) { return platform_.KindOf(path) == EntryKind::Folder; }
 
-bool PosixFolderTree::IsFile(const std::string& path) { return platform_.FileExists(path); }
+bool PosixFolderTree::IsFile(const std::string& path) { return platform_.KindOf(path) == EntryKind::File; }
 
 std::optional<std::string> PosixFolderTree::ReadText(const std::string& path, std::size_t limit) {
     if (!IsFile(path)) return std::nullopt;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "game/user_maps.h"
-#include "platform/platform.h"
 
 namespace quarnel {
 

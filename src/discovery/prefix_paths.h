@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "discovery/wine_registry.h"
-#include "platform/platform.h"
+#include "game/game_facts.h"
 
 namespace quarnel {
 

@@ -25,9 +25,7 @@ void Control::CreateControl(Form& parent, const wchar_t* windowClass, DWORD styl
 }
 
 void Control::OnDpiChanged() {
-    const Bounds scaled = parent_->Scale(bounds_);
-    SetWindowPos(hwnd_, nullptr, scaled.left, scaled.top, scaled.width, scaled.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    Place(bounds_);
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->Font()), TRUE);
 }
 
@@ -163,23 +161,6 @@ void ProgressBar::SetRange(std::int32_t min, std::int32_t max) {
 
 void ProgressBar::SetPosition(std::int32_t position) {
     SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-}
-
-// --- Memo ------------------------------------------------------------------
-
-void Memo::Create(Form& parent, const CreateArgs& args) {
-    // ES_AUTOHSCROLL on a multi-line edit is what turns word wrap off.
-    CreateControl(parent, L"EDIT",
-                  (args.visible ? WS_VISIBLE : 0) | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
-                      WS_VSCROLL | WS_HSCROLL,
-                  WS_EX_CLIENTEDGE, args.id, args.bounds, "");
-    SendMessageW(hwnd_, EM_SETLIMITTEXT, 0, 0);
-}
-
-void Memo::SetLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    SetRawText(text);
 }
 
 }  // namespace forms

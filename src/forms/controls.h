@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "forms/form.h"
 #include "forms/wnd.h"
@@ -120,19 +119,6 @@ public:
     std::int32_t Position() const;
     void SetRange(std::int32_t min, std::int32_t max);
     void SetPosition(std::int32_t position);
-};
-
-// A multi-line text of lines, without word wrap.
-class Memo : public Control {
-public:
-    struct CreateArgs {
-        int id = 0;
-        Bounds bounds{};
-        bool visible = true;
-    };
-
-    void Create(Form& parent, const CreateArgs& args);
-    void SetLines(const std::vector<std::string>& lines);
 };
 
 }  // namespace forms

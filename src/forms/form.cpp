@@ -38,8 +38,9 @@ HFONT MakeFont(int dpi, const std::string& face) {
                        DEFAULT_PITCH | FF_DONTCARE, quarnel::Widen(face).c_str());
 }
 
-void RegisterFormClass(const std::wstring& className, const FormArgs& args, HINSTANCE instance,
-                       WNDPROC windowProc) {
+// No class icons: the form sets its own for its DPI (TakeIcons) before it is
+// first shown.
+void RegisterFormClass(const std::wstring& className, HINSTANCE instance, WNDPROC windowProc) {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     if (GetClassInfoExW(instance, className.c_str(), &existing)) return;
@@ -52,14 +53,6 @@ void RegisterFormClass(const std::wstring& className, const FormArgs& args, HINS
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = className.c_str();
-    if (args.iconId != 0) {
-        wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(args.iconId), IMAGE_ICON,
-                                                 GetSystemMetrics(SM_CXICON),
-                                                 GetSystemMetrics(SM_CYICON), 0));
-        wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(args.iconId),
-                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                   GetSystemMetrics(SM_CYSMICON), 0));
-    }
     RegisterClassExW(&wc);
 }
 
@@ -94,7 +87,7 @@ Form::~Form() {
 void Form::Create(const FormArgs& args) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     const std::wstring className = quarnel::Widen(args.className);
-    RegisterFormClass(className, args, instance, WindowProc);
+    RegisterFormClass(className, instance, WindowProc);
     iconId_ = args.iconId;
     fontFace_ = args.fontFace;
 
@@ -204,15 +197,19 @@ void Form::ChangeDpi(int dpi, const RECT& suggested) {
     OnDpiChanged();
 }
 
-int Form::TextWidth(const std::string& text) const {
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, font_);
-    RECT rect{0, 0, 0, 0};
+SIZE MeasureText(HWND window, HFONT font, const std::string& text, UINT format, int width) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT rect{0, 0, width, 0};
     const std::wstring wide = quarnel::Widen(text);
-    if (!wide.empty()) DrawTextW(dc, wide.c_str(), -1, &rect, DT_CALCRECT | DT_SINGLELINE);
+    if (!wide.empty()) DrawTextW(dc, wide.c_str(), -1, &rect, DT_CALCRECT | format);
     SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
-    return (rect.right * kLayoutDpi + dpi_ - 1) / dpi_;
+    ReleaseDC(window, dc);
+    return {rect.right, rect.bottom};
+}
+
+int Form::TextWidth(const std::string& text) const {
+    return (MeasureText(hwnd_, font_, text, DT_SINGLELINE).cx * kLayoutDpi + dpi_ - 1) / dpi_;
 }
 
 void Form::SetWidth(int width) {

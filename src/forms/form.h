@@ -31,6 +31,10 @@ struct FormArgs {
     std::string fontFace = "Tahoma";
 };
 
+// The size a text takes in `font`, as DrawText with `format` draws it in
+// `window`'s device context; `width` is where DT_WORDBREAK breaks its lines.
+SIZE MeasureText(HWND window, HFONT font, const std::string& text, UINT format, int width = 0);
+
 // The face of the system's message font (NONCLIENTMETRICS lfMessageFont),
 // which has the glyphs of the display language; Tahoma where it cannot be
 // read.
@@ -69,9 +73,6 @@ protected:
     // The creation handler. An error it raises is shown in the error box, and
     // the form goes on being created.
     virtual void OnCreate() {}
-    // Wnd::OnDpiChanged: called after the form and its controls have taken
-    // a new DPI.
-
     virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
 private:

@@ -61,15 +61,8 @@ public:
     // The size that text takes in the dialog's font: on one line, or broken
     // into lines of at most width (a word longer than that keeps its width).
     SIZE Measure(const std::string& text, int width) const {
-        HDC dc = GetDC(dialog_);
-        HGDIOBJ old = SelectObject(dc, font_);
-        RECT rect{0, 0, width, 0};
-        const std::wstring wide = quarnel::Widen(text);
-        const UINT lines = width > 0 ? DT_WORDBREAK : DT_SINGLELINE;
-        DrawTextW(dc, wide.c_str(), -1, &rect, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | lines);
-        SelectObject(dc, old);
-        ReleaseDC(dialog_, dc);
-        return {rect.right, rect.bottom};
+        return MeasureText(dialog_, font_, text, DT_NOPREFIX | DT_EXPANDTABS | (width > 0 ? DT_WORDBREAK : DT_SINGLELINE),
+                           width);
     }
 
     HWND Add(const wchar_t* windowClass, DWORD style, DWORD exStyle, int id, const std::string& text) const {

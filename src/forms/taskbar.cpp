@@ -6,9 +6,7 @@
 
 namespace forms {
 
-TaskbarProgress::~TaskbarProgress() {
-    if (list_ != nullptr) list_->Release();
-}
+void TaskbarProgress::Releaser::operator()(ITaskbarList3* list) const { list->Release(); }
 
 // Made at the first use, not at start-up: a program that never runs costs the
 // shell nothing, and by the first run the window has long been shown and its
@@ -16,7 +14,7 @@ TaskbarProgress::~TaskbarProgress() {
 // message "TaskbarButtonCreated"; the program does not wait for it, as Wine
 // never sends it.
 ITaskbarList3* TaskbarProgress::List() {
-    if (list_ != nullptr || unavailable_) return list_;
+    if (list_ != nullptr || unavailable_) return list_.get();
     ITaskbarList3* list = nullptr;
     if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
                                 reinterpret_cast<void**>(&list))) ||
@@ -29,8 +27,8 @@ ITaskbarList3* TaskbarProgress::List() {
         unavailable_ = true;
         return nullptr;
     }
-    list_ = list;
-    return list_;
+    list_.reset(list);
+    return list;
 }
 
 // A failed call leaves the button as it was; the bar is only a picture of the

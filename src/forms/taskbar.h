@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 struct ITaskbarList3;
 
@@ -17,12 +18,6 @@ namespace forms {
 
 class TaskbarProgress {
 public:
-    TaskbarProgress() = default;
-    TaskbarProgress(const TaskbarProgress&) = delete;
-    TaskbarProgress& operator=(const TaskbarProgress&) = delete;
-    // Give the interface back before COM ends on the thread.
-    ~TaskbarProgress();
-
     // The normal state, done of total (total > 0).
     void ShowProgress(HWND window, std::uint64_t done, std::uint64_t total);
     // The error state at done of total.
@@ -31,9 +26,13 @@ public:
     void Clear(HWND window);
 
 private:
+    struct Releaser {
+        void operator()(ITaskbarList3* list) const;
+    };
     ITaskbarList3* List();
 
-    ITaskbarList3* list_ = nullptr;
+    // Given back with the window, before COM ends on the thread.
+    std::unique_ptr<ITaskbarList3, Releaser> list_;
     bool unavailable_ = false;
     bool shown_ = false;
 };

@@ -41,8 +41,9 @@ public:
     // Enter was pressed while this window had the focus and the dialog
     // manager pressed no button for it.
     virtual void OnEnter() {}
-    // The parent form's DPI, and with it its font, changed: the window takes
-    // the new font and its place and size at the new DPI.
+    // The DPI, and with it the font, changed: a control takes its form's new
+    // font and its place and size at the new DPI; a form is told after it and
+    // its controls have.
     virtual void OnDpiChanged() {}
 
 protected:

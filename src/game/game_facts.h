@@ -5,6 +5,8 @@
 // user-data folder from them.)
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quarnel {
@@ -24,5 +26,18 @@ inline constexpr std::string_view kArchiveInInstallDir = "Data\\MapsCampaign.big
 // folder, and the maps folder in it.
 inline constexpr std::string_view kDefaultUserDataFolder = "Red Alert 3";
 inline constexpr std::string_view kMapsInUserData = "Maps";
+
+// A value of the game's key as the program reads it.
+struct MachineValue {
+    enum class Type {
+        Missing,  // no such value, or one that cannot be read
+        Text,     // REG_SZ or REG_EXPAND_SZ
+        Number,   // REG_DWORD
+        Other,    // any other type
+    };
+    Type type = Type::Missing;
+    std::string text;          // for Text
+    std::uint32_t number = 0;  // for Number
+};
 
 }  // namespace quarnel

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "game/game_facts.h"
-#include "platform/platform.h"
 
 namespace quarnel {
 

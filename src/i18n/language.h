@@ -24,7 +24,6 @@ public:
 
     // "en", or the catalog's code ("de", "zh_CN").
     std::string_view Code() const;
-    bool IsEnglish() const { return catalog_ == nullptr; }
 
     // The translation of a marked text; the text itself in English, and for
     // a text the catalog lacks.

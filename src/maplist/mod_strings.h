@@ -23,11 +23,11 @@ std::string ModStringsText();
 // The file's name; the game reads it beside the archive.
 inline constexpr std::string_view kModStringsName = "mod.str";
 
-// The path of mod.str for an archive path: its folder part + "mod.str".
+// The title list's path for an archive path: its folder part + "mod.str".
 std::string ModStringsPath(const std::string& archivePath);
 
 // What became of one write of the title list. Whatever the outcome, nothing
-// but a whole list ever takes the place of an older mod.str.
+// but a whole list ever takes the place of an older title list.
 struct ModStringsWrite {
     enum class Outcome {
         Written,     // the list is in place
@@ -46,7 +46,7 @@ ModStringsWrite WriteModStrings(Platform& platform, const std::string& targetPat
 // Writes the list as mod.str into the archive's folder. Raises
 // Error("Cannot create file \"<absolute path>\". <OS text>") when the file
 // cannot be created or replaced, and Error("Stream write error") on a short
-// write; an existing mod.str is then left as it was.
+// write; an existing title list is then left as it was.
 void SaveModStrings(Platform& platform, const std::string& archivePath);
 
 // The error that tells the user of a write that failed, as SaveModStrings

@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An open file of a Platform that closes itself.
+// A handle of a Platform that closes itself: an open file (File) or a held
+// folder (HeldFolder).
 //
-// Close() is the normal path: it closes the file and raises the platform's
-// failure, as Platform::Close does. A File that is still open when it goes
-// away is on an error path, with a failure already on its way: it closes the
-// file without a word, so that a second failure from the close cannot replace
-// the one being reported.
+// Close() is the normal path: it closes the handle and raises the platform's
+// failure, as Platform::Close does. One that is still open when it goes away
+// is on an error path, with a failure already on its way: it is closed
+// without a word, so that a second failure from the close cannot replace the
+// one being reported.
 #pragma once
 
 #include <cstddef>
@@ -19,85 +20,57 @@
 
 namespace quarnel {
 
-class File {
+template <typename H, H kClosed, auto kClose>
+class SelfClosing {
 public:
-    File() = default;
-    File(Platform& platform, FileHandle handle) : platform_(&platform), handle_(handle) {}
-
-    static File OpenRead(Platform& platform, const std::string& path) {
-        return File(platform, platform.OpenRead(path));
-    }
-
-    ~File() { CloseQuietly(); }
-    File(File&& other) noexcept
-        : platform_(std::exchange(other.platform_, nullptr)), handle_(std::exchange(other.handle_, kNoFile)) {}
-    File& operator=(File&& other) noexcept {
-        if (this != &other) {
-            CloseQuietly();
-            platform_ = std::exchange(other.platform_, nullptr);
-            handle_ = std::exchange(other.handle_, kNoFile);
-        }
-        return *this;
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    bool IsOpen() const { return handle_ != kNoFile; }
-    FileHandle Handle() const { return handle_; }
-
-    void Read(void* buffer, std::size_t count) { platform_->Read(handle_, buffer, count); }
-    void Write(const void* buffer, std::size_t count) { platform_->Write(handle_, buffer, count); }
-    std::uint64_t Size() { return platform_->Size(handle_); }
-    void Seek(std::uint32_t position) { platform_->Seek(handle_, position); }
-
-    // Closes the file and raises when the platform's close fails. Either way
-    // the File counts as closed afterwards and never tries again.
-    void Close() {
-        if (handle_ == kNoFile) return;
-        platform_->Close(std::exchange(handle_, kNoFile));
-    }
-
-private:
-    void CloseQuietly() noexcept {
+    SelfClosing() = default;
+    SelfClosing(Platform& platform, H handle) : platform_(&platform), handle_(handle) {}
+    ~SelfClosing() {
         try {
             Close();
         } catch (...) {
         }
     }
-
-    Platform* platform_ = nullptr;
-    FileHandle handle_ = kNoFile;
-};
-
-// A held folder of a Platform (OpenFolder, OpenSubfolder) that closes itself.
-class HeldFolder {
-public:
-    HeldFolder() = default;
-    HeldFolder(Platform& platform, FolderHandle handle) : platform_(&platform), handle_(handle) {}
-    ~HeldFolder() { Close(); }
-    HeldFolder(HeldFolder&& other) noexcept
-        : platform_(std::exchange(other.platform_, nullptr)), handle_(std::exchange(other.handle_, kNoFolder)) {}
-    HeldFolder& operator=(HeldFolder&& other) noexcept {
+    SelfClosing(SelfClosing&& other) noexcept
+        : platform_(std::exchange(other.platform_, nullptr)), handle_(std::exchange(other.handle_, kClosed)) {}
+    SelfClosing& operator=(SelfClosing&& other) noexcept {
         if (this != &other) {
-            Close();
+            const SelfClosing closing(std::move(*this));
             platform_ = std::exchange(other.platform_, nullptr);
-            handle_ = std::exchange(other.handle_, kNoFolder);
+            handle_ = std::exchange(other.handle_, kClosed);
         }
         return *this;
     }
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
+    SelfClosing(const SelfClosing&) = delete;
+    SelfClosing& operator=(const SelfClosing&) = delete;
 
-    bool IsOpen() const { return handle_ != kNoFolder; }
-    FolderHandle Handle() const { return handle_; }
-    void Close() noexcept {
-        if (handle_ != kNoFolder) platform_->CloseFolder(std::exchange(handle_, kNoFolder));
+    bool IsOpen() const { return handle_ != kClosed; }
+    H Handle() const { return handle_; }
+    // Either way the handle counts as closed afterwards, and is never closed again.
+    void Close() {
+        if (handle_ != kClosed) (platform_->*kClose)(std::exchange(handle_, kClosed));
     }
 
-private:
+protected:
     Platform* platform_ = nullptr;
-    FolderHandle handle_ = kNoFolder;
+    H handle_ = kClosed;
 };
+
+class File : public SelfClosing<FileHandle, kNoFile, &Platform::Close> {
+public:
+    using SelfClosing::SelfClosing;
+    static File OpenRead(Platform& platform, const std::string& path) {
+        return File(platform, platform.OpenRead(path));
+    }
+
+    void Read(void* buffer, std::size_t count) { platform_->Read(handle_, buffer, count); }
+    void Write(const void* buffer, std::size_t count) { platform_->Write(handle_, buffer, count); }
+    std::uint64_t Size() { return platform_->Size(handle_); }
+    void Seek(std::uint32_t position) { platform_->Seek(handle_, position); }
+};
+
+// OpenFolder's and OpenSubfolder's.
+using HeldFolder = SelfClosing<FolderHandle, kNoFolder, &Platform::CloseFolder>;
 
 // What a file holds, against given bytes.
 enum class FileComparison {

@@ -9,22 +9,63 @@
 // Stricter than the real platforms where that catches faults: fresh page
 // buffers hold 0xA5. Links (AddLink) are followed by the path calls where
 // POSIX follows them, never by the held-folder calls; a held folder that
-// another program moves (MoveFolder) stays held.
+// another program moves (MoveFolder) stays held. The file system keeps no
+// sparse files: the zeros of SetSize count on the disk (too many fail with
+// 112), though they are never held in memory.
 // A test that misuses it gets std::logic_error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/memory_faults.h"
 #include "platform/platform.h"
 
 namespace quarnel {
 
-struct MemoryFiles;
+// The call a fault strikes. CreateNew and Move (MoveIntoPlaceIn's move, after
+// its close, which is Close) raise; Remove (RemoveFileIn and
+// RemoveEmptyFolderIn) and the queries answer as for a failure; AllocatePages
+// (a request for fresh pages, not one a kept block serves) gives nothing.
+// OpenRead strikes OpenReadIn too, and CreateFolder CreateFolderIn.
+enum class Op {
+    OpenRead, CreateNew, Read, Write, Size, Seek, Close, Move, Remove,
+    AllocatePages, CreateFolder, KindOf, FreeBytes,
+};
+
+// One injected failure. It fires on the `nth` call (1-based) of `op` whose path
+// contains `pathContains` (compared without regard to case; empty matches
+// every call, calls on a handle match by the path it was opened with, and
+// Move by its target).
+// Name the fields: Fault{.op = Op::Write, .pathContains = "b.txt", .nth = 2}.
+struct Fault {
+    Op op{};
+    std::string pathContains{};
+    int nth = 1;
+    int code = 5;  // the I/O code the failed call raises (access denied)
+    // For Read and Write: the bytes moved before the failure. The short read or
+    // write then raises the layer's own 100 or 101 instead of `code`, unless
+    // `code` is set explicitly with `useCode`.
+    std::optional<std::size_t> partial{};
+    bool useCode = false;
+};
+
+// A file, a folder or a symbolic link of the machine.
+struct MemoryEntry {
+    EntryKind kind = EntryKind::File;
+    std::string path{};  // canonical, in the letter case it was created with
+    // A file's bytes, and the zeros behind them that SetSize counts but holds not.
+    std::vector<std::uint8_t> bytes{};
+    std::uint64_t zeros = 0;
+    std::uint64_t id = 0;  // a file's identity, kept when it is moved
+    bool readOnly = false;
+    std::string target{};  // a link's, canonical, whether or not anything is there
+    std::uint64_t Size() const { return bytes.size() + zeros; }
+};
 
 class MemoryPlatform : public Platform {
 public:
@@ -47,16 +88,17 @@ public:
     // Renames a folder, with all it holds, as another program would: what is
     // held or open in it follows it. `to` must not exist; its folder must.
     void MoveFolder(const std::string& from, const std::string& to);
+    // Creates the file or empties it, opened for reading and writing with
+    // `share`, as CreateFile with CREATE_ALWAYS does, and raises as Windows
+    // refuses: what the tests measure the whole-file write against. No
+    // program writes so.
+    FileHandle CreateInPlace(const std::string& path, ShareMode share);
     void SetCurrentFolder(const std::string& folder);
     void SetFreeBytes(const std::string& driveRoot, std::int64_t bytes);
     void SetPageLimit(std::uint64_t bytes);
     // Total bytes all files may hold; a write beyond it moves what fits and
     // then fails as a short write (101). Unlimited by default.
     void SetDiskCapacity(std::uint64_t bytes);
-    void SetAppDataFolder(const std::string& path);
-    // A registry key that exists, and a value of it; names ignore letter case.
-    void SetMachineKey(const std::string& key);
-    void SetMachineValue(const std::string& key, const std::string& name, const MachineValue& value);
     void InjectFault(const Fault& fault);
     // Holds a file open without sharing, as another program might: opening or
     // creating it fails with 32 (the sharing violation), and so does moving a
@@ -87,6 +129,8 @@ public:
     std::uint64_t FileSize(const std::string& path) const;               // the same, without holding its zeros
     std::string FileText(const std::string& path) const;
     std::vector<std::string> FilePaths() const;  // every file, in its canonical form
+    // Every entry, by its canonical path upper-cased.
+    const std::map<std::string, MemoryEntry>& Entries() const;
     const std::vector<std::string>& TraceLines() const;
     void ClearTrace();
     std::size_t OpenFileCount() const;
@@ -105,34 +149,25 @@ public:
     // The canonical absolute form of a path: upper-cased drive letter, "\"
     // separators, "." and ".." resolved, relative paths made absolute.
     std::string Canonical(const std::string& path) const;
-    // The files themselves, for a test that acts on them as no program does.
-    MemoryFiles& Files();
 
     // --- Platform --------------------------------------------------------
+    // The move of MoveIntoPlaceIn is MoveFileEx's, with the codes the Win32
+    // layer reports. A held folder is the folder it was opened on, wherever
+    // it is moved since; one deleted since holds nothing. Identities are
+    // {1, a number per file}.
+    // RemoveFileIn refuses as DeleteFile does, each refusal for its reason
+    // (an open, locked or read-only file), and a folder as no plain file. A
+    // folder that is held stays, as on Windows until its last handle closes.
     FileHandle OpenRead(const std::string& path) override;
     void Read(FileHandle file, void* buffer, std::size_t count) override;
     void Write(FileHandle file, const void* buffer, std::size_t count) override;
     std::uint64_t Size(FileHandle file) override;
-    // A file system without sparse files: the zeros count on the disk (too
-    // many fail with 112), though they are never held in memory.
     void SetSize(FileHandle file, std::uint64_t size) override;
     void Seek(FileHandle file, std::uint32_t position) override;
     void Close(FileHandle file) override;
-    // The move is as MoveFileEx's with MOVEFILE_REPLACE_EXISTING, with the
-    // codes the Win32 layer reports (MemoryFiles::Move). Op::Close fires at
-    // the close and then Op::Move at the move, on the temporary path and the
-    // target respectively; Op::CreateNew and Op::CreateFolder at the creation.
     FileHandle CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) override;
     void MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
-    // A held folder is the folder it was opened on, wherever it is moved
-    // since (MoveFolder); one deleted since holds nothing. Identities are {1, a number per file}.
-    // OpenReadIn fires Op::OpenRead, and RemoveFileIn and
-    // RemoveEmptyFolderIn fire Op::Remove, on the path of the name, as a
-    // failure. RemoveFileIn refuses as DeleteFile does, each refusal for its
-    // reason (an open, locked or read-only file), and a folder as no plain
-    // file. A folder that is held stays, as on Windows until its last handle
-    // closes.
     FolderHandle OpenFolder(const std::string& path) override;
     FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override;
     bool CreateFolderIn(FolderHandle folder, const std::string& name) override;
@@ -147,20 +182,17 @@ public:
     void Trace(const std::string& line) override;
     // Windows-1252, as a western Windows has it.
     std::string AnsiToUtf8(std::string_view ansi) override;
-    bool FileExists(const std::string& path) override;
-    bool FolderExists(const std::string& path) override;
+    EntryKind KindOf(const std::string& path) override;
     std::int64_t FreeBytes(const std::string& driveRoot) override;
     std::string AbsolutePath(const std::string& path) override;
     std::string SystemErrorText(int code) override;
     // True for an existing folder outside every protected one.
     bool MayCreateFilesIn(const std::string& folder) override;
     bool IsElevated() override;
-    std::string AppDataFolder() override;
-    std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;  // the whole machine: files, handles, pages, trace
+    std::unique_ptr<Impl> impl_;  // the whole machine: entries, handles, pages, trace
 };
 
 }  // namespace quarnel

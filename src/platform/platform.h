@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,27 +27,14 @@ using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
 // The limits every backend keeps, as Windows' file calls have them.
-// Positions are signed 32-bit offsets: this one and all above it cannot be
-// reached (I/O failure 131).
+// Positions are signed 32-bit offsets: Seek to this one or any above it
+// raises the I/O failure 131.
 inline constexpr std::uint32_t kFirstUnreachablePosition = 0x80000000u;
 // The longest path the file calls take: MAX_PATH (260) less its NUL, counted
 // in UTF-16 units as Windows counts it (Utf16Length), not in bytes.
 inline constexpr std::size_t kMaxPathLength = 259;
 // Page buffers come in whole pages of this size.
 inline constexpr std::uint64_t kPageSize = 4096;
-
-// A registry value as the program reads it.
-struct MachineValue {
-    enum class Type {
-        Missing,  // no such value, or one that cannot be read
-        Text,     // REG_SZ or REG_EXPAND_SZ
-        Number,   // REG_DWORD
-        Other,    // any other type
-    };
-    Type type = Type::Missing;
-    std::string text;          // for Text
-    std::uint32_t number = 0;  // for Number
-};
 
 // A folder held open, so that what is done in it cannot be redirected by
 // renaming or relinking the folders above it.
@@ -72,7 +58,7 @@ struct ExpectedFile {
     std::function<bool(FileHandle)> holds;
 };
 
-// What a name in a folder is, a link not followed.
+// What a name is: KindIn's answer, a link at it not followed, or KindOf's.
 enum class EntryKind {
     Missing,
     File,    // anything that is neither a folder nor a link
@@ -111,8 +97,7 @@ public:
     // written reads as zeros, and takes no room on the disk where the file
     // system keeps sparse files. The position stays where it was.
     virtual void SetSize(FileHandle file, std::uint64_t size) = 0;
-    // Moves to an absolute position. kFirstUnreachablePosition and above
-    // cannot be reached: they raise the I/O failure 131 on every backend.
+    // Moves to an absolute position.
     virtual void Seek(FileHandle file, std::uint32_t position) = 0;
     virtual void Close(FileHandle file) = 0;
 
@@ -200,16 +185,15 @@ public:
     virtual std::string AnsiToUtf8(std::string_view ansi) = 0;
 
     // --- File system queries ---------------------------------------------
-    // The time-stamp query: true when the path names an existing file (not a
-    // folder) that has a time stamp.
-    virtual bool FileExists(const std::string& path) = 0;
-    // True when the path names an existing folder; a trailing separator makes
-    // no difference.
-    virtual bool FolderExists(const std::string& path) = 0;
+    // What the path names, links on the way and at its end followed (a
+    // junctioned maps folder is a folder): Folder, whatever a trailing
+    // separator; File for a file with a time stamp, the test that a file
+    // exists; else Missing, for "" too. Never Link.
+    virtual EntryKind KindOf(const std::string& path) = 0;
     // Bytes free for the current user on the drive whose root is given
     // ("C:\"), or -1 when the query fails.
     virtual std::int64_t FreeBytes(const std::string& driveRoot) = 0;
-    // The path resolved against the current folder.
+    // The path resolved against the current folder; a trailing separator stays.
     virtual std::string AbsolutePath(const std::string& path) = 0;
     // The OS's own text for an error code (as FormatMessage gives it).
     virtual std::string SystemErrorText(int code) = 0;
@@ -223,14 +207,6 @@ public:
     // Whether this process runs with an administrator's full rights: an
     // elevated token on Windows, the effective user id 0 on POSIX.
     virtual bool IsElevated() = 0;
-
-    // --- Start-up defaults -----------------------------------------------
-    // The user's roaming application-data folder, or "" when there is none.
-    virtual std::string AppDataFolder() = 0;
-    // A value of a key under HKEY_LOCAL_MACHINE (the 32-bit view, where the
-    // game's installer writes) with its type; nothing when the key cannot be
-    // opened. Raises nothing.
-    virtual std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) = 0;
 };
 
 // The platform of the machine the program was built for (Win32 or POSIX).

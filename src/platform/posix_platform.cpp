@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "base/error.h"
+#include "base/paths.h"
 #include "base/unicode.h"
 #include "platform/posix_pages.h"
 #include "platform/posix_path_case.h"
@@ -159,28 +159,33 @@ FileHandle PosixPlatform::OpenRead(const std::string& path) {
     return fd;
 }
 
+namespace {
+
+// read() or write() until `count` bytes have moved; none moved before that
+// raises `shortCode`.
+template <typename Byte, typename Move>
+void MoveAll(Byte* at, std::size_t count, int shortCode, Move move) {
+    while (count > 0) {
+        const ssize_t moved = Retrying([&] { return move(at, std::min(count, kChunk)); });
+        if (moved < 0) RaiseErrno(errno);
+        if (moved == 0) throw IoFailure(shortCode);
+        at += moved;
+        count -= static_cast<std::size_t>(moved);
+    }
+}
+
+}  // namespace
+
 void PosixPlatform::Read(FileHandle file, void* buffer, std::size_t count) {
     const int fd = Descriptor(file);
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    while (count > 0) {
-        const ssize_t got = Retrying([&] { return ::read(fd, out, std::min(count, kChunk)); });
-        if (got < 0) RaiseErrno(errno);
-        if (got == 0) throw IoFailure(kIoReadBeyondEnd);
-        out += got;
-        count -= static_cast<std::size_t>(got);
-    }
+    MoveAll(static_cast<std::uint8_t*>(buffer), count, kIoReadBeyondEnd,
+            [fd](std::uint8_t* at, std::size_t n) { return ::read(fd, at, n); });
 }
 
 void PosixPlatform::Write(FileHandle file, const void* buffer, std::size_t count) {
     const int fd = Descriptor(file);
-    const auto* in = static_cast<const std::uint8_t*>(buffer);
-    while (count > 0) {
-        const ssize_t put = Retrying([&] { return ::write(fd, in, std::min(count, kChunk)); });
-        if (put < 0) RaiseErrno(errno);
-        if (put == 0) throw IoFailure(kIoDiskFull);
-        in += put;
-        count -= static_cast<std::size_t>(put);
-    }
+    MoveAll(static_cast<const std::uint8_t*>(buffer), count, kIoDiskFull,
+            [fd](const std::uint8_t* at, std::size_t n) { return ::write(fd, at, n); });
 }
 
 std::uint64_t PosixPlatform::Size(FileHandle file) {
@@ -255,8 +260,9 @@ bool PosixPlatform::CreateFolderIn(FolderHandle folder, const std::string& name)
     return at >= 0 && IsComponent(name) && ::mkdirat(at, name.c_str(), 0777) == 0;
 }
 
-// The folder's descriptor is duplicated for the file, so that its rename or
-// deletion finds that folder whatever becomes of the caller's descriptor.
+// O_EXCL | O_NOFOLLOW refuses any name that is taken, a dangling link
+// included. The folder's descriptor is duplicated for the file, so that its
+// rename or deletion finds that folder whatever becomes of the caller's.
 FileHandle PosixPlatform::CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) {
     const int at = FolderDescriptor(folder);
     if (at < 0) throw IoFailure(kPathNotFound);
@@ -356,6 +362,12 @@ FileHandle PosixPlatform::OpenReadIn(FolderHandle folder, const std::string& nam
     return fd;
 }
 
+// Its exclusive flock() lock is taken first, then it is read through that
+// descriptor for `holds`, then unlinkat() once fstatat() has found that the
+// name still leads to it. Between that check and the unlinkat() only a rename
+// inside this same folder could put another file at the name. The lock is
+// advisory: a writer that takes none may still change the file between its
+// reading and the unlinkat() (docs/linux.md).
 FileRemoval PosixPlatform::RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) {
     const int at = FolderDescriptor(folder);
     if (at < 0 || !IsComponent(name)) return FileRemoval::Missing;
@@ -411,6 +423,7 @@ std::vector<std::string> PosixPlatform::NamesIn(FolderHandle folder, std::string
     return names;
 }
 
+// getrandom(), or /dev/urandom where the kernel lacks it.
 std::uint64_t PosixPlatform::RandomNumber() {
     std::uint64_t number = 0;
     ssize_t got = Retrying([&] { return ::getrandom(&number, sizeof number, 0); });
@@ -431,13 +444,10 @@ void PosixPlatform::Trace(const std::string& line) {
 
 std::string PosixPlatform::AnsiToUtf8(std::string_view ansi) { return Windows1252ToUtf8(ansi); }
 
-bool PosixPlatform::FileExists(const std::string& path) {
+EntryKind PosixPlatform::KindOf(const std::string& path) {
     struct stat st {};
-    return !path.empty() && ::stat(OnDisk(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool PosixPlatform::FolderExists(const std::string& path) {
-    return !path.empty() && IsFolder(OnDisk(path));
+    if (path.empty() || ::stat(OnDisk(path).c_str(), &st) != 0) return EntryKind::Missing;
+    return S_ISDIR(st.st_mode) ? EntryKind::Folder : S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Missing;
 }
 
 std::int64_t PosixPlatform::FreeBytes(const std::string& driveRoot) {
@@ -460,24 +470,17 @@ std::string PosixPlatform::AbsolutePath(const std::string& path) {
         }
         native = std::string(cwd.data()) + "/" + native;
     }
-    const bool trailing = native.back() == '/';
-
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= native.size()) {
-        std::size_t end = native.find('/', start);
-        if (end == std::string::npos) end = native.size();
-        const std::string part = native.substr(start, end - start);
+    std::vector<std::string_view> parts;
+    for (const std::string_view part : PathParts(native)) {
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
+        } else if (part != ".") {
             parts.push_back(part);
         }
-        start = end + 1;
     }
     std::string result;
-    for (const std::string& part : parts) result += "/" + part;
-    if (result.empty() || trailing) result += "/";
+    for (const std::string_view part : parts) (result += '/') += part;
+    if (result.empty() || native.back() == '/') result += '/';
     return result;
 }
 
@@ -497,26 +500,13 @@ std::string PosixPlatform::SystemErrorText(int code) {
     return "Unknown error " + std::to_string(code);
 }
 
+// The kernel answers for the effective ids (AT_EACCESS), and nothing is created.
 bool PosixPlatform::MayCreateFilesIn(const std::string& folder) {
     const std::string native = folder.empty() ? std::string(".") : OnDisk(folder);
     return IsFolder(native) && ::faccessat(AT_FDCWD, native.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool PosixPlatform::IsElevated() { return ::geteuid() == 0; }
-
-std::string PosixPlatform::AppDataFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && *config != '\0' && IsFolder(config)) return config;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0' && IsFolder(std::string(home) + "/.config")) {
-        return std::string(home) + "/.config";
-    }
-    return "";
-}
-
-std::optional<MachineValue> PosixPlatform::ReadMachineValue(const std::string&, const std::string&) {
-    return std::nullopt;
-}
 
 std::unique_ptr<Platform> MakeNativePlatform() { return std::make_unique<PosixPlatform>(); }
 

@@ -44,78 +44,46 @@ public:
     void SetTraceSink(TraceSink sink) { traceSink_ = std::move(sink); }
 
     // Files are opened with an flock() lock: shared by OpenRead and by
-    // CreateNew with ShareMode::ReadWrite, exclusive by CreateNew with
+    // CreateNewIn with ShareMode::ReadWrite, exclusive by CreateNewIn with
     // ShareMode::None. A conflict fails with 32 as on Windows, but only
     // against other openers that take flock() locks too: the lock is advisory.
     FileHandle OpenRead(const std::string& path) override;
     void Read(FileHandle file, void* buffer, std::size_t count) override;
     void Write(FileHandle file, const void* buffer, std::size_t count) override;
     std::uint64_t Size(FileHandle file) override;
-    // ftruncate(): a sparse file wherever the file system keeps them.
     void SetSize(FileHandle file, std::uint64_t size) override;
     void Seek(FileHandle file, std::uint32_t position) override;
     void Close(FileHandle file) override;
-    // openat() with O_CREAT | O_EXCL | O_NOFOLLOW, which refuses any name
-    // that is taken, a dangling link included; then the lock.
     FileHandle CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) override;
-    // Closes the file and renames it over the target (renameat) after opening
-    // the target as creating it in place would (its flock() included), since
-    // rename() ignores locks and modes; rename() replaces a link at the
-    // target and never follows it.
     void MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name, ShareMode share) override;
     void Discard(FileHandle file) noexcept override;
-    // A held folder is a descriptor opened with O_DIRECTORY; below it each
-    // name is opened with openat() and O_NOFOLLOW, and looked at with
-    // fstatat() and AT_SYMLINK_NOFOLLOW.
     FolderHandle OpenFolder(const std::string& path) override;
     FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override;
-    // mkdirat().
     bool CreateFolderIn(FolderHandle folder, const std::string& name) override;
     void CloseFolder(FolderHandle folder) noexcept override;
     EntryKind KindIn(FolderHandle folder, const std::string& name) override;
-    // Only a regular file opens; anything else raises 5.
     FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override;
-    // A regular file that nobody holds locked: its exclusive flock() lock is
-    // taken first, then it is read through that descriptor for `holds`, then
-    // unlinkat() once fstatat() has found that the name still leads to it.
-    // Between that check and the unlinkat() only a rename inside this same
-    // folder could put another file at the name. The lock is advisory: a
-    // writer that takes none may still change the file between its reading
-    // and the unlinkat() (docs/linux.md).
     FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) override;
     bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override;
     std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override;
-    // getrandom(), or /dev/urandom where the kernel lacks it.
     std::uint64_t RandomNumber() override;
-
-    // Anonymous mappings (posix_pages.h).
     PageAllocator& Pages() override { return *pages_; }
     void Trace(const std::string& line) override;
     // There is no ANSI code page: archive names are read as Windows-1252, the
-    // code page of the game's western editions, and written as UTF-8.
+    // code page of the game's western editions.
     std::string AnsiToUtf8(std::string_view ansi) override;
-
-    bool FileExists(const std::string& path) override;
-    bool FolderExists(const std::string& path) override;
-    // POSIX has no drive roots: any existing folder is accepted, and the space
-    // of the file system that holds it is reported (so callers pass the maps
-    // folder itself).
+    // A file is a regular file.
+    EntryKind KindOf(const std::string& path) override;
+    // POSIX has no drive roots: the space of the file system that holds any
+    // existing folder, so callers pass the maps folder itself.
     std::int64_t FreeBytes(const std::string& driveRoot) override;
-    // Joined with the current folder and "." and ".." resolved by name only
-    // (links are not followed), in the OS's own form with "/" separators. A
-    // trailing separator stays.
+    // "." and ".." resolved by name only (links are not followed), with "/"
+    // separators.
     std::string AbsolutePath(const std::string& path) override;
     // strerror()'s text for the errno that the code stands for.
     std::string SystemErrorText(int code) override;
-    // Asks the kernel with the effective ids (faccessat with AT_EACCESS),
-    // which creates nothing: may this process add an entry to the folder?
     bool MayCreateFilesIn(const std::string& folder) override;
-    // The effective user id is 0.
     bool IsElevated() override;
-    // $XDG_CONFIG_HOME, else $HOME/.config, when the folder exists; else "".
-    std::string AppDataFolder() override;
-    // There is no registry: nothing.
-    std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override;
 
 private:
     int Descriptor(FileHandle file) const;  // raises 103 for a file that is not open

@@ -2,11 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A file that appears whole or not at all: every file the program writes goes
 // to a temporary file beside its target, in the target's folder held open,
-// which is then moved over the target in one step (Platform::MoveIntoPlaceIn). Nothing is flushed: the promise holds
-// for the program stopping at any moment, not for the power failing.
+// which is then moved over the target in one step (Platform::MoveIntoPlaceIn).
 //
-// The folder may be someone else's (the elevated copy writes mod.str into the
-// game's folder), so the temporary file is never reached through a name that
+// The folder may be someone else's (the elevated copy writes the title list into
+// the game's folder), so the temporary file is never reached through a name that
 // was there before it: its name holds a random draw, it is created new, and
 // from then on only its handle is used. Leftovers of killed runs are deleted
 // in the folder held open, never through a link. docs/hostile-archives.md.

@@ -1,12 +1,7 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Whether this process runs elevated: the query behind Win32's
-// Platform::IsElevated in the real program.
-//
-// A program hands its query to the platform (win32_platform.h), so that one
-// built from Quarnel.exe's sources can answer otherwise: the end-to-end tests'
-// second program says "not elevated", the answer Wine never gives (it makes
-// every process elevated).
+// The process token's answer to Platform::IsElevated, Quarnel.exe's
+// ElevationQuery (win32_platform.h).
 #pragma once
 
 namespace quarnel {

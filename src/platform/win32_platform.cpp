@@ -10,15 +10,11 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#include <shlobj.h>
 #include <winioctl.h>
 #include <bcrypt.h>
 
 #include <algorithm>
-#include <cstring>
-#include <cwchar>
 #include <limits>
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -37,9 +33,21 @@ namespace {
 
 // ReadFile and WriteFile count in DWORDs; 1 GiB chunks stay far inside that.
 constexpr std::size_t kChunk = std::size_t{1} << 30;
-constexpr int kCsidlAppData = 26;  // CSIDL_APPDATA: the roaming application-data folder
 
 [[noreturn]] void RaiseLastError() { throw IoFailure(static_cast<int>(::GetLastError())); }
+
+// ReadFile or WriteFile until `count` bytes have moved; none moved before
+// that (the end of the file, a full disk) raises `shortCode`.
+template <typename Byte, typename Move>
+void MoveAll(Byte* at, std::size_t count, int shortCode, Move move) {
+    while (count > 0) {
+        DWORD moved = 0;
+        if (!move(at, static_cast<DWORD>(std::min(count, kChunk)), &moved)) RaiseLastError();
+        if (moved == 0) throw IoFailure(shortCode);
+        at += moved;
+        count -= moved;
+    }
+}
 
 DWORD ShareFlags(ShareMode share) { return share == ShareMode::None ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE; }
 
@@ -144,8 +152,7 @@ bool IdentityOf(HANDLE file, FileIdentity& identity) {
 FolderHandle AsFolder(HANDLE h) { return reinterpret_cast<FolderHandle>(h); }
 HANDLE Held(FolderHandle folder) { return reinterpret_cast<HANDLE>(folder); }
 
-// A path's folder part and its name, as Windows reads a path (NameStart).
-std::string FolderOf(const std::string& path) { return path.substr(0, NameStart(path)); }
+// A path's name, as Windows reads a path (NameStart).
 std::string NameOf(const std::string& path) { return path.substr(NameStart(path)); }
 
 // https://learn.microsoft.com/windows/win32/api/memoryapi/nf-memoryapi-virtualalloc
@@ -166,7 +173,7 @@ protected:
     void Unmap(void* base, std::uint64_t) override { ::VirtualFree(base, 0, MEM_RELEASE); }
 };
 
-class Win32Platform final : public Platform {
+class Win32Platform : public Platform {
 public:
     explicit Win32Platform(ElevationQuery isElevated) : isElevated_(isElevated) {}
     ~Win32Platform() override {
@@ -181,26 +188,14 @@ public:
 
     void Read(FileHandle file, void* buffer, std::size_t count) override {
         const HANDLE h = Handle(file);
-        auto* out = static_cast<std::uint8_t*>(buffer);
-        while (count > 0) {
-            DWORD got = 0;
-            if (!::ReadFile(h, out, static_cast<DWORD>(std::min(count, kChunk)), &got, nullptr)) RaiseLastError();
-            if (got == 0) throw IoFailure(kIoReadBeyondEnd);  // the end of the file
-            out += got;
-            count -= got;
-        }
+        MoveAll(static_cast<std::uint8_t*>(buffer), count, kIoReadBeyondEnd,
+                [h](std::uint8_t* at, DWORD n, DWORD* got) { return ::ReadFile(h, at, n, got, nullptr); });
     }
 
     void Write(FileHandle file, const void* buffer, std::size_t count) override {
         const HANDLE h = Handle(file);
-        const auto* in = static_cast<const std::uint8_t*>(buffer);
-        while (count > 0) {
-            DWORD put = 0;
-            if (!::WriteFile(h, in, static_cast<DWORD>(std::min(count, kChunk)), &put, nullptr)) RaiseLastError();
-            if (put == 0) throw IoFailure(kIoDiskFull);
-            in += put;
-            count -= put;
-        }
+        MoveAll(static_cast<const std::uint8_t*>(buffer), count, kIoDiskFull,
+                [h](const std::uint8_t* at, DWORD n, DWORD* put) { return ::WriteFile(h, at, n, put, nullptr); });
     }
 
     std::uint64_t Size(FileHandle file) override {
@@ -291,23 +286,19 @@ public:
         return Narrow(wide);
     }
 
-    // The file must have a time stamp that converts to a local DOS date and
-    // time, as the runtime's file-age query asks; a folder does not count.
-    bool FileExists(const std::string& path) override {
+    // A file must have a time stamp that converts to a local DOS date and
+    // time, as the runtime's file-age query asks.
+    EntryKind KindOf(const std::string& path) override {
         WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (path.empty() || !::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return false;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+        if (path.empty() || !::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data))
+            return EntryKind::Missing;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::Folder;
         FILETIME local{};
         WORD date = 0;
         WORD time = 0;
-        return ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) &&
-               ::FileTimeToDosDateTime(&local, &date, &time);
-    }
-
-    bool FolderExists(const std::string& path) override {
-        if (path.empty()) return false;
-        const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && ::FileTimeToDosDateTime(&local, &date, &time)
+                   ? EntryKind::File
+                   : EntryKind::Missing;
     }
 
     // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-getdiskfreespaceexw
@@ -368,66 +359,6 @@ public:
     }
 
     bool IsElevated() override { return isElevated_(); }
-
-    std::string AppDataFolder() override {
-        LPITEMIDLIST list = nullptr;
-        if (::SHGetSpecialFolderLocation(nullptr, kCsidlAppData, &list) != S_OK || list == nullptr) return "";
-        wchar_t path[MAX_PATH] = {};
-        const BOOL found = ::SHGetPathFromIDListW(list, path);
-        ::CoTaskMemFree(list);
-        return found ? Narrow(path) : std::string();
-    }
-
-    // The game's installer is a 32-bit program, so its key sits in the 32-bit
-    // view of the registry; KEY_WOW64_32KEY reaches it from a 64-bit build.
-    std::optional<MachineValue> ReadMachineValue(const std::string& key, const std::string& name) override {
-        HKEY hkey = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(key).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &hkey) !=
-            ERROR_SUCCESS) {
-            return std::nullopt;
-        }
-        struct KeyCloser {
-            HKEY h;
-            ~KeyCloser() { ::RegCloseKey(h); }
-        } closer{hkey};
-
-        const std::wstring wideName = Widen(name);
-        std::vector<BYTE> data(512);
-        DWORD type = REG_NONE;
-        LONG status;
-        for (;;) {
-            DWORD size = static_cast<DWORD>(data.size());
-            status = ::RegQueryValueExW(hkey, wideName.c_str(), nullptr, &type, data.data(), &size);
-            if (status == ERROR_MORE_DATA) {
-                data.resize(std::max<std::size_t>(size, data.size() * 2));
-                continue;
-            }
-            data.resize(size);
-            break;
-        }
-        if (status != ERROR_SUCCESS) return MachineValue{};
-        switch (type) {
-        case REG_SZ:
-        case REG_EXPAND_SZ: {
-            // The size is in bytes; an odd last byte is half a unit and is
-            // dropped. The stored text need not end in a NUL; when it does,
-            // it ends there.
-            std::wstring text(data.size() / sizeof(wchar_t), L'\0');
-            std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
-            text.resize(std::wcslen(text.c_str()));
-            return MachineValue{.type = MachineValue::Type::Text, .text = Narrow(text), .number = 0};
-        }
-        case REG_DWORD:
-            if (data.size() == sizeof(DWORD)) {
-                DWORD number = 0;
-                std::memcpy(&number, data.data(), sizeof number);
-                return MachineValue{.type = MachineValue::Type::Number, .text = {}, .number = number};
-            }
-            break;
-        default: break;
-        }
-        return MachineValue{.type = MachineValue::Type::Other, .text = {}, .number = 0};
-    }
 
     // --- Through a held folder (win32_nt.h) ------------------------------
     // As the path forms, with `name` one component in `folder`, never a
@@ -643,34 +574,19 @@ private:
     Win32Pages pages_;
 };
 
-// The Win32 platform held to one folder: a file call for a file in that
-// folder goes relative to the folder's handle; any other path is refused (5),
-// and a query about one answers "nothing there". What does not name a file
-// is the Win32 platform's own.
-class RootedPlatform final : public Platform {
+// MakeRootedWin32Platform's: every call that names a path is overridden, a
+// query answering "nothing there"; the calls on an open file or a held folder
+// are the Win32 platform's own.
+class RootedPlatform final : public Win32Platform {
 public:
     RootedPlatform(ElevationQuery isElevated, HANDLE folder, const std::string& path)
-        : inner_(isElevated), folder_(folder), key_(PathKey(path)) {}
+        : Win32Platform(isElevated), folder_(folder), key_(PathKey(path)) {}
     ~RootedPlatform() override { ::CloseHandle(folder_); }
 
     FileHandle OpenRead(const std::string& path) override {
         FileIdentity identity;
-        return inner_.OpenReadIn(AsFolder(folder_), Inside(path), identity);
+        return OpenReadIn(AsFolder(folder_), Inside(path), identity);
     }
-    void Read(FileHandle file, void* buffer, std::size_t count) override { inner_.Read(file, buffer, count); }
-    void Write(FileHandle file, const void* buffer, std::size_t count) override { inner_.Write(file, buffer, count); }
-    std::uint64_t Size(FileHandle file) override { return inner_.Size(file); }
-    void SetSize(FileHandle file, std::uint64_t size) override { inner_.SetSize(file, size); }
-    void Seek(FileHandle file, std::uint32_t position) override { inner_.Seek(file, position); }
-    void Close(FileHandle file) override { inner_.Close(file); }
-
-    FileHandle CreateNewIn(FolderHandle folder, const std::string& name, ShareMode share) override {
-        return inner_.CreateNewIn(folder, name, share);
-    }
-    void MoveIntoPlaceIn(FileHandle file, FolderHandle folder, const std::string& name, ShareMode share) override {
-        inner_.MoveIntoPlaceIn(file, folder, name, share);
-    }
-    void Discard(FileHandle file) noexcept override { inner_.Discard(file); }
     // The held folder itself, as a handle of its own, is the one folder here.
     FolderHandle OpenFolder(const std::string& path) override {
         HANDLE copy = nullptr;
@@ -680,51 +596,16 @@ public:
             return kNoFolder;
         return AsFolder(copy);
     }
-    FolderHandle OpenSubfolder(FolderHandle folder, const std::string& name) override {
-        return inner_.OpenSubfolder(folder, name);
-    }
-    bool CreateFolderIn(FolderHandle folder, const std::string& name) override {
-        return inner_.CreateFolderIn(folder, name);
-    }
-    void CloseFolder(FolderHandle folder) noexcept override { inner_.CloseFolder(folder); }
-    EntryKind KindIn(FolderHandle folder, const std::string& name) override { return inner_.KindIn(folder, name); }
-    FileHandle OpenReadIn(FolderHandle folder, const std::string& name, FileIdentity& identity) override {
-        return inner_.OpenReadIn(folder, name, identity);
-    }
-    FileRemoval RemoveFileIn(FolderHandle folder, const std::string& name, const ExpectedFile* expected) override {
-        return inner_.RemoveFileIn(folder, name, expected);
-    }
-    bool RemoveEmptyFolderIn(FolderHandle folder, const std::string& name) override {
-        return inner_.RemoveEmptyFolderIn(folder, name);
-    }
-    std::vector<std::string> NamesIn(FolderHandle folder, std::string_view prefix) override {
-        return inner_.NamesIn(folder, prefix);
-    }
-    std::uint64_t RandomNumber() override { return inner_.RandomNumber(); }
-
-    PageAllocator& Pages() override { return inner_.Pages(); }
-    void Trace(const std::string& line) override { inner_.Trace(line); }
-    std::string AnsiToUtf8(std::string_view ansi) override { return inner_.AnsiToUtf8(ansi); }
-
-    bool FileExists(const std::string&) override { return false; }
-    bool FolderExists(const std::string&) override { return false; }
+    EntryKind KindOf(const std::string&) override { return EntryKind::Missing; }
     std::int64_t FreeBytes(const std::string&) override { return -1; }
-    std::string AbsolutePath(const std::string& path) override { return inner_.AbsolutePath(path); }
-    std::string SystemErrorText(int code) override { return inner_.SystemErrorText(code); }
     bool MayCreateFilesIn(const std::string&) override { return false; }
-    bool IsElevated() override { return inner_.IsElevated(); }
-    std::string AppDataFolder() override { return {}; }
-    std::optional<MachineValue> ReadMachineValue(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
 
 private:
     std::string Inside(const std::string& path) const {
-        if (PathKey(FolderOf(path)) != key_ || NameOf(path).empty()) throw IoFailure(kAccessDenied);
+        if (PathKey(FolderPart(path)) != key_ || NameOf(path).empty()) throw IoFailure(kAccessDenied);
         return NameOf(path);
     }
 
-    Win32Platform inner_;
     HANDLE folder_;
     std::string key_;  // the folder's PathKey
 };

@@ -12,7 +12,11 @@
 
 namespace quarnel {
 
-// Answers Platform::IsElevated.
+// Answers Platform::IsElevated. Each program passes its own, so that one
+// built from Quarnel.exe's sources can answer otherwise: Quarnel.exe asks the
+// process token (ProcessIsElevated), the end-to-end tests'
+// quarnel-not-elevated.exe says "not elevated", the answer Wine never gives
+// (it makes every process elevated).
 using ElevationQuery = bool (*)();
 
 std::unique_ptr<Platform> MakeWin32Platform(ElevationQuery isElevated);

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// RefPack: the probe and the decoder, and the encoder used by the fixture
-// maker and the tests.
+// RefPack: the probe and the decoder. The encoder is the fixture maker's
+// (tools/mkbig/refpack_encode.h).
 //
 // Contract of the decoder, whatever the bytes say:
 //   - it reads only src[0, srcLen) and never looks beyond it;
@@ -19,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace quarnel {
 
@@ -42,20 +41,5 @@ std::size_t RefPackDecompress(std::uint8_t* dst, std::size_t dstCapacity,
 // The reference decoder: the same contract, one byte at a time.
 std::size_t RefPackDecompressSimple(std::uint8_t* dst, std::size_t dstCapacity,
                                     const std::uint8_t* src, std::size_t srcLen);
-
-struct RefPackEncodeOptions {
-    // 0 = literals only, 1 = greedy, 9 = best (lazy matching, longer chains).
-    int level = 9;
-    // Use the 90 FB header with 4-byte sizes even when 3 bytes would do.
-    bool fourByteSizes = false;
-    // Add the compressed-size field (flags bit 0x01). The probe does not accept
-    // such streams, so the extraction stores them as they are.
-    bool compressedSizeField = false;
-};
-
-// Encodes data as one RefPack stream, header included. Data of 2^24 bytes or
-// more always get the 4-byte header.
-std::vector<std::uint8_t> RefPackCompress(const std::uint8_t* data, std::size_t size,
-                                          const RefPackEncodeOptions& options = {});
 
 }  // namespace quarnel

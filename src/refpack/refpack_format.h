@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Quarnel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The RefPack stream layout, shared by the probe, the two decoders and the
-// encoder. Internal to src/refpack.
+// fixture maker's encoder (tools/mkbig/refpack_encode.h).
 #pragma once
 
 #include <cstddef>

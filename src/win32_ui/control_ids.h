@@ -13,7 +13,6 @@ inline constexpr int kMapsBrowseBtn = 102;
 inline constexpr int kBigBrowseBtn = 103;
 inline constexpr int kBigPath = 104;
 inline constexpr int kBigProgress = 105;
-inline constexpr int kModStrings = 106;
 inline constexpr int kLblMaps = 110;
 inline constexpr int kLblBig = 111;
 inline constexpr int kLblAuthor = 112;

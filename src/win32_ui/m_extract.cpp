@@ -22,12 +22,12 @@
 #include "forms/application.h"
 #include "game/game_facts.h"
 #include "game/user_maps.h"
-#include "maplist/mod_strings.h"
 #include "platform/win32_wide.h"
 #include "win32_ui/about.h"
 #include "win32_ui/control_ids.h"
 #include "win32_ui/res/resource.h"
 #include "win32_ui/run_elevated.h"
+#include "win32_ui/start_up_defaults.h"
 #include "win32_ui/take_back.h"
 #include "win32_ui/window_language.h"
 
@@ -78,7 +78,7 @@ public:
         form_.RunProgressShown();
     }
     void ProcessMessages() override { forms::App().ProcessMessages(); }
-    // Where the user may not create mod.str, the program's elevated mode
+    // Where the user may not create the title list, the program's elevated mode
     // writes it (app/title_list_step.h).
     void SaveTitleList(const std::string& archivePath) override {
         WindowElevatedStarter elevated(form_.Hwnd());
@@ -202,9 +202,6 @@ void TMainForm::CreateControls() {
     lblBig.Create(*this, {.id = ids::kLblBig, .left = 24, .top = 64 + kHintRow, .text = Translated(N_("\"MapsCampaign.big\"  File Path:"))});
     bigPath.Create(*this, {.id = ids::kBigPath});
     bigProgress.Create(*this, {.id = ids::kBigProgress});
-    modStrings.Create(*this, {.id = ids::kModStrings, .bounds = {473, 143 + 2 * kHintRow, 113, 34}, .visible = false});
-    modStrings.SetLines(std::vector<std::string>(quarnel::modStrings.begin(),
-                                                 quarnel::modStrings.end()));
     lblAuthor.Create(*this, {.id = ids::kLblAuthor, .left = 24, .top = 160 + 2 * kHintRow, .text = "Quarnel " QUARNEL_VERSION, .enabled = false});
     lblStatus.Create(*this, {.id = ids::kLblStatus, .left = 24, .top = 110 + 2 * kHintRow, .text = ""});
     // Three pixels below each field; the archive's lies 48 + kHintRow below the maps folder's.
@@ -229,20 +226,20 @@ void TMainForm::CreateControls() {
 // UseLocalUserMaps holds, which the window only reports.
 void TMainForm::FormCreate() {
     // Nothing when the game's key cannot be opened.
-    const auto read = [this](std::string_view name) { return platform_.ReadMachineValue(kGameKey, std::string(name)); };
+    const auto read = [this](std::string_view name) { return ReadMachineValue(kGameKey, std::string(name)); };
     const auto gameValue = [&](std::string_view name) { return read(name).value_or(quarnel::MachineValue{}); };
     const quarnel::UserDataFolder userData =
         quarnel::ChooseUserDataFolder(gameValue(quarnel::kUserDataLeafNameValue));
     platform_.Trace(kTraceStart + quarnel::UserDataFolderLine(userData));
     platform_.Trace(kTraceStart + quarnel::UseLocalUserMapsLine(gameValue(quarnel::kUseLocalUserMapsValue),
                                                                 gameValue(quarnel::kUseLocalUserMapTypo)));
-    const std::string appData = platform_.AppDataFolder();
-    if (!appData.empty() && platform_.FolderExists(appData)) {
+    const std::string appData = AppDataFolder();
+    if (!appData.empty() && platform_.KindOf(appData) == quarnel::EntryKind::Folder) {
         mapsPath.SetText(appData + "\\" + userData.name + "\\" + std::string(quarnel::kMapsInUserData) + "\\");
     }
     if (const auto installDir = quarnel::InstallDirFolder(read(quarnel::kInstallDirValue))) {
         bigPath.SetText(quarnel::ArchivePathInInstallDir(*installDir));
-        if (!platform_.FileExists(bigPath.Text())) bigPath.SetText("");
+        if (platform_.KindOf(bigPath.Text()) != quarnel::EntryKind::File) bigPath.SetText("");
         // The dialog starts in the folder as the value names it.
         bigOpenDialog.initialDir = *installDir;
     }

@@ -35,7 +35,6 @@ public:
     forms::Label lblBig;
     forms::Edit bigPath;
     forms::ProgressBar bigProgress;
-    forms::Memo modStrings;
     forms::Label lblAuthor;
     forms::Label lblStatus;
     forms::Label lblMapsHint;

@@ -3,12 +3,8 @@
 // What Quarnel.exe does, from its command line to its end. Without arguments,
 // and with any it does not know, it starts its window; its two options start
 // the title-list modes that the window asks for with an administrator's
-// rights (app/elevated_modes.h), which show nothing.
-//
-// Each program that is built from these sources calls it from its own entry
-// with its own elevation query: Quarnel.exe asks the process token
-// (ProcessIsElevated), and the end-to-end tests' quarnel-not-elevated.exe
-// says "not elevated".
+// rights (app/elevated_modes.h), which show nothing. Each program built from
+// these sources calls it from its own entry with its own ElevationQuery.
 #pragma once
 
 #include "platform/win32_platform.h"

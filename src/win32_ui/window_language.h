@@ -3,7 +3,7 @@
 // The language the window speaks: chosen once, at start-up, from the
 // player's preferred Windows display languages (i18n/language_choice.h).
 // Every text the window writes goes through it; the trace lines, the title
-// "Quarnel" and mod.str do not.
+// "Quarnel" and the title list do not.
 #pragma once
 
 #include "i18n/language.h"

@@ -26,13 +26,9 @@ class QuerySpy : public MemoryPlatform {
 public:
     std::vector<std::string> queries;
 
-    bool FileExists(const std::string& path) override {
-        queries.push_back("file " + path);
-        return MemoryPlatform::FileExists(path);
-    }
-    bool FolderExists(const std::string& path) override {
-        queries.push_back("folder " + path);
-        return MemoryPlatform::FolderExists(path);
+    EntryKind KindOf(const std::string& path) override {
+        queries.push_back("kind " + path);
+        return MemoryPlatform::KindOf(path);
     }
     std::int64_t FreeBytes(const std::string& driveRoot) override {
         queries.push_back("free " + driveRoot);
@@ -101,39 +97,39 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, ReadinessCheck,
     testing::Values(
         CheckCase{"empty archive field examines the maps folder anyway", "", kMaps, kEnough,
-                  kAwaiting, false, {"file "}},
+                  kAwaiting, false, {"kind "}},
         CheckCase{"archive that names a folder counts as present", "C:\\Games\\RA3\\Data", kMaps,
-                  kEnough, kAwaiting, false, {"file C:\\Games\\RA3\\Data"}},
+                  kEnough, kAwaiting, false, {"kind C:\\Games\\RA3\\Data"}},
         CheckCase{"missing archive counts as present", "C:\\Games\\RA3\\Data\\Nope.big", kMaps,
-                  kEnough, kAwaiting, false, {"file C:\\Games\\RA3\\Data\\Nope.big"}},
+                  kEnough, kAwaiting, false, {"kind C:\\Games\\RA3\\Data\\Nope.big"}},
         CheckCase{"maps field that names a file counts as a folder", kArchive, kArchive, kEnough,
-                  kAwaiting, false, {"file " + kArchive, "folder " + kArchive}},
+                  kAwaiting, false, {"kind " + kArchive, "kind " + kArchive}},
         CheckCase{"empty maps field reaches the free-space query", kArchive, "", kEnough,
-                  kAwaiting, false, {"file " + kArchive, "folder "}},
+                  kAwaiting, false, {"kind " + kArchive, "kind "}},
         CheckCase{"maps folder with trailing backslash is refused", kArchive, kMaps, kEnough,
-                  kReady, true, {"file " + kArchive, "folder " + kMaps, "free C:\\"}},
+                  kReady, true, {"kind " + kArchive, "kind " + kMaps, "free C:\\"}},
         CheckCase{"maps folder without trailing backslash is refused", kArchive,
                   kMaps.substr(0, kMaps.size() - 1), kEnough, kReady, true,
-                  {"file " + kArchive, "folder " + kMaps.substr(0, kMaps.size() - 1), "free C:\\"}},
+                  {"kind " + kArchive, "kind " + kMaps.substr(0, kMaps.size() - 1), "free C:\\"}},
         CheckCase{"exactly 600 MiB free is refused", kArchive, "D:\\maps", kEnough, kReady, true,
-                  {"file " + kArchive, "folder D:\\maps", "free D:\\"}},
+                  {"kind " + kArchive, "kind D:\\maps", "free D:\\"}},
         CheckCase{"one byte short of 600 MiB is accepted (rounding up)", kArchive, "D:\\maps",
                   kEnough - 1, NoSpace("D"), false,
-                  {"file " + kArchive, "folder D:\\maps", "free D:\\"}},
+                  {"kind " + kArchive, "kind D:\\maps", "free D:\\"}},
         CheckCase{"lower-case drive letter reaches text and query unconverted", kArchive,
                   "d:\\maps", kEnough - 1, NoSpace("D"), false,
-                  {"file " + kArchive, "folder d:\\maps", "free D:\\"}},
+                  {"kind " + kArchive, "kind d:\\maps", "free D:\\"}},
         CheckCase{"failed free-space query (-1) read as unsigned, i.e. plenty", kArchive,
                   "D:\\maps", -1, NoSpace("D"), false,
-                  {"file " + kArchive, "folder D:\\maps", "free D:\\"}},
+                  {"kind " + kArchive, "kind D:\\maps", "free D:\\"}},
         CheckCase{"network path passes or crashes on its backslash drive", kArchive,
                   "\\\\server\\share\\maps", kEnough, NoSpace("\\"), false,
-                  {"file " + kArchive, "folder \\\\server\\share\\maps", "free \\:\\"}},
+                  {"kind " + kArchive, "kind \\\\server\\share\\maps", "free \\:\\"}},
         CheckCase{"relative maps folder judged by something other than its first character",
                   kArchive, "Maps", kEnough, NoSpace("M"), false,
-                  {"file " + kArchive, "folder Maps", "free M:\\"}},
+                  {"kind " + kArchive, "kind Maps", "free M:\\"}},
         CheckCase{"first character beyond ASCII cut to its first byte, or upper-cased", kArchive, "ñapas",
-                  kEnough, NoSpace("ñ"), false, {"file " + kArchive, "folder ñapas", "free ñ:\\"}}));
+                  kEnough, NoSpace("ñ"), false, {"kind " + kArchive, "kind ñapas", "free ñ:\\"}}));
 
 // The hint below the field the check found wrong. The archive is tested
 // first and alone: while it fails, nothing is said of the maps folder.

@@ -10,7 +10,7 @@
 namespace quarnel {
 namespace {
 
-TEST(IoFailureMessage, EachCodeGetsItsOwnTextAndTheRestTheNumberedOne) {
+TEST(IoFailure, EachCodeGetsItsOwnTextAndTheRestTheNumberedOne) {
     const struct {
         int code;
         const char* message;
@@ -29,9 +29,8 @@ TEST(IoFailureMessage, EachCodeGetsItsOwnTextAndTheRestTheNumberedOne) {
         {-1, "I/O error -1"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IoFailureMessage(c.code), c.message) << c.code;
         const Error error = IoFailure(c.code);
-        EXPECT_EQ(error.Message(), c.message);
+        EXPECT_EQ(error.Message(), c.message) << c.code;
         EXPECT_EQ(error.IoCode(), c.code);
         EXPECT_TRUE(error.IsIoFailure());
         // The id is the marked text a catalog knows, never the finished one.

@@ -44,14 +44,12 @@ TEST(SplitFormat, TellsEachPlaceholdersArgumentAndType) {
     ASSERT_EQ(parts.size(), 6u);
     EXPECT_EQ(parts[0].argument, 0);
     EXPECT_EQ(parts[0].type, 's');
-    EXPECT_FALSE(parts[0].positional);
     EXPECT_EQ(parts[1].text, " (");
     EXPECT_EQ(parts[2].argument, 1);
     EXPECT_EQ(parts[2].type, 'd');
     EXPECT_EQ(parts[3].text, " bytes) ");
     EXPECT_EQ(parts[4].text, "%2$d");
     EXPECT_EQ(parts[4].argument, 1);
-    EXPECT_TRUE(parts[4].positional);
     EXPECT_EQ(parts[5].text, "%");
     EXPECT_EQ(parts[5].argument, FormatPart::kText);
 }

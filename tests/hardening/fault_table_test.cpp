@@ -19,7 +19,7 @@
 #include "mkbig/big4_writer.h"
 #include "platform/memory_platform.h"
 #include "platform/whole_file.h"
-#include "refpack/refpack.h"
+#include "mkbig/refpack_encode.h"
 #include "support/fixture_data.h"
 #include "support/recording_host.h"
 

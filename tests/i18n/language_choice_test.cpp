@@ -80,7 +80,7 @@ TEST(ChooseLanguage, TakesTheFirstPreferredLanguageThatQuarnelHas) {
 TEST(ChooseLanguage, ALanguageWithoutItsCatalogIsPassedOver) {
     const std::vector<std::string> preferred = {"de-AT", "fr-FR"};
     EXPECT_EQ(ChooseLanguage(preferred, CatalogsOf({"fr"})).Code(), "fr");
-    EXPECT_TRUE(ChooseLanguage(preferred, CatalogsOf({"ru"})).IsEnglish());
+    EXPECT_EQ(ChooseLanguage(preferred, CatalogsOf({"ru"})).Code(), "en");
 }
 
 }  // namespace

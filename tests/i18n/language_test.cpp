@@ -27,7 +27,6 @@ constexpr PluralText kMapsRemoved = NP_("%d map removed", "%d maps removed");
 
 TEST(Language, EnglishIsEveryTextItself) {
     const Language english;
-    EXPECT_TRUE(english.IsEnglish());
     EXPECT_EQ(english.Code(), "en");
     EXPECT_EQ(english.Text(kBrowse), "Browse");
     EXPECT_EQ(english.Text("Extract && Rebuild Campaign Maps!"), "Extract && Rebuild Campaign Maps!");
@@ -40,7 +39,6 @@ TEST(Language, EnglishIsEveryTextItself) {
 
 TEST(Language, ATranslationReplacesTheTextsItHolds) {
     const Language german(FixtureCatalog("de"));
-    EXPECT_FALSE(german.IsEnglish());
     EXPECT_EQ(german.Code(), "de");
     EXPECT_EQ(german.Text(kBrowse), "Durchsuchen");
     EXPECT_EQ(german.Format(kPathTooLong, {"a.map", "259"}),

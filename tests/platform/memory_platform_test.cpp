@@ -19,7 +19,6 @@
 #include "base/error.h"
 #include "platform/page_allocator.h"
 #include "support/held_paths.h"
-#include "support/in_place.h"
 #include "support/io_code.h"
 
 namespace quarnel {
@@ -59,7 +58,7 @@ TEST(MemoryPlatformPaths, CanonicalResolvesDotsSeparatorsDriveCaseAndCurrentFold
 TEST(MemoryPlatformPaths, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling) {
     MemoryPlatform fs;
     fs.AddFile("C:\\Data\\MapsCampaign.big", "BIG4");
-    EXPECT_TRUE(fs.FileExists("c:/DATA/mapscampaign.BIG"));
+    EXPECT_EQ(fs.KindOf("c:/DATA/mapscampaign.BIG"), EntryKind::File);
 
     FileHandle f = fs.OpenRead("C:\\DATA\\MAPSCAMPAIGN.BIG");
     char magic[4];
@@ -107,7 +106,7 @@ TEST(MemoryPlatformFiles, WriteBeyondDiskCapacityWritesWhatFitsThenFailsWith101)
     fs.AddFile("C:\\work\\other.map", "1234");  // 4 of the 10 bytes
     fs.SetDiskCapacity(10);
     // Emptying a file gives its bytes back before the new ones count.
-    FileHandle f = test::CreateInPlace(fs, "other.map", ShareMode::ReadWrite);
+    FileHandle f = fs.CreateInPlace("other.map", ShareMode::ReadWrite);
     fs.Write(f, "0123456789", 10);
     fs.Close(f);
 
@@ -178,7 +177,7 @@ TEST(MemoryPlatformFaults, PartialMovesRaiseTheShortCodeOrTheGivenOne) {
         fs.InjectFault(
             Fault{.op = c.op, .pathContains = "A.BIN", .code = c.code, .partial = 3, .useCode = c.useCode});
         const FileHandle f =
-            c.op == Op::Read ? fs.OpenRead("C:\\a.bin") : test::CreateInPlace(fs, "C:\\a.bin", ShareMode::None);
+            c.op == Op::Read ? fs.OpenRead("C:\\a.bin") : fs.CreateInPlace("C:\\a.bin", ShareMode::None);
         char buffer[8] = {};
         EXPECT_EQ(IoCodeOf([&] {
                       if (c.op == Op::Read) {
@@ -205,19 +204,19 @@ TEST(MemoryPlatformFaults, QueriesThatFailReportAbsenceInsteadOfThrowing) {
     MemoryPlatform fs;
     fs.AddFile("C:\\a.big", "x");
     fs.SetFreeBytes("C:\\", 1000);
-    fs.InjectFault(Fault{.op = Op::FileExists});
-    fs.InjectFault(Fault{.op = Op::FolderExists});
+    fs.InjectFault(Fault{.op = Op::KindOf});
+    fs.InjectFault(Fault{.op = Op::KindOf, .pathContains = "work"});
     fs.InjectFault(Fault{.op = Op::CreateFolder});
     fs.InjectFault(Fault{.op = Op::FreeBytes});
     fs.InjectFault(Fault{.op = Op::AllocatePages});
-    EXPECT_FALSE(fs.FileExists("C:\\a.big"));
-    EXPECT_FALSE(fs.FolderExists("C:\\work"));
+    EXPECT_EQ(fs.KindOf("C:\\a.big"), EntryKind::Missing);
+    EXPECT_EQ(fs.KindOf("C:\\work"), EntryKind::Missing);
     EXPECT_FALSE(test::CreateFolderAt(fs, "C:\\new"));
     EXPECT_EQ(fs.FreeBytes("C:\\"), -1);
     EXPECT_EQ(fs.Pages().Allocate(4096), nullptr);
     // Each fault fires once; the second call succeeds.
-    EXPECT_TRUE(fs.FileExists("C:\\a.big"));
-    EXPECT_TRUE(fs.FolderExists("C:\\work"));
+    EXPECT_EQ(fs.KindOf("C:\\a.big"), EntryKind::File);
+    EXPECT_EQ(fs.KindOf("C:\\work"), EntryKind::Folder);
     EXPECT_TRUE(test::CreateFolderAt(fs, "C:\\new"));
     EXPECT_EQ(fs.FreeBytes("C:\\"), 1000);
     void* pages = fs.Pages().Allocate(4096);
@@ -283,13 +282,13 @@ TEST(MemoryPlatformRights, ProtectedFolderRefusesCreationBelowItAndTheQueryAgree
         SCOPED_TRACE(r.folder);
         EXPECT_EQ(fs.MayCreateFilesIn(r.folder), r.mayCreate);
         const std::string folder = *r.folder == '\0' ? "" : std::string(r.folder) + "\\";
-        const int expected = r.mayCreate ? 0 : fs.FolderExists(r.folder) ? kAccessDenied : kPathNotFound;
+        const int expected = r.mayCreate ? 0 : fs.KindOf(r.folder) == EntryKind::Folder ? kAccessDenied : kPathNotFound;
         EXPECT_EQ(IoCodeOf([&] { fs.Close(test::CreateNewAt(fs, folder + "new.txt", ShareMode::None)); }), expected);
         EXPECT_EQ(test::CreateFolderAt(fs, folder + "sub"), r.mayCreate);
     }
 
     // An existing file there is neither replaced nor emptied, but still read.
-    EXPECT_EQ(IoCodeOf([&] { test::CreateInPlace(fs, "C:\\Program Files\\RA3\\Data\\mod.str", ShareMode::None); }),
+    EXPECT_EQ(IoCodeOf([&] { fs.CreateInPlace("C:\\Program Files\\RA3\\Data\\mod.str", ShareMode::None); }),
               kAccessDenied);
     EXPECT_EQ(fs.FileText("C:\\Program Files\\RA3\\Data\\mod.str"), "old list");
     EXPECT_EQ(IoCodeOf([&] { fs.Close(fs.OpenRead("C:\\Program Files\\RA3\\Data\\MapsCampaign.big")); }), 0);
@@ -304,29 +303,6 @@ TEST(MemoryPlatformQueries, FreeBytesPerDriveAndMinusOneWhenUnknown) {
     EXPECT_EQ(fs.FreeBytes("C:\\missing\\"), -1);
     fs.AddFolder("D:\\");
     EXPECT_EQ(fs.FreeBytes("D:\\"), -1);
-}
-
-TEST(MemoryPlatformQueries, MachineValuesLikeTheRegistry) {
-    using Type = MachineValue::Type;
-    const std::string key = "SOFTWARE\\Electronic Arts\\Electronic Arts\\Red Alert 3";
-    MemoryPlatform fs;
-    EXPECT_FALSE(fs.ReadMachineValue(key, "Install Dir").has_value());
-
-    fs.SetMachineKey(key);
-    ASSERT_TRUE(fs.ReadMachineValue(key, "Install Dir").has_value());
-    EXPECT_EQ(fs.ReadMachineValue(key, "Install Dir")->type, Type::Missing);
-
-    fs.SetMachineValue(key, "Install Dir", {.type = Type::Text, .text = "D:\\Games\\RA3\\", .number = 0});
-    const auto text = fs.ReadMachineValue("software\\electronic arts\\electronic arts\\red alert 3", "INSTALL DIR");
-    ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(text->type, Type::Text);
-    EXPECT_EQ(text->text, "D:\\Games\\RA3\\");
-
-    fs.SetMachineValue(key, "UseLocalUserMaps", {.type = Type::Number, .text = {}, .number = 1});
-    const auto number = fs.ReadMachineValue(key, "uselocalusermaps");
-    ASSERT_TRUE(number.has_value());
-    EXPECT_EQ(number->type, Type::Number);
-    EXPECT_EQ(number->number, 1u);
 }
 
 }  // namespace

@@ -497,23 +497,21 @@ TYPED_TEST(PlatformContract, OperationsOnAHandleThatIsNotOpenFailWith103) {
     EXPECT_EQ(this->backend.Text("a.bin"), "abc");
 }
 
-TYPED_TEST(PlatformContract, QueriesTellFilesFromFoldersAndCreateFolderInMakesOneLevel) {
+TYPED_TEST(PlatformContract, KindOfTellsFilesFromFoldersAndCreateFolderInMakesOneLevel) {
     this->backend.Put("MapsCampaign.big", "BIG4");
     const std::string folder = this->backend.At("");
-    EXPECT_TRUE(this->fs.FileExists(this->backend.At("mapscampaign.BIG")));
-    EXPECT_FALSE(this->fs.FileExists(folder));
-    EXPECT_FALSE(this->fs.FileExists(""));
-    EXPECT_TRUE(this->fs.FolderExists(folder));
-    EXPECT_TRUE(this->fs.FolderExists(folder.substr(0, folder.size() - 1)));
-    EXPECT_FALSE(this->fs.FolderExists(this->backend.At("MapsCampaign.big")));
-    EXPECT_FALSE(this->fs.FolderExists(""));
+    EXPECT_EQ(this->fs.KindOf(this->backend.At("mapscampaign.BIG")), EntryKind::File);
+    EXPECT_EQ(this->fs.KindOf(folder), EntryKind::Folder);
+    EXPECT_EQ(this->fs.KindOf(folder.substr(0, folder.size() - 1)), EntryKind::Folder);
+    EXPECT_EQ(this->fs.KindOf(this->backend.At("missing.big")), EntryKind::Missing);
+    EXPECT_EQ(this->fs.KindOf(""), EntryKind::Missing);
 
     EXPECT_FALSE(CreateFolderAt(this->fs, this->backend.At("maps\\official")));  // its parent is missing
     EXPECT_TRUE(CreateFolderAt(this->fs, this->backend.At("maps")));
     EXPECT_FALSE(CreateFolderAt(this->fs, this->backend.At("maps\\")));  // exists already
     EXPECT_TRUE(CreateFolderAt(this->fs, this->backend.At("maps\\official\\")));
     EXPECT_FALSE(CreateFolderAt(this->fs, this->backend.At("MapsCampaign.big")));  // a file has the name
-    EXPECT_TRUE(this->fs.FolderExists(this->backend.At("MAPS\\official")));
+    EXPECT_EQ(this->fs.KindOf(this->backend.At("MAPS\\official")), EntryKind::Folder);
 }
 
 // Links: "outside" stands for a folder the program must not touch.
@@ -534,8 +532,8 @@ TYPED_TEST(PlatformContract, PathCallsFollowLinksButNeverCreateThroughOne) {
     PlantLinks(this->backend);
     EXPECT_EQ(ReadBack(this->fs, this->backend.At("in\\to-folder\\A.map")), "outside");
     EXPECT_EQ(ReadBack(this->fs, this->backend.At("in\\to-file")), "outside");
-    EXPECT_TRUE(this->fs.FileExists(this->backend.At("in\\to-file")));
-    EXPECT_TRUE(this->fs.FolderExists(this->backend.At("in\\to-folder")));
+    EXPECT_EQ(this->fs.KindOf(this->backend.At("in\\to-file")), EntryKind::File);
+    EXPECT_EQ(this->fs.KindOf(this->backend.At("in\\to-folder")), EntryKind::Folder);
     EXPECT_EQ(CreateNewAt(this->fs, this->backend.At("in\\to-file"), ShareMode::ReadWrite), kNoFile);
     EXPECT_FALSE(CreateFolderAt(this->fs, this->backend.At("in\\to-empty")));
     EXPECT_EQ(this->backend.Text("outside\\a.map"), "outside");
@@ -577,8 +575,8 @@ TYPED_TEST(PlatformContract, HeldFolderCallsFollowNoLink) {
         EXPECT_FALSE(this->fs.RemoveEmptyFolderIn(in.Handle(), r.name)) << r.name;
     }
     EXPECT_EQ(this->backend.Text("outside\\a.map"), "outside");
-    EXPECT_TRUE(this->fs.FolderExists(this->backend.At("outside\\empty")));
-    EXPECT_TRUE(this->fs.FolderExists(this->backend.At("in\\sub"))) << "it holds a file";
+    EXPECT_EQ(this->fs.KindOf(this->backend.At("outside\\empty")), EntryKind::Folder);
+    EXPECT_EQ(this->fs.KindOf(this->backend.At("in\\sub")), EntryKind::Folder) << "it holds a file";
     for (const char* link : {"to-folder", "to-file", "to-empty"})
         EXPECT_TRUE(this->backend.IsLink(std::string("in\\") + link)) << link;
     EXPECT_EQ(this->backend.Text("in\\held.map"), "held");
@@ -589,7 +587,7 @@ TYPED_TEST(PlatformContract, HeldFolderCallsFollowNoLink) {
         EXPECT_EQ(this->fs.RemoveFileIn(sub.Handle(), "X", nullptr), FileRemoval::Removed);
     }
     EXPECT_TRUE(this->fs.RemoveEmptyFolderIn(in.Handle(), "SUB"));
-    EXPECT_FALSE(this->fs.FolderExists(this->backend.At("in\\sub")));
+    EXPECT_EQ(this->fs.KindOf(this->backend.At("in\\sub")), EntryKind::Missing);
 }
 
 // A folder opened by its path follows the links on the way; what is done in

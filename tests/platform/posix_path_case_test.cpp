@@ -87,9 +87,9 @@ TEST_F(PathCaseTest, ThePlatformOpensCreatesAndTestsThroughTheRule) {
     PosixPlatform platform;
     const std::string maps = dir_ + "\\maps";
 
-    EXPECT_TRUE(platform.FileExists(dir_ + "\\Install\\Data\\MapsCampaign.big"));
-    EXPECT_TRUE(platform.FolderExists(maps + "\\MAP_MP_COOP_a01\\"));
-    EXPECT_FALSE(platform.FolderExists(maps + "\\MAP_MP_COOP_a02"));
+    EXPECT_EQ(platform.KindOf(dir_ + "\\Install\\Data\\MapsCampaign.big"), EntryKind::File);
+    EXPECT_EQ(platform.KindOf(maps + "\\MAP_MP_COOP_a01\\"), EntryKind::Folder);
+    EXPECT_EQ(platform.KindOf(maps + "\\MAP_MP_COOP_a02"), EntryKind::Missing);
     EXPECT_GT(platform.FreeBytes(dir_ + "\\MAPS\\"), 0);
     FileHandle archive = platform.OpenRead(dir_ + "\\Install\\Data\\MapsCampaign.big");
     char magic[4];

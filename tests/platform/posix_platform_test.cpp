@@ -64,8 +64,8 @@ TEST_F(PosixPlatformTest, BackslashPathsReachTheFileSystem) {
     f = fs_.OpenRead(dir_ + "/MAP_MP_COOP_1/a.map");
     EXPECT_EQ(fs_.Size(f), 4u);
     fs_.Close(f);
-    EXPECT_TRUE(fs_.FolderExists(dir_ + "\\"));
-    EXPECT_TRUE(fs_.FolderExists(dir_ + "/"));
+    EXPECT_EQ(fs_.KindOf(dir_ + "\\"), EntryKind::Folder);
+    EXPECT_EQ(fs_.KindOf(dir_ + "/"), EntryKind::Folder);
 }
 
 // The zeros a file is extended by take no room on a file system that keeps
@@ -147,7 +147,6 @@ TEST(PosixPlatformText, TraceGoesToTheSinkAndErrorTextsComeFromTheOs) {
     EXPECT_EQ(fs.SystemErrorText(2), std::strerror(ENOENT));
     EXPECT_EQ(fs.SystemErrorText(112), std::strerror(ENOSPC));
     EXPECT_EQ(fs.SystemErrorText(9999), "Unknown error 9999");
-    EXPECT_FALSE(fs.ReadMachineValue("SOFTWARE\\Electronic Arts", "Install Dir").has_value());
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "base/paths.h"
 #include "platform/file.h"
 #include "platform/memory_platform.h"
-#include "support/in_place.h"
 #include "support/io_code.h"
 #include "support/whole_write.h"
 
@@ -366,7 +365,7 @@ TEST(WholeFile, ATargetThatRefusesToBeReplacedFailsWithCreatesCode) {
         platform.AddFile(kTarget, "old");
         c.arrange(platform);
         const int created =
-            IoCodeOf([&] { platform.Close(test::CreateInPlace(platform, kTarget, ShareMode::ReadWrite)); });
+            IoCodeOf([&] { platform.Close(platform.CreateInPlace(kTarget, ShareMode::ReadWrite)); });
         const int replaced = IoCodeOf(
             [&] { test::WriteWhole(platform, kTarget, kNew.data(), kNew.size(), ShareMode::ReadWrite); });
         EXPECT_EQ(replaced, c.code) << c.what;

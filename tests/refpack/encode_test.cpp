@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "refpack/decode_support.h"
+#include "mkbig/refpack_encode.h"
 #include "refpack/refpack.h"
 
 namespace quarnel::test {

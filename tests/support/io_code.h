@@ -17,7 +17,7 @@ inline int IoCodeOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), IoFailureMessage(e.IoCode()));
+        EXPECT_EQ(e.Message(), IoFailure(e.IoCode()).Message());
         return e.IoCode();
     }
     return 0;

@@ -20,7 +20,7 @@
 
 #include "mkbig/big4_writer.h"
 #include "mkbig/sample.h"
-#include "refpack/refpack.h"
+#include "mkbig/refpack_encode.h"
 
 namespace {
 

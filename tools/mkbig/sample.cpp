@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "mkbig/map_data.h"
-#include "refpack/refpack.h"
+#include "mkbig/refpack_encode.h"
 
 namespace quarnel {
 

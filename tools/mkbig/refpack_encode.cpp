@@ -3,13 +3,14 @@
 // The encoder: LZ77 over the 131,072-byte window with hash chains, greedy at
 // the low levels and lazy at the high ones. Its output is read by the game's
 // decoders as well as ours, so every command stays inside its class's limits.
+#include "mkbig/refpack_encode.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
-#include "refpack/refpack.h"
 #include "refpack/refpack_format.h"
 
 namespace quarnel {
