@@ -12,10 +12,19 @@
 
 namespace quarnel {
 
-inline constexpr std::size_t kModStringsLineCount = 116;
+// One map of the fixed list: its identifier (the name of its folder and map
+// file) and its title line, quotes included.
+struct ModStringsRecord {
+    const char* map;
+    const char* title;
+};
+struct ModStringsGroup {
+    const char* header;
+    std::array<ModStringsRecord, 9> maps;
+};
 
-// The fixed list: 116 lines, three groups of nine maps.
-extern const std::array<const char*, kModStringsLineCount> modStrings;
+// The fixed list: three groups of nine maps, which make the file's 116 lines.
+extern const std::array<ModStringsGroup, 3> modStrings;
 
 // The file's exact text: every line followed by CR LF, nothing else.
 std::string ModStringsText();
